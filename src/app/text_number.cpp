@@ -1,0 +1,195 @@
+// Text to numbers and numbers to text.
+//
+// Parsing and printing go through std::from_chars / std::to_chars, which ignore the process locale:
+// a front end that switches LC_NUMERIC must not turn "10.49" into 10.
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include "app/text.h"
+
+namespace tenlevel {
+namespace {
+
+// Enough significant digits to round any decimal text correctly to a double (767 can matter); the
+// digits beyond them only count through a sticky last digit.
+constexpr size_t kMaxSignificantDigits = 800;
+// Decimal exponents beyond this overflow or underflow whatever the digits are.
+constexpr long long kExponentLimit = 100000;
+
+constexpr int kEnd = -1;
+constexpr int kNoFit = 0x80;  // stands for a double-byte character that is not part of a number
+
+// Reads text the way the number conversions see it: the full-width forms A3 A1..A3 FE as the ASCII
+// bytes 21..7E and the full-width space A1 A1 as " ". Nothing is copied.
+class MappedReader {
+ public:
+  explicit MappedReader(std::string_view text) : text_(text) {}
+
+  int Peek() const {
+    if (pos_ >= text_.size()) return kEnd;
+    const auto b = static_cast<unsigned char>(text_[pos_]);
+    if (!IsLeadByte(b)) return b;
+    if (pos_ + 1 >= text_.size()) return kNoFit;
+    const auto second = static_cast<unsigned char>(text_[pos_ + 1]);
+    if (b == 0xA3 && second >= 0xA1 && second <= 0xFE) return second - 0x80;
+    if (b == 0xA1 && second == 0xA1) return ' ';
+    return kNoFit;
+  }
+
+  void Advance() { pos_ += CharLength(text_, pos_); }
+
+  bool Accept(char c) {
+    if (Peek() != c) return false;
+    Advance();
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  size_t pos_ = 0;
+};
+
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+void SkipWhiteSpace(MappedReader& reader) {
+  for (int c = reader.Peek(); c == ' ' || (c >= '\t' && c <= '\r'); c = reader.Peek()) {
+    reader.Advance();
+  }
+}
+
+// Reads an optional sign; true for "-".
+bool ReadSign(MappedReader& reader) {
+  if (reader.Accept('-')) return true;
+  reader.Accept('+');
+  return false;
+}
+
+// A leading decimal number: value = digits × 10^exponent, digits without leading zeros.
+struct DecimalNumber {
+  bool found = false;  // a digit was read
+  bool negative = false;
+  std::string digits;
+  long long exponent = 0;
+  bool sticky = false;  // a non-zero digit was dropped beyond kMaxSignificantDigits
+};
+
+void AddDigit(DecimalNumber& number, int c, bool fraction) {
+  number.found = true;
+  if (number.digits.empty() && c == '0') {
+    if (fraction) --number.exponent;
+    return;
+  }
+  if (number.digits.size() < kMaxSignificantDigits) {
+    number.digits.push_back(static_cast<char>(c));
+    if (fraction) --number.exponent;
+    return;
+  }
+  if (!fraction) ++number.exponent;
+  if (c != '0') number.sticky = true;
+}
+
+DecimalNumber ReadDecimal(std::string_view text) {
+  DecimalNumber number;
+  MappedReader reader(text);
+  SkipWhiteSpace(reader);
+  number.negative = ReadSign(reader);
+  for (; IsDigit(reader.Peek()); reader.Advance()) AddDigit(number, reader.Peek(), false);
+  if (reader.Accept('.')) {
+    for (; IsDigit(reader.Peek()); reader.Advance()) AddDigit(number, reader.Peek(), true);
+  }
+  if (!number.found || (reader.Peek() != 'e' && reader.Peek() != 'E')) return number;
+  // The exponent counts only when at least one digit follows "e" and its sign.
+  MappedReader exponentReader = reader;
+  exponentReader.Advance();
+  const bool negativeExponent = ReadSign(exponentReader);
+  long long exponent = 0;
+  for (; IsDigit(exponentReader.Peek()); exponentReader.Advance()) {
+    if (exponent <= kExponentLimit) exponent = exponent * 10 + (exponentReader.Peek() - '0');
+  }
+  number.exponent += negativeExponent ? -exponent : exponent;
+  return number;
+}
+
+// Rounds the decimal number to the nearest T (float or double); out of range gives ±inf or ±0.
+template <typename T>
+T DecimalToReal(const DecimalNumber& number) {
+  if (number.digits.empty()) return number.negative ? -T(0) : T(0);
+  std::string mantissa = number.digits;
+  long long exponent = number.exponent;
+  if (number.sticky) {
+    mantissa.push_back('1');
+    --exponent;
+  }
+  exponent = std::clamp(exponent, -kExponentLimit, kExponentLimit);
+  char exponentText[24];
+  const auto written = std::to_chars(exponentText, exponentText + sizeof exponentText, exponent);
+  mantissa.push_back('e');
+  mantissa.append(exponentText, written.ptr);
+  T value = 0;
+  const auto parsed =
+      std::from_chars(mantissa.data(), mantissa.data() + mantissa.size(), value);
+  if (parsed.ec == std::errc::result_out_of_range) {
+    const bool overflow = static_cast<long long>(number.digits.size()) + exponent > 0;
+    value = overflow ? std::numeric_limits<T>::infinity() : T(0);
+  }
+  return number.negative ? -value : value;
+}
+
+}  // namespace
+
+int TextToInt(std::string_view text) {
+  MappedReader reader(text);
+  SkipWhiteSpace(reader);
+  const bool negative = ReadSign(reader);
+  // Saturates one step beyond INT_MAX so that -2147483648 still fits.
+  constexpr long long kCap = static_cast<long long>(INT_MAX) + 1;
+  long long magnitude = 0;
+  for (; IsDigit(reader.Peek()); reader.Advance()) {
+    magnitude = std::min(kCap, magnitude * 10 + (reader.Peek() - '0'));
+  }
+  const long long value = negative ? -magnitude : magnitude;
+  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+float TextToFloat(std::string_view text) { return DecimalToReal<float>(ReadDecimal(text)); }
+
+double TextToNumber(std::string_view text) { return DecimalToReal<double>(ReadDecimal(text)); }
+
+double RoundTo(double x, int digits) {
+  if (x == 0) return 0;
+  if (!std::isfinite(x)) return x;
+  const double scale = std::pow(10.0, std::abs(static_cast<double>(digits)));
+  double y = std::fabs(x);
+  if (digits > 0) y *= scale;
+  if (digits < 0) y /= scale;
+  // A scale or product beyond the double range leaves nothing to round at that place.
+  if (std::isinf(scale) || std::isinf(y)) return digits > 0 ? x : std::copysign(0.0, x);
+  double whole = 0;
+  const double fraction = std::modf(y + 1e-12, &whole);
+  if (fraction >= 0.5) whole += 1;
+  if (digits > 0) whole /= scale;
+  if (digits < 0) whole *= scale;
+  return std::copysign(whole, x);
+}
+
+std::string NumberToText(double x) {
+  if (x == 0) return "0";  // also for -0
+  char buffer[64];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, 13);
+  return std::string(buffer, result.ptr);
+}
+
+std::string IntToText(long long x) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, x);
+  return std::string(buffer, result.ptr);
+}
+
+}  // namespace tenlevel

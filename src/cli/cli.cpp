@@ -1,0 +1,92 @@
+#include "cli/cli.h"
+
+#include "app/gbk.h"
+#include "app/window_model.h"
+#include "cli/commands.h"
+#include "cli/json_writer.h"
+#include "cli/snapshot.h"
+#include "web/web_request.h"
+
+namespace tenlevel {
+namespace {
+
+void Usage(std::ostream& out) {
+  out << "usage: tenlevel-cli [--json] [--no-color] COMMAND [ARGS]\n\ncommands:\n";
+  for (const auto& command : CliCommands()) {
+    std::string left = command.name + " " + command.arguments;
+    out << "  " << left << std::string(left.size() < 22 ? 22 - left.size() : 1, ' ')
+        << command.summary << '\n';
+  }
+  out << "\nCODE defaults to 600123. --json prints one JSON object with every control the command\n"
+         "wrote to (the raw reply in 编辑框1 included). Colours are used when stdout is a terminal\n"
+         "and NO_COLOR is unset.\n\nexit codes: 0 a reply arrived, 1 the request failed or the "
+         "reply was empty, 2 usage error\n";
+}
+
+const CliCommand* FindCommand(const std::string& name) {
+  for (const auto& command : CliCommands()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, const Settings& settings, const CliOptions& options,
+           std::ostream& out, std::ostream& err) {
+  bool json = false;
+  bool noColor = options.noColorEnv || !options.stdoutIsTerminal;
+  size_t i = 0;
+  for (; i < args.size() && args[i].starts_with("--"); ++i) {
+    if (args[i] == "--json") {
+      json = true;
+    } else if (args[i] == "--no-color") {
+      noColor = true;
+    } else if (args[i] == "--help") {
+      Usage(out);
+      return 0;
+    } else {
+      err << "tenlevel-cli: unknown option " << args[i] << "\n";
+      Usage(err);
+      return 2;
+    }
+  }
+  if (i == args.size()) {
+    Usage(err);
+    return 2;
+  }
+  const CliCommand* command = FindCommand(args[i]);
+  if (command == nullptr) {
+    err << "tenlevel-cli: unknown command " << args[i] << "\n";
+    Usage(err);
+    return 2;
+  }
+  std::vector<std::string> commandArgs;
+  for (++i; i < args.size(); ++i) commandArgs.push_back(Utf8ToGbk(args[i]));
+  if (commandArgs.size() > command->maxArgs) {
+    err << "tenlevel-cli: too many arguments for " << command->name << "\n";
+    return 2;
+  }
+
+  SetWebCaFile(settings.caFile);
+  MemoryWindow window;
+  CommandRun run{window, settings, std::move(commandArgs)};
+  CommandOutcome outcome = command->run(run);
+  std::vector<Control> controls = outcome.shown.empty() ? window.Touched() : outcome.shown;
+
+  if (json) {
+    out << "{\"command\": " << JsonString(command->name) << ", \"url\": " << JsonString(outcome.url)
+        << ", \"body\": " << JsonGbkString(outcome.body) << ", \"ok\": " << (outcome.ok ? "true" : "false")
+        << ", \"controls\": " << ControlsJson(window, controls) << "}\n";
+  } else {
+    std::erase(controls, Control::编辑框1);  // the raw reply is for --json
+    RenderHuman(window, controls, !noColor, out);
+  }
+  if (!outcome.ok) {
+    err << "tenlevel-cli: " << command->name << ": no reply from " << outcome.url << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace tenlevel

@@ -1,0 +1,44 @@
+#pragma once
+// The terminal client's commands. Each runs the same query routine as the window, against an
+// in-memory window, and says what it sent and whether a usable reply arrived.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/memory_window.h"
+#include "app/settings.h"
+
+namespace tenlevel {
+
+struct CommandRun {
+  MemoryWindow& window;
+  const Settings& settings;
+  std::vector<std::string> args;  // GBK
+};
+
+struct CommandOutcome {
+  std::string url;    // where the request went
+  std::string body;   // the form body with the key shown as "<hidden>"
+  bool ok = false;    // a non-empty reply arrived
+  std::vector<Control> shown;  // controls to render, in order (empty: every touched control)
+};
+
+struct CliCommand {
+  std::string name;
+  std::string arguments;  // usage text of the arguments, e.g. "[CODE]"
+  std::string summary;
+  size_t maxArgs = 0;
+  std::function<CommandOutcome(CommandRun&)> run;
+};
+
+// Every command, in help order.
+const std::vector<CliCommand>& CliCommands();
+
+// The commands' building blocks.
+CliCommand TenCommand();
+
+// Writes the code argument (or the default "600123") into 编辑框2.
+std::string SeedCode(CommandRun& run, size_t argIndex = 0);
+
+}  // namespace tenlevel

@@ -1,0 +1,185 @@
+#include "cli/snapshot.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/gbk.h"
+#include "app/window_model.h"
+#include "cli/json_writer.h"
+
+namespace tenlevel {
+namespace {
+
+std::string GbkText(const std::string& gbk) { return GbkToUtf8(gbk); }
+
+std::string Bool(bool b) { return b ? "true" : "false"; }
+
+std::string RunJson(const RichRun& run) {
+  const CharFormat& f = run.format;
+  return "{\"text\": " + JsonGbkString(run.text) + ", \"color\": " + JsonString(ColourText(f.colour)) +
+         ", \"size\": " + std::to_string(f.size) + ", \"font\": " + JsonGbkString(f.font) +
+         ", \"bold\": " + Bool(f.effects & kBold) + ", \"italic\": " + Bool(f.effects & kItalic) +
+         ", \"underline\": " + Bool(f.effects & kUnderline) +
+         ", \"strike\": " + Bool(f.effects & kStrike) + ", \"offset\": " + std::to_string(f.offset) +
+         "}";
+}
+
+std::string ControlJson(const MemoryWindow& window, Control c) {
+  const ControlSpec& spec = SpecOf(c);
+  switch (spec.kind) {
+    case ControlKind::kRichTextBox: {
+      std::string runs;
+      for (const auto& run : window.Runs(c)) runs += (runs.empty() ? "" : ", ") + RunJson(run);
+      return "{\"text\": " + JsonGbkString(window.Text(c)) + ", \"runs\": [" + runs + "]}";
+    }
+    case ControlKind::kListView: {
+      std::string rows;
+      for (const auto& row : window.Rows(c)) {
+        std::string cells;
+        for (const auto& cell : row) cells += (cells.empty() ? "" : ", ") + JsonGbkString(cell);
+        rows += (rows.empty() ? "[" : ", [") + cells + "]";
+      }
+      std::string colours;
+      for (const auto& [row, rc] : window.RowColourMap(c)) {
+        colours += std::string(colours.empty() ? "" : ", ") + "{\"row\": " + std::to_string(row) +
+                   ", \"text\": " + JsonString(ColourText(rc.text)) +
+                   ", \"background\": " + JsonString(ColourText(rc.background)) + "}";
+      }
+      return "{\"rows\": [" + rows + "], \"rowColors\": [" + colours + "]}";
+    }
+    case ControlKind::kTabControl:
+      return "{\"selected\": " + std::to_string(window.SelectedTab(c)) + "}";
+    default:
+      return "{\"text\": " + JsonGbkString(window.Text(c)) + "}";
+  }
+}
+
+std::string Ansi(Colour colour, bool background) {
+  if (colour == kAutoColour) return "";
+  char code[32];
+  std::snprintf(code, sizeof code, "\x1b[%d;2;%u;%u;%um", background ? 48 : 38, colour & 0xFF,
+                (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  return code;
+}
+
+const char* const kReset = "\x1b[0m";
+
+// CRLF and lone CR become the terminal's line feed.
+std::string TerminalLines(std::string text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      out += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+void RenderRich(const MemoryWindow& window, const ControlSpec& spec, bool colour, std::ostream& out) {
+  std::string background = colour ? Ansi(spec.background, true) : "";
+  for (const auto& run : window.Runs(spec.id)) {
+    std::string text = TerminalLines(GbkText(run.text));
+    if (!colour) {
+      out << text;
+      continue;
+    }
+    std::string style = Ansi(run.format.colour, false) + ((run.format.effects & kBold) ? "\x1b[1m" : "");
+    // Styles restart after each line feed so a background never bleeds past the line end.
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t nl = text.find('\n', start);
+      std::string piece = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+      if (!piece.empty()) out << background << style << piece << kReset;
+      if (nl == std::string::npos) break;
+      out << '\n';
+      start = nl + 1;
+    }
+  }
+  out << '\n';
+}
+
+std::string Pad(const std::string& utf8, size_t width) {
+  size_t used = DisplayWidth(utf8);
+  return utf8 + std::string(width > used ? width - used : 0, ' ');
+}
+
+void RenderList(const MemoryWindow& window, const ControlSpec& spec, bool colour, std::ostream& out) {
+  std::vector<std::string> titles;
+  for (const auto& column : spec.columns) titles.push_back(GbkText(column.title));
+  std::vector<size_t> widths;
+  for (const auto& title : titles) widths.push_back(DisplayWidth(title));
+  auto rows = window.Rows(spec.id);
+  std::vector<std::vector<std::string>> cells;
+  for (const auto& row : rows) {
+    auto& converted = cells.emplace_back();
+    for (size_t i = 0; i < row.size() && i < widths.size(); ++i) {
+      converted.push_back(GbkText(row[i]));
+      widths[i] = std::max(widths[i], DisplayWidth(converted.back()));
+    }
+  }
+  auto line = [&](const std::vector<std::string>& values) {
+    std::string text;
+    for (size_t i = 0; i < values.size(); ++i) text += (i ? "  " : "") + Pad(values[i], widths[i]);
+    return text;
+  };
+  out << (colour ? "\x1b[1m" : "") << line(titles) << (colour ? kReset : "") << '\n';
+  auto colours = window.RowColourMap(spec.id);
+  for (size_t r = 0; r < cells.size(); ++r) {
+    auto it = colours.find(static_cast<int>(r));
+    if (colour && it != colours.end()) {
+      out << Ansi(it->second.text, false) << Ansi(it->second.background, true) << line(cells[r])
+          << kReset << '\n';
+    } else {
+      out << line(cells[r]) << '\n';
+    }
+  }
+}
+
+}  // namespace
+
+size_t DisplayWidth(const std::string& utf8) {
+  size_t width = 0;
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    uint32_t cp = c;
+    size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    if (len > 1 && i + len <= utf8.size()) {
+      cp = c & (0xFF >> (len + 1));
+      for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    bool wide = (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) ||
+                (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) ||
+                (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+                (cp >= 0xFFE0 && cp <= 0xFFE6);
+    width += wide ? 2 : 1;
+    i += std::min(len, utf8.size() - i);
+  }
+  return width;
+}
+
+std::string ControlsJson(const MemoryWindow& window, const std::vector<Control>& controls) {
+  std::string json = "{";
+  for (Control c : controls) {
+    if (json.size() > 1) json += ", ";
+    json += JsonGbkString(SpecOf(c).name) + ": " + ControlJson(window, c);
+  }
+  return json + "}";
+}
+
+void RenderHuman(const MemoryWindow& window, const std::vector<Control>& controls, bool colour,
+                 std::ostream& out) {
+  for (Control c : controls) {
+    const ControlSpec& spec = SpecOf(c);
+    switch (spec.kind) {
+      case ControlKind::kRichTextBox: RenderRich(window, spec, colour, out); break;
+      case ControlKind::kListView: RenderList(window, spec, colour, out); break;
+      case ControlKind::kTabControl: break;
+      default: out << TerminalLines(GbkText(window.Text(c))) << '\n';
+    }
+  }
+}
+
+}  // namespace tenlevel

@@ -1,0 +1,18 @@
+#pragma once
+// Creates the Qt widget for one control of the window model.
+
+#include <QWidget>
+
+#include "app/window_model.h"
+#include "gui/list_model.h"
+
+namespace tenlevel {
+
+// QString of GBK text.
+QString FromGbk(const std::string& gbk);
+
+// Creates the widget for `spec` under `parent` at its place, with its text, font and columns.
+// For a list view, `model` receives the new model (owned by the widget).
+QWidget* CreateControl(const ControlSpec& spec, QWidget* parent, ListModel** model);
+
+}  // namespace tenlevel

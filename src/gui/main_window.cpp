@@ -1,0 +1,67 @@
+#include "gui/main_window.h"
+
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <vector>
+
+#include "app/window_model.h"
+#include "app/workers.h"
+#include "gui/control_factory.h"
+#include "gui/qt_window_ops.h"
+#include "queries/clicks.h"
+
+namespace tenlevel {
+
+MainWindow::MainWindow(Settings settings, QWidget* parent)
+    : QWidget(parent), settings_(std::move(settings)), ops_(std::make_shared<QtWindowOps>(this)) {
+  const WindowSpec& spec = MainWindowSpec();
+  setWindowTitle(FromGbk(spec.title));
+  setObjectName(QStringLiteral("MainWindow"));
+  // The controls are laid out for a 1028 x 643 frame; this client area holds all of them.
+  setFixedSize(1024, 620);
+  move(spec.left, spec.top);
+  BuildControls();
+  WireEvents();
+}
+
+MainWindow::~MainWindow() { ops_->BeginClose(); }
+
+void MainWindow::BuildControls() {
+  // Controls on a tab page are children of the tab control itself, because the form places them
+  // relative to its whole area (the page-count row sits beside the tab titles). Only the shown
+  // page's controls are visible.
+  auto pageChildren = std::make_shared<std::vector<std::pair<QWidget*, int>>>();
+  for (const ControlSpec& spec : WindowControls()) {
+    QWidget* parentWidget = spec.parent ? ops_->Widget(*spec.parent) : this;
+    ListModel* model = nullptr;
+    QWidget* widget = CreateControl(spec, parentWidget, &model);
+    ops_->Bind(spec.id, widget, model);
+    if (spec.tabPage >= 0) {
+      pageChildren->push_back({widget, spec.tabPage});
+      widget->raise();
+    }
+  }
+  auto* tabs = qobject_cast<QTabWidget*>(ops_->Widget(Control::选择夹1));
+  auto showPage = [pageChildren](int page) {
+    for (auto [widget, onPage] : *pageChildren) widget->setVisible(onPage == page);
+  };
+  showPage(tabs->currentIndex());
+  connect(tabs, &QTabWidget::currentChanged, this, showPage);
+}
+
+void MainWindow::WireEvents() {
+  auto onClick = [this](Control button, auto handler) {
+    auto* widget = qobject_cast<QPushButton*>(ops_->Widget(button));
+    connect(widget, &QPushButton::clicked, this, [this, handler] { handler(*ops_, settings_); });
+  };
+  onClick(Control::按钮2, &TenLevelsClicked);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  ops_->BeginClose();
+  ProgramWorkers().RequestStop();
+  event->accept();
+}
+
+}  // namespace tenlevel

@@ -1,0 +1,238 @@
+#include "gui/qt_window_ops.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QThread>
+#include <memory>
+
+#include "app/gbk.h"
+#include "app/workers.h"
+
+namespace tenlevel {
+namespace {
+
+// Window text uses CRLF line breaks; Qt's widgets use LF.
+QString ToWidgetText(std::string_view gbk) {
+  std::string utf8 = GbkToUtf8(gbk);
+  QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(QChar('\r'), QChar('\n'));
+  return text;
+}
+
+std::string FromWidgetText(QString text) {
+  text.replace(QChar('\n'), QStringLiteral("\r\n"));
+  QByteArray utf8 = text.toUtf8();
+  return Utf8ToGbk(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+
+QTextCursor EndCursor(QTextEdit* edit) {
+  QTextCursor cursor(edit->document());
+  cursor.movePosition(QTextCursor::End);
+  return cursor;
+}
+
+void ScrollToEnd(QTextEdit* edit) {
+  edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+}
+
+}  // namespace
+
+QColor ToQColor(Colour colour) {
+  return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+QtWindowOps::QtWindowOps(QObject* receiver) : receiver_(receiver) {}
+
+void QtWindowOps::Bind(Control c, QWidget* widget, ListModel* model) {
+  widgets_[static_cast<int>(c)] = widget;
+  models_[static_cast<int>(c)] = model;
+}
+
+void QtWindowOps::BeginClose() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  done_.notify_all();
+}
+
+bool QtWindowOps::OnGui(const std::function<void()>& work) {
+  if (closing_) return false;
+  QObject* receiver = receiver_.data();
+  if (receiver == nullptr) return false;
+  if (QThread::currentThread() == receiver->thread()) {
+    work();
+    return true;
+  }
+  // The state is shared so that a call abandoned at close never touches the waiter's stack.
+  struct Call {
+    std::function<void()> work;
+    bool done = false;
+  };
+  auto call = std::make_shared<Call>();
+  call->work = work;
+  bool posted = QMetaObject::invokeMethod(
+      receiver,
+      [this, call] {
+        if (!closing_) call->work();
+        {
+          std::lock_guard lock(mutex_);
+          call->done = true;
+        }
+        done_.notify_all();
+      },
+      Qt::QueuedConnection);
+  if (!posted) return false;
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [&] { return call->done || closing_.load(); });
+  return call->done && !closing_;
+}
+
+std::string QtWindowOps::GetControlText(Control c) {
+  std::string text;
+  OnGui([&] {
+    QWidget* w = Widget(c);
+    if (auto* line = qobject_cast<QLineEdit*>(w)) text = FromWidgetText(line->text());
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) text = FromWidgetText(plain->toPlainText());
+    else if (auto* rich = qobject_cast<QTextEdit*>(w)) text = FromWidgetText(rich->toPlainText());
+    else if (auto* label = qobject_cast<QLabel*>(w)) text = FromWidgetText(label->text());
+  });
+  return text;
+}
+
+void QtWindowOps::SetControlText(Control c, std::string_view text) {
+  OnGui([&] {
+    QWidget* w = Widget(c);
+    QString value = ToWidgetText(text);
+    if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(value);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->setPlainText(value);
+    else if (auto* label = qobject_cast<QLabel*>(w)) label->setText(value);
+    else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+      rich->clear();
+      rich->setCurrentCharFormat(QTextCharFormat());
+      if (!value.isEmpty()) EndCursor(rich).insertText(value);
+    }
+  });
+}
+
+void QtWindowOps::AppendControlText(Control c, std::string_view text) {
+  OnGui([&] {
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(Widget(c))) {
+      plain->moveCursor(QTextCursor::End);
+      plain->insertPlainText(ToWidgetText(text));
+      plain->ensureCursorVisible();
+    } else if (auto* line = qobject_cast<QLineEdit*>(Widget(c))) {
+      line->setText(line->text() + ToWidgetText(text));
+    }
+  });
+}
+
+void QtWindowOps::ListClear(Control list) {
+  OnGui([&] {
+    if (ListModel* model = Model(list)) model->Clear();
+  });
+}
+
+int QtWindowOps::ListInsertRow(Control list) {
+  int row = -1;
+  OnGui([&] {
+    if (ListModel* model = Model(list)) row = model->AppendRow();
+  });
+  return row;
+}
+
+void QtWindowOps::ListSetCell(Control list, int row, int column, std::string_view text) {
+  OnGui([&] {
+    if (ListModel* model = Model(list)) model->SetCell(row, column, ToWidgetText(text));
+  });
+}
+
+void QtWindowOps::ListSetRowColour(Control list, int row, Colour text, Colour background) {
+  OnGui([&] {
+    if (ListModel* model = Model(list)) model->SetRowColours(row, ToQColor(text), ToQColor(background));
+  });
+}
+
+void QtWindowOps::RichInsert(Control box, std::string_view text) {
+  OnGui([&] {
+    if (auto* rich = qobject_cast<QTextEdit*>(Widget(box))) {
+      QTextCursor cursor = EndCursor(rich);
+      cursor.insertText(ToWidgetText(text), rich->currentCharFormat());
+    }
+  });
+}
+
+void QtWindowOps::RichAppend(Control box, std::string_view text, const CharFormat& format) {
+  OnGui([&] {
+    auto* rich = qobject_cast<QTextEdit*>(Widget(box));
+    if (rich == nullptr) return;
+    QTextCharFormat f;
+    std::string face = GbkToUtf8(format.font);
+    f.setFontFamilies({QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()))});
+    f.setFontPointSize(format.size > 0 ? format.size : 9);
+    if (format.colour != kAutoColour) f.setForeground(ToQColor(format.colour));
+    f.setFontWeight((format.effects & kBold) ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(format.effects & kItalic);
+    f.setFontUnderline(format.effects & kUnderline);
+    f.setFontStrikeOut(format.effects & kStrike);
+    if (format.offset != 0) {
+      f.setVerticalAlignment(format.offset > 0 ? QTextCharFormat::AlignSuperScript
+                                               : QTextCharFormat::AlignSubScript);
+    }
+    rich->setCurrentCharFormat(f);
+    EndCursor(rich).insertText(ToWidgetText(text), f);
+    ScrollToEnd(rich);
+  });
+}
+
+void QtWindowOps::RichInsertColoured(Control box, Colour colour, std::string_view text) {
+  OnGui([&] {
+    auto* rich = qobject_cast<QTextEdit*>(Widget(box));
+    if (rich == nullptr) return;
+    QTextCharFormat f = rich->currentCharFormat();
+    if (colour == kAutoColour) f.clearForeground();
+    else f.setForeground(ToQColor(colour));
+    rich->setCurrentCharFormat(f);
+    EndCursor(rich).insertText(ToWidgetText(text) + QStringLiteral("    "), f);
+  });
+}
+
+int QtWindowOps::GetSelectedTab(Control tab) {
+  int index = 0;
+  OnGui([&] {
+    if (auto* tabs = qobject_cast<QTabWidget*>(Widget(tab))) index = tabs->currentIndex();
+  });
+  return index;
+}
+
+void QtWindowOps::SelectTab(Control tab, int index) {
+  OnGui([&] {
+    if (auto* tabs = qobject_cast<QTabWidget*>(Widget(tab))) tabs->setCurrentIndex(index);
+  });
+}
+
+void QtWindowOps::StartWorker(std::function<void()> routine) {
+  if (!closing_) ProgramWorkers().Start(std::move(routine));
+}
+
+void QtWindowOps::RaiseLabelFeedback(Control label, int code, int value) {
+  OnGui([&] {
+    if (auto it = handlers_.find(label); it != handlers_.end() && it->second) it->second(code, value);
+  });
+}
+
+void QtWindowOps::SetLabelFeedbackHandler(Control label, std::function<void(int, int)> handler) {
+  OnGui([&] { handlers_[label] = std::move(handler); });
+}
+
+bool QtWindowOps::Apply(const std::function<void(WindowOps&)>& edits) {
+  return OnGui([&] { edits(*this); });
+}
+
+}  // namespace tenlevel

@@ -1,0 +1,69 @@
+#pragma once
+// WindowOps on Qt widgets. Every operation runs on the GUI thread: directly when called there,
+// otherwise posted to the GUI thread while the caller waits. Once BeginClose has been called every
+// operation returns at once, and work still queued for the GUI thread is skipped.
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+#include "app/window_ops.h"
+#include "gui/list_model.h"
+
+class QTabWidget;
+
+namespace tenlevel {
+
+class QtWindowOps : public WindowOps {
+ public:
+  // `receiver` lives on the GUI thread; work posted from workers runs in its context.
+  explicit QtWindowOps(QObject* receiver);
+
+  // Registers the widget that shows a control (and the model of a list view).
+  void Bind(Control c, QWidget* widget, ListModel* model = nullptr);
+  QWidget* Widget(Control c) const { return widgets_[static_cast<int>(c)]; }
+  ListModel* Model(Control c) const { return models_[static_cast<int>(c)]; }
+
+  // From now on every operation returns at once; waiting workers are released. GUI thread.
+  void BeginClose();
+  bool Closing() const { return closing_.load(); }
+
+  std::string GetControlText(Control c) override;
+  void SetControlText(Control c, std::string_view text) override;
+  void AppendControlText(Control c, std::string_view text) override;
+  void ListClear(Control list) override;
+  int ListInsertRow(Control list) override;
+  void ListSetCell(Control list, int row, int column, std::string_view text) override;
+  void ListSetRowColour(Control list, int row, Colour text, Colour background) override;
+  void RichInsert(Control box, std::string_view text) override;
+  void RichAppend(Control box, std::string_view text, const CharFormat& format) override;
+  void RichInsertColoured(Control box, Colour colour, std::string_view text) override;
+  int GetSelectedTab(Control tab) override;
+  void SelectTab(Control tab, int index) override;
+  void StartWorker(std::function<void()> routine) override;
+  void RaiseLabelFeedback(Control label, int code, int value) override;
+  void SetLabelFeedbackHandler(Control label, std::function<void(int, int)> handler) override;
+  bool Apply(const std::function<void(WindowOps&)>& edits) override;
+
+ private:
+  // Runs `work` on the GUI thread and waits; false when the window is closing.
+  bool OnGui(const std::function<void()>& work);
+
+  QPointer<QObject> receiver_;
+  std::array<QWidget*, kControlCount> widgets_{};
+  std::array<ListModel*, kControlCount> models_{};
+  std::map<Control, std::function<void(int, int)>> handlers_;  // GUI thread only
+  std::atomic<bool> closing_{false};
+  std::mutex mutex_;
+  std::condition_variable done_;
+};
+
+// Colour conversions between COLORREF and Qt.
+QColor ToQColor(Colour colour);
+
+}  // namespace tenlevel

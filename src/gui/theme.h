@@ -1,0 +1,15 @@
+#pragma once
+// The application's look: the Fusion style, a calm light palette, and CJK fonts standing in for
+// the faces the window form names.
+
+#include <QApplication>
+
+namespace tenlevel {
+
+// Applies the theme to `app`. Call once, before any window is created.
+void ApplyTheme(QApplication& app);
+
+// Makes PumpEvents and Delay drive this application's event loop on the GUI thread.
+void InstallEventLoopHooks();
+
+}  // namespace tenlevel

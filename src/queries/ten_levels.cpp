@@ -1,0 +1,99 @@
+#include "queries/ten_levels.h"
+
+#include "app/text.h"
+#include "queries/service_request.h"
+
+namespace tenlevel {
+namespace {
+
+constexpr Colour kWhite = Rgb(255, 255, 255);
+constexpr Colour kMagenta = Rgb(255, 0, 255);
+constexpr Colour kRed = Rgb(255, 0, 0);
+constexpr Colour kYellow = Rgb(255, 255, 0);
+constexpr Colour kGreen = Rgb(0, 255, 0);
+constexpr Colour kBlue = Rgb(0, 96, 192);
+constexpr Colour kOrange = Rgb(255, 128, 0);
+constexpr Colour kOlive = Rgb(216, 216, 0);
+
+const char* const kCircled[10] = {"①", "②", "③", "④", "⑤", "⑥", "⑦", "⑧", "⑨", "⑩"};
+
+std::vector<std::string_view> Fields(std::string_view part) {
+  if (part.empty()) return {};
+  return SplitViews(part, ",");
+}
+
+// Field `i` of `fields`, or "" when the reply is too short to have it.
+std::string_view Field(const std::vector<std::string_view>& fields, size_t i) {
+  return i < fields.size() ? fields[i] : std::string_view();
+}
+
+}  // namespace
+
+std::optional<std::vector<TenLevelSegment>> TenLevelSegments(std::string_view reply) {
+  if (reply.empty()) return std::nullopt;
+  std::string quotePart = TextBefore(reply, "|");
+  std::string bidPart = TextBetween(reply, "|", "[");
+  std::string trade = TextBetween(reply, "[", "]");
+  std::string askPart = TextAfterLast(reply, "]");
+  auto bids = Fields(bidPart);
+  auto asks = Fields(askPart);
+  if (quotePart.empty()) return std::nullopt;
+  auto quote = SplitViews(quotePart, ",");
+  if (quote.size() < 2) return std::nullopt;
+
+  std::vector<TenLevelSegment> s;
+  s.reserve(53);
+  auto add = [&s](std::string text, Colour colour, bool bold = false) {
+    s.push_back(TenLevelSegment{std::move(text), colour, bold});
+  };
+  add("\r\n      股票名称：", kWhite);
+  add(std::string(Field(quote, 1)), kMagenta);
+  add("\r\n 现价：", kWhite);
+  add(std::string(Field(quote, 6)), kRed);
+  add("    涨停价：", kWhite);
+  add(std::string(Field(quote, 7)) + "\r\n", kRed);
+  add(" 昨收：", kWhite);
+  add(std::string(Field(quote, 2)), kYellow);
+  add("    跌停价：", kWhite);
+  add(std::string(Field(quote, 8)) + "\r\n", kGreen);
+  add(std::string(30, '='), kBlue);
+  for (int level = 10; level >= 1; --level) {
+    add(std::string("\r\n   卖") + kCircled[level - 1] + "：", kWhite);
+    std::string value(Field(asks, level - 1));
+    if (level == 1) value += "\r\n";
+    add(std::move(value), kOrange);
+  }
+  add("   成交：", kGreen, true);
+  add(trade, kGreen, true);
+  for (int level = 1; level <= 10; ++level) {
+    add(std::string("\r\n   买") + kCircled[level - 1] + "：", kWhite);
+    add(std::string(Field(bids, level - 1)), kOlive);
+  }
+  return s;
+}
+
+void ShowTenLevels(WindowOps& window, std::string_view reply) {
+  auto segments = TenLevelSegments(reply);
+  if (!segments) return;
+  window.Apply([&](WindowOps& w) {
+    w.SetControlText(Control::超级编辑框_十档数据, "");
+    CharFormat format{kWhite, 9, DefaultRichFont(), 0, 0};
+    for (const auto& segment : *segments) {
+      format.colour = segment.colour;
+      format.effects = segment.bold ? kBold : 0;
+      w.RichAppend(Control::超级编辑框_十档数据, segment.text, format);
+    }
+  });
+}
+
+void QueryTenLevels(WindowOps& window, const Settings& settings) {
+  DisplayTicket ticket = window.BeginDisplay(View::kTenLevels);
+  std::string code = window.GetControlText(Control::编辑框2);
+  std::string reply = PostToService(settings, ServiceBody({{"two", code}}, settings.accessKey));
+  window.ApplyDisplay(ticket, [&](WindowOps& w) {
+    w.SetControlText(Control::编辑框1, reply);
+    ShowTenLevels(w, reply);
+  });
+}
+
+}  // namespace tenlevel

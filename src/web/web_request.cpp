@@ -1,0 +1,271 @@
+// WebRequest over libcurl: one easy handle per call, no state between calls.
+
+#include "web/web_request.h"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/text.h"
+#include "app/worker_context.h"
+
+namespace tenlevel {
+namespace {
+
+constexpr char kDefaultAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+constexpr long kConnectTimeoutSeconds = 30;
+constexpr long kIdleTimeoutSeconds = 30;  // a transfer slower than 1 byte/s for this long ends
+constexpr long kMaxRedirects = 10;
+
+std::mutex caFileMutex;
+std::string caFilePath;
+
+// curl_global_init must run once before any handle exists, and not on two threads at once.
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct UrlDeleter {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+
+// The reply of the last response received (earlier ones of a redirect chain are dropped).
+struct Reply {
+  std::string headerBlock;  // header lines separated by CRLF, status line first
+  std::string body;
+};
+
+// The location to connect to, built from the parsed parts rather than from the URL text so that
+// the host, port and path are exactly the derived ones. Null when libcurl rejects a part.
+UrlHandle MakeLocation(const ParsedUrl& target) {
+  UrlHandle location(curl_url());
+  if (!location) return nullptr;
+  std::string path = target.path;
+  std::string query;
+  size_t question = path.find('?');
+  if (question != std::string::npos) {
+    query = path.substr(question + 1);
+    path.resize(question);
+  }
+  bool ok = curl_url_set(location.get(), CURLUPART_SCHEME, target.secure ? "https" : "http", 0) ==
+                CURLUE_OK &&
+            curl_url_set(location.get(), CURLUPART_HOST, target.host.c_str(), 0) == CURLUE_OK &&
+            curl_url_set(location.get(), CURLUPART_PATH, path.c_str(), 0) == CURLUE_OK;
+  // Port 0 (no number in the port text) means the scheme's default port.
+  if (ok && target.port != 0) {
+    ok = curl_url_set(location.get(), CURLUPART_PORT, std::to_string(target.port).c_str(), 0) ==
+         CURLUE_OK;
+  }
+  if (ok && question != std::string::npos) {
+    ok = curl_url_set(location.get(), CURLUPART_QUERY, query.c_str(), 0) == CURLUE_OK;
+  }
+  return ok ? std::move(location) : nullptr;
+}
+
+// `text` without CR and LF bytes. Header values pass through it, so that no text (a URL, a cookie a
+// server set) can add a header line of its own.
+std::string WithoutLineBreaks(std::string_view text) {
+  std::string kept;
+  for (char c : text) {
+    if (c != '\r' && c != '\n') kept += c;
+  }
+  return kept;
+}
+
+// The agent: the value of a "User-Agent:" line of `headers` (any letter case), else the default.
+std::string AgentFrom(const std::string& headers) {
+  int at = Find(headers, "User-Agent:", 1, true);
+  if (at == -1) return kDefaultAgent;
+  int valueAt = at + static_cast<int>(sizeof("User-Agent:") - 1);
+  int end = Find(headers, "\r\n", valueAt);
+  int count = end == -1 ? static_cast<int>(headers.size()) : end - valueAt;
+  return WithoutLineBreaks(Trim(Middle(headers, valueAt, count)));
+}
+
+void AppendHeader(std::string& headers, std::string_view line) {
+  if (!headers.empty()) headers += "\r\n";
+  headers += line;
+}
+
+// Appends the default header lines that `headers` lacks (case-sensitive search), then the cookies.
+void AppendDefaultHeaders(std::string& headers, std::string_view url, std::string_view cookies) {
+  if (Find(headers, "Accept:") == -1) AppendHeader(headers, "Accept: */*");
+  if (Find(headers, "Referer:") == -1) AppendHeader(headers, "Referer: " + std::string(url));
+  if (Find(headers, "Accept-Language:") == -1) AppendHeader(headers, "Accept-Language: zh-cn");
+  if (Find(headers, "Content-Type:") == -1) {
+    AppendHeader(headers, "Content-Type: application/x-www-form-urlencoded");
+  }
+  if (!cookies.empty()) AppendHeader(headers, "Cookie: " + std::string(cookies));
+}
+
+// The header lines to send: the CRLF-separated lines of `headers`, without stray CR or LF bytes.
+HeaderList MakeHeaderList(const std::string& headers) {
+  HeaderList list;
+  auto append = [&list](const std::string& line) {
+    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+    if (grown == nullptr) return false;
+    list.release();
+    list.reset(grown);
+    return true;
+  };
+  for (std::string_view view : SplitViews(headers, "\r\n")) {
+    std::string line = WithoutLineBreaks(view);
+    if (!line.empty() && !append(line)) return nullptr;
+  }
+  // libcurl would add its own Accept and Content-Type when our text has no such line, and an
+  // "Expect: 100-continue" for larger bodies; a name with an empty value stops that.
+  for (const char* suppressed : {"Accept:", "Content-Type:", "Expect:"}) {
+    if (!append(suppressed)) return nullptr;
+  }
+  return list;
+}
+
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData) {
+  auto* reply = static_cast<Reply*>(userData);
+  size_t length = size * count;
+  std::string_view line(data, length);
+  if (line.starts_with("HTTP/")) {
+    reply->headerBlock.clear();
+    reply->body.clear();
+  }
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.empty()) return length;
+  if (reply->headerBlock.size() + line.size() + 2 > kMaxReplyBytes) return 0;
+  if (!reply->headerBlock.empty()) reply->headerBlock += "\r\n";
+  reply->headerBlock += line;
+  return length;
+}
+
+size_t OnBodyBytes(char* data, size_t size, size_t count, void* userData) {
+  auto* reply = static_cast<Reply*>(userData);
+  size_t length = size * count;
+  if (length > kMaxReplyBytes - reply->body.size()) return 0;  // over the cap: abort
+  reply->body.append(data, length);
+  return length;
+}
+
+// Called by libcurl at least once a second during the transfer, on the calling thread.
+int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  SafePoint();
+  return CurrentStopToken().stop_requested() ? 1 : 0;
+}
+
+// Runs the transfer; true when a complete reply arrived.
+bool Perform(CURL* curl, int method, const std::string& body, bool secure, bool noRedirect,
+             std::string_view proxy, const std::string& agent, curl_slist* headerList,
+             Reply& reply) {
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  // A redirect may go from http to https, but never from https down to http.
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, noRedirect ? 0L : 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());  // unused when a User-Agent line exists
+  // An empty proxy also keeps libcurl from taking one from the environment.
+  std::string proxyText(proxy);
+  curl_easy_setopt(curl, CURLOPT_PROXY, proxyText.c_str());
+  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  // The extra bundle adds to the system's: libcurl keeps its default CA directory beside it.
+  std::string caFile = WebCaFile();
+  if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kIdleTimeoutSeconds);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyBytes);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+
+  switch (method) {
+    case 1:
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+      break;
+    case 2:
+      // A HEAD reply has no body to read, and a body sent with HEAD has no meaning to a server.
+      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+      break;
+    default:
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+      break;
+  }
+  if (method != 2) {
+    // Fails at once on an announced length over the cap; OnBodyBytes catches the others.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
+  }
+  return curl_easy_perform(curl) == CURLE_OK;
+}
+
+}  // namespace
+
+void SetWebCaFile(const std::string& path) {
+  std::lock_guard<std::mutex> lock(caFileMutex);
+  caFilePath = path;
+}
+
+std::string WebCaFile() {
+  std::lock_guard<std::mutex> lock(caFileMutex);
+  return caFilePath;
+}
+
+std::string WebRequest(std::string_view url, int method, std::string_view postText,
+                       std::string* cookies, std::string* receivedCookies, std::string* headers,
+                       std::string* responseHeaders, bool noRedirect, std::string* postBytes,
+                       std::string_view proxy) {
+  InitCurlOnce();
+  if (method < 0 || method > 2) method = 0;
+  ParsedUrl target = ParseRequestUrl(url);
+
+  // Until the request can be made, the caller's variables stay as they are.
+  UrlHandle location = MakeLocation(target);
+  EasyHandle curl(curl_easy_init());
+  if (!location || !curl) return {};
+  curl_easy_setopt(curl.get(), CURLOPT_CURLU, location.get());
+
+  std::string ownHeaders;
+  std::string& headerText = headers != nullptr ? *headers : ownHeaders;
+  std::string agent = AgentFrom(headerText);
+  AppendDefaultHeaders(headerText, url, cookies != nullptr ? *cookies : std::string());
+
+  std::string ownBody;
+  std::string& body = postBytes != nullptr ? *postBytes : ownBody;
+  if (method != 0 && body.empty()) body.assign(postText);
+
+  Reply reply;
+  HeaderList headerList = MakeHeaderList(headerText);
+  bool complete = headerList && Perform(curl.get(), method, body, target.secure, noRedirect, proxy,
+                                        agent, headerList.get(), reply);
+
+  // A failed transfer counts as one without a header block: no reply headers, no cookies.
+  std::string block = complete ? NormaliseSetCookie(reply.headerBlock) : std::string();
+  std::string ownReceived;
+  std::string& received = receivedCookies != nullptr ? *receivedCookies : ownReceived;
+  received = CollectSetCookies(block);
+  if (responseHeaders != nullptr) *responseHeaders = std::move(block);
+  if (cookies != nullptr) MergeCookies(*cookies, received);
+  return complete ? std::move(reply.body) : std::string();
+}
+
+}  // namespace tenlevel

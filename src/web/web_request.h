@@ -1,0 +1,58 @@
+#pragma once
+// WebRequest: one HTTP(S) request over libcurl, returning the reply body.
+//
+// Each call uses its own libcurl easy handle. Certificates are verified (with the extra CA file of
+// SetWebCaFile, if any); a reply body over kMaxReplyBytes is a failure; connecting and an idle
+// transfer each give up after 30 s; a stop request of the calling worker (worker_context.h) aborts
+// the transfer, and a pause of its pool parks it. A failed request gives an empty result and is
+// never reported.
+
+#include <string>
+#include <string_view>
+
+namespace tenlevel {
+
+inline constexpr size_t kMaxReplyBytes = 16u * 1024u * 1024u;
+
+// Sets the extra CA bundle used for https by WebRequest and ComWebRequest (empty: none).
+// Thread-safe; call it at start.
+void SetWebCaFile(const std::string& path);
+std::string WebCaFile();
+
+// The four derivations of a request URL.
+struct ParsedUrl {
+  std::string hostWithPort;  // lower-case
+  std::string host;          // lower-case, without the port
+  int port = 80;             // 0 when the port text is not a number
+  std::string path;          // from the first "/" after the host, as the caller wrote it
+  bool secure = false;       // the URL begins with "https"
+};
+ParsedUrl ParseRequestUrl(std::string_view url);
+
+// Sends one request. Parameters after `url` follow the table of the web request: a null pointer is
+// an omitted parameter. `method` 0 = GET, 1 = POST, 2 = HEAD (others: GET); HEAD sends no body.
+// In/out parameters (`cookies`, `headers`, `postBytes`) are changed in the caller's variables; out
+// parameters are written when given. `responseHeaders` receives the last response's header lines
+// separated by CRLF (status line first, no final CRLF). Returns the reply body bytes (possibly
+// holding zero bytes). On failure the result is empty; when the URL cannot be used nothing is
+// changed, otherwise `responseHeaders` and `receivedCookies` become "" and `cookies` is merged with
+// nothing. Thread-safe; blocking.
+std::string WebRequest(std::string_view url, int method = 0, std::string_view postText = {},
+                       std::string* cookies = nullptr, std::string* receivedCookies = nullptr,
+                       std::string* headers = nullptr, std::string* responseHeaders = nullptr,
+                       bool noRedirect = false, std::string* postBytes = nullptr,
+                       std::string_view proxy = {});
+
+// Merges `receivedCookies` into `cookies` (both changed in place: spaces removed, received first,
+// surviving old ones after, "=deleted" items dropped, exact repeats dropped). Returns the new
+// `cookies`.
+std::string MergeCookies(std::string& cookies, std::string& receivedCookies);
+
+// The cookies set by a raw header block (CRLF-separated lines; "Set-Cookie" in any letter case):
+// "name=value" items joined by "; ", "" when there are none. Pure; thread-safe.
+std::string CollectSetCookies(std::string_view responseHeaders);
+
+// `headerBlock` with every "Set-Cookie" in any letter case spelt "Set-Cookie". Pure; thread-safe.
+std::string NormaliseSetCookie(std::string_view headerBlock);
+
+}  // namespace tenlevel

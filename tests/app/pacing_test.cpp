@@ -1,0 +1,86 @@
+#include "app/pacing.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+
+#include "app/worker_context.h"
+#include "app/workers.h"
+
+namespace tenlevel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+long long ElapsedMs(Clock::time_point start) {
+  return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+}
+
+TEST(Delay, WaitsTheAmountInItsUnit) {
+  struct Case {
+    long long amount;
+    int unit;
+    long long atLeastMs;
+  };
+  for (const auto& c : {Case{30, 0, 30}, Case{1, 1, 1000}, Case{2, 40, 80}, Case{0, 1, 0}}) {
+    auto start = Clock::now();
+    EXPECT_TRUE(Delay(c.amount, c.unit));
+    EXPECT_GE(ElapsedMs(start), c.atLeastMs) << c.amount << " unit " << c.unit;
+  }
+}
+
+TEST(Delay, ReturnsEarlyWhenTheWorkerIsAskedToStop) {
+  WorkerSet workers;
+  std::atomic<long long> waited{-1};
+  workers.Start([&] {
+    auto start = Clock::now();
+    Delay(60, 1);  // a minute, unless stopped
+    waited = ElapsedMs(start);
+  });
+  std::this_thread::sleep_for(milliseconds(50));
+  workers.RequestStop();
+  ASSERT_TRUE(workers.WaitIdle(std::chrono::seconds(5)));
+  EXPECT_GE(waited.load(), 0);
+  EXPECT_LT(waited.load(), 5000);
+}
+
+TEST(Delay, OnTheEventThreadKeepsDispatching) {
+  std::atomic<int> pumps{0};
+  SetEventLoopHooks({[] { return true; }, [&] { ++pumps; },
+                     [&](int ms) {
+                       ++pumps;
+                       std::this_thread::sleep_for(milliseconds(ms));
+                     }});
+  Delay(120);
+  PumpEvents();
+  SetEventLoopHooks({});
+  EXPECT_GE(pumps.load(), 3);
+}
+
+TEST(WorkerSet, StartAfterStopRunsNothing) {
+  WorkerSet workers;
+  workers.RequestStop();
+  std::atomic<bool> ran{false};
+  workers.Start([&] { ran = true; });
+  EXPECT_TRUE(workers.WaitIdle(milliseconds(100)));
+  EXPECT_FALSE(ran.load());
+  EXPECT_EQ(workers.Live(), 0u);
+}
+
+TEST(WorkerSet, WorkersSeeTheStopThroughTheirScope) {
+  WorkerSet workers;
+  std::atomic<bool> sawStop{false};
+  workers.Start([&] {
+    while (!StopRequested()) std::this_thread::sleep_for(milliseconds(1));
+    sawStop = true;
+  });
+  workers.RequestStop();
+  ASSERT_TRUE(workers.WaitIdle(std::chrono::seconds(5)));
+  EXPECT_TRUE(sawStop.load());
+  EXPECT_FALSE(StopRequested());  // this thread has no scope
+}
+
+}  // namespace
+}  // namespace tenlevel

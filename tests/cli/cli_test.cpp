@@ -1,0 +1,108 @@
+#include "cli/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/snapshot.h"
+#include "support/fixture_server.h"
+
+namespace tenlevel {
+namespace {
+
+// Test sources are GBK; the terminal speaks UTF-8.
+const char* const kReplyGbk =
+    "600123,名称,10.00,x,x,x,10.50,11.00,9.00|b1,b2,b3,b4,b5,b6,b7,b8,b9,b10[10.49/100]"
+    "a1,a2,a3,a4,a5,a6,a7,a8,a9,a10";
+const std::string kSecret = "S3cretKey0000000A";
+
+struct CliResult {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+CliResult RunCommand(std::vector<std::string> args, const Settings& settings, bool terminal = false) {
+  std::ostringstream out, err;
+  int code = RunCli(args, settings, CliOptions{terminal, false}, out, err);
+  return {code, out.str(), err.str()};
+}
+
+struct CliFixture : ::testing::Test {
+  FixtureServer server{[](const FixtureRequest&) {
+    FixtureReply reply;
+    reply.body = kReplyGbk;
+    return reply;
+  }};
+  Settings settings{server.BaseUrl(), kSecret, "", ""};
+};
+
+TEST_F(CliFixture, JsonSnapshotOfTheTenLevelBook) {
+  CliResult r = RunCommand({"--json", "ten", "600123"}, settings);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.find(kSecret), std::string::npos);
+  EXPECT_NE(r.out.find("\"command\": \"ten\""), std::string::npos);
+  EXPECT_NE(r.out.find("\"body\": \"&two=600123&key=<hidden>\""), std::string::npos);
+  EXPECT_NE(r.out.find("\"ok\": true"), std::string::npos);
+  // Names and texts arrive as UTF-8; colours in RGB order; runs never merged.
+  EXPECT_NE(r.out.find("\"\xE7\xBC\x96\xE8\xBE\x91\xE6\xA1\x86" "1\": {\"text\": \"600123,"),
+            std::string::npos);  // "编辑框1"
+  EXPECT_NE(r.out.find("{\"text\": \"\xE5\x90\x8D\xE7\xA7\xB0\", \"color\": \"#FF00FF\""),
+            std::string::npos);  // "名称" in magenta
+  EXPECT_NE(r.out.find("{\"text\": \"10.49/100\", \"color\": \"#00FF00\", \"size\": 9, \"font\": "
+                       "\"\xE5\xAE\x8B\xE4\xBD\x93\", \"bold\": true"),
+            std::string::npos);
+  size_t runs = 0;
+  for (size_t at = r.out.find("\"italic\""); at != std::string::npos; at = r.out.find("\"italic\"", at + 1)) {
+    ++runs;
+  }
+  EXPECT_EQ(runs, 53u);
+  EXPECT_NE(r.out.find("\\r\\n"), std::string::npos);
+  EXPECT_EQ(server.Requests().back().body, "&two=600123&key=" + kSecret);
+}
+
+TEST_F(CliFixture, HumanOutputIsPlainUnlessATerminal) {
+  CliResult plain = RunCommand({"ten"}, settings);
+  ASSERT_EQ(plain.code, 0);
+  EXPECT_EQ(plain.out.find('\x1b'), std::string::npos);
+  EXPECT_NE(plain.out.find("\xE8\x82\xA1\xE7\xA5\xA8\xE5\x90\x8D\xE7\xA7\xB0"), std::string::npos);
+  CliResult coloured = RunCommand({"ten"}, settings, true);
+  EXPECT_NE(coloured.out.find("\x1b[38;2;255;0;255m"), std::string::npos);
+  CliResult noColor = RunCommand({"--no-color", "ten"}, settings, true);
+  EXPECT_EQ(noColor.out.find('\x1b'), std::string::npos);
+}
+
+TEST(Cli, ExitCodes) {
+  Settings unreachable{"http://127.0.0.1:1/", kSecret, "", ""};
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* errText;
+  };
+  const Case cases[] = {
+      {{"ten"}, 1, "no reply from http://127.0.0.1:1/"},
+      {{"--json", "ten", "000001"}, 1, "no reply from"},
+      {{}, 2, "usage:"},
+      {{"nosuch"}, 2, "unknown command"},
+      {{"--bogus", "ten"}, 2, "unknown option"},
+      {{"ten", "1", "2"}, 2, "too many arguments"},
+  };
+  for (const auto& c : cases) {
+    CliResult r = RunCommand(c.args, unreachable);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_NE(r.err.find(c.errText), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(kSecret), std::string::npos);
+    EXPECT_EQ(r.out.find(kSecret), std::string::npos);
+  }
+  EXPECT_EQ(RunCommand({"--help"}, unreachable).code, 0);
+}
+
+TEST(Snapshot, DisplayWidthCountsWideCharactersTwice) {
+  EXPECT_EQ(DisplayWidth("abc"), 3u);
+  EXPECT_EQ(DisplayWidth("\xE4\xB8\xAD\xE6\x96\x87"), 4u);  // 中文
+  EXPECT_EQ(DisplayWidth("\xEF\xBC\x9A" "a"), 3u);            // full-width colon
+  EXPECT_EQ(DisplayWidth("\xE4\xB8"), 1u);                    // truncated sequence
+}
+
+}  // namespace
+}  // namespace tenlevel

@@ -1,0 +1,40 @@
+#include "gui_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPixmap>
+
+#include "gui/theme.h"
+
+namespace tenlevel {
+namespace {
+
+// One QApplication for the whole test program, themed like the real one.
+class QtEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    static int argc = 1;
+    static char name[] = "test_gui";
+    static char* argv[] = {name, nullptr};
+    app_ = new QApplication(argc, argv);
+    ApplyTheme(*app_);
+    InstallEventLoopHooks();
+  }
+
+ private:
+  QApplication* app_ = nullptr;  // lives until exit: widgets of late workers may still post to it
+};
+
+[[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+}  // namespace
+
+void SaveScreenshot(QWidget* window, const char* name) {
+  QByteArray dir = qgetenv("TENLEVEL_SCREENSHOT_DIR");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(QString::fromUtf8(dir));
+  window->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+}
+
+}  // namespace tenlevel
