@@ -77,10 +77,12 @@ int RunCli(const std::vector<std::string>& args, const Settings& settings, const
   if (json) {
     out << "{\"command\": " << JsonString(command->name) << ", \"url\": " << JsonString(outcome.url)
         << ", \"body\": " << JsonGbkString(outcome.body) << ", \"ok\": " << (outcome.ok ? "true" : "false")
-        << ", \"controls\": " << ControlsJson(window, controls) << "}\n";
+        << ", \"controls\": " << ControlsJson(window, controls)
+        << (outcome.extraJson.empty() ? "" : ", " + outcome.extraJson) << "}\n";
   } else {
     std::erase(controls, Control::编辑框1);  // the raw reply is for --json
     RenderHuman(window, controls, !noColor, out);
+    out << outcome.extraText;
   }
   if (!outcome.ok) {
     err << "tenlevel-cli: " << command->name << ": no reply from " << outcome.url << "\n";

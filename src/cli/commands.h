@@ -22,6 +22,10 @@ struct CommandOutcome {
   std::string body;   // the form body with the key shown as "<hidden>"
   bool ok = false;    // a non-empty reply arrived
   std::vector<Control> shown;  // controls to render, in order (empty: every touched control)
+  // Extra top-level members of the --json object, e.g. "\"quote\": {...}" (UTF-8 JSON text).
+  std::string extraJson;
+  // Extra human-readable lines printed after the controls (UTF-8).
+  std::string extraText;
 };
 
 struct CliCommand {
