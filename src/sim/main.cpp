@@ -1,0 +1,66 @@
+// tenlevel-sim: the simulated market data service. See sim_args.h for the command line.
+
+#include <pthread.h>
+
+#include <csignal>
+#include <cstdio>
+#include <random>
+
+#include "app/settings.h"
+#include "sim/sim_args.h"
+#include "sim/sim_server.h"
+
+int main(int argc, char** argv) {
+  using namespace tenlevel;
+  const SimArgsResult parsed = ParseSimArgs(argc, argv);
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "tenlevel-sim: %s\n\n%s", parsed.error.c_str(), SimUsage().c_str());
+    return 2;
+  }
+  const SimArgs& args = parsed.args;
+  if (args.help) {
+    std::fputs(SimUsage().c_str(), stdout);
+    return 0;
+  }
+  const Settings settings = LoadSettings();
+  if (settings.accessKey.empty()) {
+    std::fprintf(stderr,
+                 "tenlevel-sim: the access key is empty; set TENLEVEL_ACCESS_KEY or "
+                 "access_key in %s\n",
+                 ConfigFilePath().c_str());
+    return 1;
+  }
+
+  // Every thread started from here on inherits the blocked signals; main waits for them below.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  const uint64_t seed = args.seed ? *args.seed : std::random_device{}();
+  SimServerOptions options;
+  options.accessKey = settings.accessKey;
+  options.seed = seed;
+  options.frozen = args.frozen;
+  if (!args.quiet) {
+    options.log = [](std::string_view line) {
+      std::string text(line);
+      text.push_back('\n');
+      std::fwrite(text.data(), 1, text.size(), stderr);
+    };
+  }
+  SimServer server(std::move(options));
+  const int port = server.Start(args.host, args.port);
+  if (port < 0) {
+    std::fprintf(stderr, "tenlevel-sim: cannot listen on %s:%d\n", args.host.c_str(), args.port);
+    return 1;
+  }
+  std::fprintf(stderr, "tenlevel-sim: listening on %s:%d (seed %llu%s)\n", args.host.c_str(), port,
+               static_cast<unsigned long long>(seed), args.frozen ? ", frozen" : "");
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  std::fprintf(stderr, "tenlevel-sim: stopping\n");
+  server.Stop();
+  return 0;
+}

@@ -1,0 +1,87 @@
+#include "sim/service.h"
+
+#include "sim/form.h"
+#include "sim/replies.h"
+#include "sim/universe.h"
+
+namespace tenlevel {
+namespace {
+
+constexpr size_t kMaxSymbols = 100;
+constexpr size_t kMaxSymbolLength = 16;
+
+ServiceReply Failure(int status, const char* text, std::string kind, std::string code) {
+  return ServiceReply{status, text, std::move(kind), std::move(code)};
+}
+
+bool IsPlainSymbol(std::string_view symbol) {
+  if (symbol.empty() || symbol.size() > kMaxSymbolLength) return false;
+  for (char c : symbol) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ServiceReply AnswerDataRequest(Market& market, std::string_view accessKey, std::string_view body) {
+  const std::optional<std::string> key = FormValue(body, "key");
+  if (!key || accessKey.empty() || !ConstantTimeEquals(*key, accessKey)) {
+    return Failure(403, "错误：密钥无效", "-", "");
+  }
+  std::string kind;
+  std::optional<std::string> code;
+  int named = 0;
+  for (const char* name : {"two", "wt", "da", "zb"}) {
+    if (std::optional<std::string> value = FormValue(body, name)) {
+      ++named;
+      kind = name;
+      code = std::move(value);
+    }
+  }
+  if (named != 1) return Failure(400, "错误：查询无效", "-", "");
+  const std::optional<std::string> page = kind == "zb" ? FormValue(body, "page") : std::nullopt;
+  if (page) kind = "page";
+
+  ServiceReply reply{200, "", kind, *code};
+  const bool known = market.Visit(*code, [&](const StockState& stock) {
+    if (kind == "two") {
+      reply.body = TenLevelsReply(stock);
+    } else if (kind == "wt") {
+      reply.body = OrderQueueReply(stock);
+    } else if (kind == "da") {
+      reply.body = BigOrdersReply(stock);
+    } else if (kind == "zb") {
+      reply.body = TicksReply(stock);
+    } else {
+      reply.body = TickPageReply(stock, *page);
+    }
+  });
+  if (!known) return Failure(404, "错误：代码无效", kind, *code);
+  return reply;
+}
+
+std::string AnswerQuoteList(Market& market, std::string_view symbols) {
+  std::string out;
+  size_t start = 0;
+  for (size_t count = 0; start < symbols.size() && count < kMaxSymbols; ++count) {
+    const size_t end = std::min(symbols.find(',', start), symbols.size());
+    const std::string_view symbol = symbols.substr(start, end - start);
+    start = end + 1;
+    if (!IsPlainSymbol(symbol)) continue;
+    const std::string_view code = symbol.size() == 8 ? symbol.substr(2) : std::string_view();
+    const bool ownPrefix = !code.empty() && symbol.substr(0, 2) == MarketPrefix(code);
+    const bool known = ownPrefix && market.Visit(code, [&out](const StockState& stock) {
+      out += QuoteLine(stock);
+    });
+    if (!known) out += EmptyQuoteLine(symbol);
+  }
+  return out;
+}
+
+std::string HttpErrorText(int status) {
+  return status == 413 ? "错误：请求过大" : "错误：请求无效";
+}
+
+}  // namespace tenlevel

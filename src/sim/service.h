@@ -1,0 +1,37 @@
+#pragma once
+// The simulated service's answers, apart from HTTP: the data service's form POST and the quote
+// endpoint's "/list=" request. Thread-safe (the market locks each stock on its own).
+
+#include <string>
+#include <string_view>
+
+#include "sim/market.h"
+
+namespace tenlevel {
+
+inline constexpr size_t kMaxRequestBody = 8 * 1024;
+
+struct ServiceReply {
+  int status = 200;
+  std::string body;  // GBK
+  std::string kind;  // "two", "wt", "da", "zb", "page" or "-" when the query is not known
+  std::string code;  // the requested code as sent (decoded); never the key
+};
+
+// Answers one data-service body such as "&two=600123&key=...". Exactly one of the fields two, wt,
+// da and zb names the query; zb with a page field asks for a tick page. Failures answer a short
+// GBK text without "|", "," or "/" (which the client shows but parses into nothing): a missing or
+// wrong key 403 (checked first, in constant time; an empty `accessKey` accepts no key), an unknown
+// query 400, a code that is not a known six-digit code 404.
+ServiceReply AnswerDataRequest(Market& market, std::string_view accessKey, std::string_view body);
+
+// Answers "/list=" followed by `symbols`, a ","-separated list such as "sh600123,sz000001": one
+// quote line per symbol in request order. A known stock under its own market prefix gets its
+// quote; any other symbol of letters and digits (at most 16) gets the empty line; anything else
+// is left out, so nothing a request sends ends up in the reply unchecked. At most 100 symbols.
+std::string AnswerQuoteList(Market& market, std::string_view symbols);
+
+// The text of an HTTP-level failure (a bad path or method, a body over kMaxRequestBody, ...).
+std::string HttpErrorText(int status);
+
+}  // namespace tenlevel

@@ -1,0 +1,91 @@
+#include "sim/sim_args.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace tenlevel {
+namespace {
+
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& value) {
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
+}
+
+}  // namespace
+
+SimArgsResult ParseSimArgs(int argc, const char* const* argv) {
+  SimArgsResult result;
+  SimArgs& args = result.args;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    std::string_view value;
+    bool hasValue = false;
+    if (const size_t equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
+      value = arg.substr(equals + 1);
+      arg = arg.substr(0, equals);
+      hasValue = true;
+    }
+    const bool takesValue = arg == "--host" || arg == "--port" || arg == "--seed";
+    if (takesValue && !hasValue) {
+      if (i + 1 >= argc) {
+        result.error = std::string(arg) + " needs a value";
+        return result;
+      }
+      value = argv[++i];
+      hasValue = true;
+    }
+    if (!takesValue && hasValue) {
+      result.error = std::string(arg) + " takes no value";
+      return result;
+    }
+    if (arg == "--host") {
+      if (value.empty()) {
+        result.error = "--host needs a value";
+        return result;
+      }
+      args.host = value;
+    } else if (arg == "--port") {
+      int port = -1;
+      if (!ParseNumber(value, port) || port < 0 || port > 65535) {
+        result.error = "--port needs a number from 0 to 65535";
+        return result;
+      }
+      args.port = port;
+    } else if (arg == "--seed") {
+      uint64_t seed = 0;
+      if (!ParseNumber(value, seed)) {
+        result.error = "--seed needs a non-negative whole number";
+        return result;
+      }
+      args.seed = seed;
+    } else if (arg == "--frozen") {
+      args.frozen = true;
+    } else if (arg == "--quiet") {
+      args.quiet = true;
+    } else if (arg == "--help" || arg == "-h") {
+      args.help = true;
+    } else {
+      // A stray value is not echoed: it might be a secret typed in the wrong place.
+      result.error = arg.starts_with("--") ? "unknown option " + std::string(arg)
+                                           : "unexpected argument " + std::to_string(i);
+      return result;
+    }
+  }
+  return result;
+}
+
+std::string SimUsage() {
+  return "usage: tenlevel-sim [--host 127.0.0.1] [--port 8080] [--seed N] [--frozen] [--quiet]\n"
+         "\n"
+         "Simulated market data service: POST / answers the data queries, GET /list=... the\n"
+         "public quotes. The access key comes from TENLEVEL_ACCESS_KEY or the config file.\n"
+         "\n"
+         "  --host H    address to listen on (default 127.0.0.1)\n"
+         "  --port P    port to listen on, 0 for any free one (default 8080)\n"
+         "  --seed N    makes the market reproducible (default: a new one each run)\n"
+         "  --frozen    stops time: the same request always gets the same reply\n"
+         "  --quiet     no access log on stderr\n";
+}
+
+}  // namespace tenlevel

@@ -1,0 +1,168 @@
+// The market model: limits, book invariants over long runs, determinism and the universe.
+
+#include "sim/market.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+
+#include "sim/replies.h"
+#include "sim/universe.h"
+
+namespace tenlevel {
+namespace {
+
+TEST(UniverseTest, BatchListAndNames) {
+  const std::vector<std::string>& batch = BatchCodes();
+  ASSERT_EQ(batch.size(), 62u);
+  EXPECT_EQ(batch.front(), "600123");
+  EXPECT_EQ(batch[8], "000006");
+  EXPECT_EQ(batch[9], "000005");
+  EXPECT_EQ(batch.back(), "000060");
+  const std::set<std::string> unique(batch.begin(), batch.end());
+  EXPECT_EQ(unique.size(), 62u);
+  EXPECT_EQ(unique.count("000015"), 0u);
+  EXPECT_EQ(unique.count("000025"), 0u);
+
+  const std::vector<StockInfo> universe = BuildUniverse(1);
+  EXPECT_GT(universe.size(), 62u + 24u);
+  std::set<std::string> codes;
+  std::set<std::string> names;
+  int wideLimits = 0;
+  for (const StockInfo& stock : universe) {
+    EXPECT_TRUE(IsSixDigitCode(stock.code)) << stock.code;
+    EXPECT_GE(stock.prevCloseFen, 500);
+    codes.insert(stock.code);
+    names.insert(stock.name);
+    wideLimits += LimitPercent(stock.code) == 20;
+  }
+  EXPECT_EQ(codes.size(), universe.size());
+  EXPECT_EQ(names.size(), universe.size());
+  EXPECT_GT(wideLimits, 4);
+}
+
+TEST(UniverseTest, LimitsRoundHalfUp) {
+  struct Case {
+    int32_t prev;
+    int percent;
+    int32_t up;
+    int32_t down;
+  };
+  const Case cases[] = {
+      {1005, 10, 1106, 905},                       // 11.055 -> 11.06, 9.045 -> 9.05
+      {1005, 20, 1206, 804},                       // 12.06, 8.04
+      {999, 10, 1099, 899},                        // 10.989 -> 10.99, 8.991 -> 8.99
+      {1000, 10, 1100, 900}, {515, 10, 567, 464},  // 5.665 -> 5.67, 4.635 -> 4.64
+  };
+  for (const Case& c : cases) {
+    const PriceLimits limits = DailyLimits(c.prev, c.percent);
+    EXPECT_EQ(limits.upFen, c.up) << c.prev;
+    EXPECT_EQ(limits.downFen, c.down) << c.prev;
+  }
+  EXPECT_EQ(LimitPercent("300100"), 20);
+  EXPECT_EQ(LimitPercent("301100"), 20);
+  EXPECT_EQ(LimitPercent("688100"), 20);
+  EXPECT_EQ(LimitPercent("600123"), 10);
+  EXPECT_EQ(LimitPercent("000001"), 10);
+  EXPECT_EQ(MarketPrefix("600123"), "sh");
+  EXPECT_EQ(MarketPrefix("000001"), "sz");
+}
+
+// Checks every invariant the replies rely on; returns a description of the first broken one.
+std::string BrokenInvariant(const StockState& s) {
+  const PriceLimits limits = DailyLimits(s.prevCloseFen, LimitPercent(s.code));
+  if (s.limitUpFen != limits.upFen || s.limitDownFen != limits.downFen) return "limits";
+  if (s.bestBidFen >= s.bestAskFen) return "crossed book";
+  if (s.bestBidFen - (kBookLevels - 1) < s.limitDownFen) return "bid below limit";
+  if (s.bestAskFen + (kBookLevels - 1) > s.limitUpFen) return "ask above limit";
+  for (const auto* side : {&s.bids, &s.asks}) {
+    for (const BookLevel& level : *side) {
+      if (level.orders.empty()) return "empty level";
+      int64_t sum = 0;
+      for (int32_t order : level.orders) {
+        if (order <= 0) return "empty order";
+        sum += order;
+      }
+      if (sum != level.totalLots) return "level total";
+    }
+  }
+  if (s.ticks.empty() || s.ticks.size() > 2400) return "tick count";
+  if (s.lastFen != s.ticks.back().priceFen || s.lastLots != s.ticks.back().lots)
+    return "last trade";
+  if (s.lowFen > s.lastFen || s.lastFen > s.highFen) return "high/low";
+  if (s.lowFen < s.limitDownFen || s.highFen > s.limitUpFen) return "outside limits";
+  for (size_t i = 1; i < s.ticks.size(); ++i) {
+    if (s.ticks[i].timeMs < s.ticks[i - 1].timeMs || s.ticks[i].id != s.ticks[i - 1].id + 1) {
+      return "tick order";
+    }
+  }
+  if (s.nowMs < s.ticks.back().timeMs || s.nowMs > kSessionMs) return "clock";
+  return "";
+}
+
+// Runs every stock through three simulated days, looking at it every few simulated minutes.
+TEST(MarketTest, InvariantsHoldOverDays) {
+  std::atomic<int64_t> elapsed{0};
+  Market market(7, [&elapsed] { return elapsed.load(); });
+  constexpr int64_t kDayMs = kSessionMs - kHistoryMs;
+  int moved = 0;
+  for (elapsed = 0; elapsed <= 3 * kDayMs; elapsed += 7 * 60 * 1000 + 13) {
+    for (const std::string& code : market.Codes()) {
+      market.Visit(code, [&](const StockState& s) {
+        const std::string broken = BrokenInvariant(s);
+        ASSERT_EQ(broken, "") << code << " at " << elapsed.load();
+        moved += s.highFen - s.lowFen >= 10;
+      });
+    }
+  }
+  int lastDay = -1;
+  market.Visit("600123", [&](const StockState& s) { lastDay = s.dayIndex; });
+  EXPECT_EQ(lastDay, 3);
+  // The price walks: most looks see a day range of at least ten fen.
+  EXPECT_GT(moved, static_cast<int>(market.Codes().size()) * 60);
+}
+
+std::string AllReplies(Market& market, const std::string& code) {
+  std::string text;
+  market.Visit(code, [&](const StockState& s) {
+    text = TenLevelsReply(s) + OrderQueueReply(s) + BigOrdersReply(s) + TicksReply(s) +
+           TickPageReply(s, "3") + QuoteLine(s);
+  });
+  return text;
+}
+
+TEST(MarketTest, SameSeedSameMarketWhateverTheVisits) {
+  Market frozenA(42, FrozenClock());
+  Market frozenB(42, FrozenClock());
+  Market other(43, FrozenClock());
+  EXPECT_EQ(AllReplies(frozenA, "600123"), AllReplies(frozenB, "600123"));
+  EXPECT_EQ(AllReplies(frozenA, "600123"), AllReplies(frozenA, "600123"));
+  EXPECT_NE(AllReplies(frozenA, "600123"), AllReplies(other, "600123"));
+
+  // One market is looked at often, the other only at the end (past a day change): same state.
+  std::atomic<int64_t> elapsedA{0};
+  std::atomic<int64_t> elapsedB{0};
+  Market stepped(42, [&elapsedA] { return elapsedA.load(); });
+  Market jumped(42, [&elapsedB] { return elapsedB.load(); });
+  const int64_t target = (kSessionMs - kHistoryMs) + 4321987;
+  for (elapsedA = 0; elapsedA < target; elapsedA += 65537) AllReplies(stepped, "000001");
+  elapsedA = target;
+  elapsedB = target;
+  EXPECT_EQ(AllReplies(stepped, "000001"), AllReplies(jumped, "000001"));
+}
+
+TEST(MarketTest, UnknownCodesAreNotVisited) {
+  Market market(1, FrozenClock());
+  bool called = false;
+  for (const char* code : {"", "999999", "60012", "6001234", "60012a", "sh600123", " 600123"}) {
+    EXPECT_FALSE(market.Visit(code, [&](const StockState&) { called = true; })) << code;
+  }
+  EXPECT_FALSE(called);
+  for (const std::string& code : BatchCodes()) {
+    EXPECT_TRUE(market.Visit(code, [](const StockState&) {})) << code;
+  }
+}
+
+}  // namespace
+}  // namespace tenlevel
