@@ -1,0 +1,38 @@
+#pragma once
+// An in-process tenlevel-sim on a loopback port the OS chooses, frozen, with settings that point
+// the client at it for both the data service and the quote host.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/settings.h"
+#include "sim/sim_server.h"
+
+namespace tenlevel {
+
+class SimFixture : public ::testing::Test {
+ protected:
+  static constexpr const char* kKey = "IntegrationKey017";
+
+  void SetUp() override {
+    SimServerOptions options;
+    options.accessKey = kKey;
+    options.seed = 1;
+    options.frozen = true;
+    server_ = std::make_unique<SimServer>(options);
+    port_ = server_->Start("127.0.0.1", 0);
+    ASSERT_GT(port_, 0);
+    settings_.serviceUrl = "http://127.0.0.1:" + std::to_string(port_) + "/";
+    settings_.accessKey = kKey;
+    settings_.quoteHost = "127.0.0.1:" + std::to_string(port_);
+  }
+
+  void TearDown() override { server_->Stop(); }
+
+  std::unique_ptr<SimServer> server_;
+  int port_ = 0;
+  Settings settings_;
+};
+
+}  // namespace tenlevel
