@@ -17,6 +17,7 @@ MemoryWindow::MemoryWindow() : controls_(kControlCount) {
 MemoryWindow::~MemoryWindow() {
   workers_.RequestStop();
   workers_.WaitIdle(std::chrono::seconds(5));
+  RowColourRegistry::Instance().ForgetWindow(this);
 }
 
 MemoryWindow::ControlState& MemoryWindow::Touch(Control c) {
@@ -53,7 +54,7 @@ void MemoryWindow::ListClear(Control list) {
   Lock lock(mutex_);
   auto& state = Touch(list);
   state.rows.clear();
-  state.rowColours.clear();
+  RowColourRegistry::Instance().ClearList(this, list);
 }
 
 int MemoryWindow::ListInsertRow(Control list) {
@@ -74,7 +75,8 @@ void MemoryWindow::ListSetCell(Control list, int row, int column, std::string_vi
 
 void MemoryWindow::ListSetRowColour(Control list, int row, Colour text, Colour background) {
   Lock lock(mutex_);
-  Touch(list).rowColours[row] = RowColours{text, background};
+  Touch(list);
+  RowColourRegistry::Instance().Register(this, list, row, RowColours{text, background});
 }
 
 void MemoryWindow::RichInsert(Control box, std::string_view text) {
@@ -100,6 +102,13 @@ void MemoryWindow::RichInsertColoured(Control box, Colour colour, std::string_vi
   spaced += "    ";
   state.text += spaced;
   state.runs.push_back(RichRun{std::move(spaced), state.current});
+}
+
+void MemoryWindow::RichInsertRuns(Control box, const std::vector<RichInsertion>& runs) {
+  Lock lock(mutex_);
+  int before = operations_;
+  WindowOps::RichInsertRuns(box, runs);
+  operations_ = before + 1;
 }
 
 int MemoryWindow::GetSelectedTab(Control tab) {
@@ -135,6 +144,16 @@ bool MemoryWindow::Apply(const std::function<void(WindowOps&)>& edits) {
   return true;
 }
 
+void MemoryWindow::ReportProgress(Control list, int done, int total) {
+  Lock lock(mutex_);
+  if (progressHandler_) progressHandler_(list, done, total);
+}
+
+void MemoryWindow::SetProgressHandler(std::function<void(Control, int, int)> handler) {
+  Lock lock(mutex_);
+  progressHandler_ = std::move(handler);
+}
+
 std::string MemoryWindow::Text(Control c) const {
   Lock lock(mutex_);
   return State(c).text;
@@ -156,8 +175,7 @@ std::vector<std::vector<std::string>> MemoryWindow::Rows(Control list) const {
 }
 
 std::map<int, RowColours> MemoryWindow::RowColourMap(Control list) const {
-  Lock lock(mutex_);
-  return State(list).rowColours;
+  return RowColourRegistry::Instance().Rows(this, list);
 }
 
 std::vector<Control> MemoryWindow::Touched() const {

@@ -2,14 +2,16 @@
 // An in-memory window: WindowOps over plain state. The tests and the terminal client use it.
 //
 // It records every control's text, rich-text runs with their formats, list rows and row colours,
-// the selected tab, which controls were written to, and the feedback calls. All members are
-// thread-safe; Apply runs its edits under one lock, so a display is applied as a whole.
+// the selected tab, which controls were written to, and the feedback calls. Row colours live in
+// the RowColourRegistry under this window. All members are thread-safe; Apply runs its edits under
+// one lock, so a display is applied as a whole.
 
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "app/row_colours.h"
 #include "app/window_ops.h"
 #include "app/workers.h"
 
@@ -18,11 +20,6 @@ namespace tenlevel {
 struct RichRun {
   std::string text;
   CharFormat format;
-};
-
-struct RowColours {
-  Colour text = kAutoColour;
-  Colour background = kAutoColour;
 };
 
 struct FeedbackCall {
@@ -47,12 +44,20 @@ class MemoryWindow : public WindowOps {
   void RichInsert(Control box, std::string_view text) override;
   void RichAppend(Control box, std::string_view text, const CharFormat& format) override;
   void RichInsertColoured(Control box, Colour colour, std::string_view text) override;
+  // One operation; each insertion still makes its own run.
+  void RichInsertRuns(Control box, const std::vector<RichInsertion>& runs) override;
   int GetSelectedTab(Control tab) override;
   void SelectTab(Control tab, int index) override;
   void StartWorker(std::function<void()> routine) override;
   void RaiseLabelFeedback(Control label, int code, int value) override;
   void SetLabelFeedbackHandler(Control label, std::function<void(int, int)> handler) override;
   bool Apply(const std::function<void(WindowOps&)>& edits) override;
+  // Passes the report to the progress handler, if one is set.
+  void ReportProgress(Control list, int done, int total) override;
+
+  // Sets the handler that receives progress reports (called with the window's lock held, on the
+  // reporting thread); an empty handler drops them.
+  void SetProgressHandler(std::function<void(Control, int, int)> handler);
 
   // Snapshots, safe to call while workers write.
   std::string Text(Control c) const;
@@ -75,7 +80,6 @@ class MemoryWindow : public WindowOps {
     std::vector<RichRun> runs;
     CharFormat current;  // format at a rich-text box's selection
     std::vector<std::vector<std::string>> rows;
-    std::map<int, RowColours> rowColours;
     int selectedTab = 0;
     bool touched = false;
   };
@@ -88,6 +92,7 @@ class MemoryWindow : public WindowOps {
   std::vector<ControlState> controls_;
   std::vector<FeedbackCall> feedbacks_;
   std::map<Control, std::function<void(int, int)>> handlers_;
+  std::function<void(Control, int, int)> progressHandler_;
   int operations_ = 0;
   WorkerSet workers_;
 };

@@ -22,6 +22,13 @@ bool WindowOps::ApplyDisplay(const DisplayTicket& ticket,
   return ran && applied;
 }
 
+void WindowOps::RichInsertRuns(Control box, const std::vector<RichInsertion>& runs) {
+  for (const RichInsertion& run : runs) {
+    if (run.colour) RichInsertColoured(box, *run.colour, run.text);
+    else RichInsert(box, run.text);
+  }
+}
+
 const std::string& DefaultRichFont() {
   static const std::string font = "宋体";
   return font;

@@ -8,8 +8,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tenlevel {
 
@@ -78,6 +80,13 @@ struct CharFormat {
   bool operator==(const CharFormat&) const = default;
 };
 
+// One insertion of a rich-text fill: with a colour, RichInsertColoured(box, *colour, text); without,
+// RichInsert(box, text) in the current format (a line break, say).
+struct RichInsertion {
+  std::string text;
+  std::optional<Colour> colour;
+};
+
 // The views whose displays supersede each other: a newer query of a view wins over an older one.
 enum class View : int { kTenLevels, kOrderQueue, kBigOrders, kTicks, kTickPage, kCount };
 
@@ -107,6 +116,9 @@ class WindowOps {
   virtual void ListSetCell(Control list, int row, int column, std::string_view text) = 0;
   // Registers the text and background colour of one row; they apply until the list is cleared.
   virtual void ListSetRowColour(Control list, int row, Colour text, Colour background) = 0;
+  // Shows, unobtrusively, that `done` of `total` items of a fill of `list` are through; the
+  // display ends when done >= total or the list is cleared. Windows that show no progress ignore it.
+  virtual void ReportProgress(Control list, int done, int total) {}
 
   // Inserts text at the rich-text box's selection in the current format; no scrolling.
   virtual void RichInsert(Control box, std::string_view text) = 0;
@@ -114,6 +126,9 @@ class WindowOps {
   virtual void RichAppend(Control box, std::string_view text, const CharFormat& format) = 0;
   // Keeps the box's own font, sets only the colour, inserts text + four spaces; no scrolling.
   virtual void RichInsertColoured(Control box, Colour colour, std::string_view text) = 0;
+  // The insertions in order, exactly as the single calls would make them (one run each in the
+  // in-memory window), but carried out as one edit: thousands of entries cost one layout.
+  virtual void RichInsertRuns(Control box, const std::vector<RichInsertion>& runs);
 
   // The 0-based index of the shown page of a tab control.
   virtual int GetSelectedTab(Control tab) = 0;

@@ -70,8 +70,22 @@ int RunCli(const std::vector<std::string>& args, const Settings& settings, const
 
   SetWebCaFile(settings.caFile);
   MemoryWindow window;
-  CommandRun run{window, settings, std::move(commandArgs)};
+  if (options.stderrIsTerminal) {
+    // One line, rewritten in place while a list fills, and erased when the fill is through.
+    window.SetProgressHandler([&err](Control, int done, int total) {
+      if (done < total) {
+        err << "\r" << done << "/" << total << " rows" << std::flush;
+      } else {
+        err << "\r\x1b[K" << std::flush;
+      }
+    });
+  }
+  CommandRun run{window, settings, std::move(commandArgs), json ? nullptr : &out};
   CommandOutcome outcome = command->run(run);
+  if (!outcome.usageError.empty()) {
+    err << "tenlevel-cli: " << command->name << ": " << outcome.usageError << "\n";
+    return 2;
+  }
   std::vector<Control> controls = outcome.shown.empty() ? window.Touched() : outcome.shown;
 
   if (json) {

@@ -12,6 +12,7 @@ namespace tenlevel {
 struct CliOptions {
   bool stdoutIsTerminal = false;
   bool noColorEnv = false;  // NO_COLOR is set
+  bool stderrIsTerminal = false;  // fills show their progress on `err`
 };
 
 // Runs one command line (`args` without the program name, UTF-8). Prints the result to `out` and

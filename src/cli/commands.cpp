@@ -3,7 +3,9 @@
 namespace tenlevel {
 
 const std::vector<CliCommand>& CliCommands() {
-  static const std::vector<CliCommand> commands = {TenCommand()};
+  static const std::vector<CliCommand> commands = {TenCommand(), BigCommand(), QueueCommand(),
+                                                   TicksCommand(), PageCommand(),
+                                                   QuoteCommand(), BatchCommand()};
   return commands;
 }
 

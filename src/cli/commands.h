@@ -3,6 +3,7 @@
 // in-memory window, and says what it sent and whether a usable reply arrived.
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct CommandRun {
   MemoryWindow& window;
   const Settings& settings;
   std::vector<std::string> args;  // GBK
+  // Where a long-running command prints lines as they come; null when the output must stay one
+  // JSON object.
+  std::ostream* live = nullptr;
 };
 
 struct CommandOutcome {
@@ -26,6 +30,8 @@ struct CommandOutcome {
   std::string extraJson;
   // Extra human-readable lines printed after the controls (UTF-8).
   std::string extraText;
+  // When not empty, the arguments were not usable: this is printed on stderr and the exit code is 2.
+  std::string usageError{};
 };
 
 struct CliCommand {
@@ -41,6 +47,12 @@ const std::vector<CliCommand>& CliCommands();
 
 // The commands' building blocks.
 CliCommand TenCommand();
+CliCommand BigCommand();
+CliCommand QueueCommand();
+CliCommand TicksCommand();
+CliCommand PageCommand();
+CliCommand QuoteCommand();
+CliCommand BatchCommand();
 
 // Writes the code argument (or the default "600123") into 编辑框2.
 std::string SeedCode(CommandRun& run, size_t argIndex = 0);

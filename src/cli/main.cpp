@@ -11,5 +11,6 @@ int main(int argc, char** argv) {
   tenlevel::CliOptions options;
   options.stdoutIsTerminal = isatty(STDOUT_FILENO) != 0;
   options.noColorEnv = std::getenv("NO_COLOR") != nullptr;
+  options.stderrIsTerminal = isatty(STDERR_FILENO) != 0;
   return tenlevel::RunCli(args, tenlevel::LoadSettings(), options, std::cout, std::cerr);
 }

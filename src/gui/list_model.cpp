@@ -1,5 +1,7 @@
 #include "gui/list_model.h"
 
+#include "app/row_colours.h"
+
 namespace tenlevel {
 
 ListModel::ListModel(QStringList titles, QObject* parent)
@@ -22,9 +24,12 @@ QVariant ListModel::data(const QModelIndex& index, int role) const {
       return index.column() == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
     case Qt::ForegroundRole:
     case Qt::BackgroundRole: {
-      auto it = colours_.find(index.row());
-      if (it == colours_.end()) return {};
-      return role == Qt::ForegroundRole ? it->second.first : it->second.second;
+      if (!colours_) return {};
+      auto colours = colours_->Find(index.row());
+      if (!colours) return {};
+      Colour colour = role == Qt::ForegroundRole ? colours->text : colours->background;
+      if (colour == kAutoColour) return {};
+      return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
     }
     default:
       return {};
@@ -41,7 +46,6 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
 void ListModel::Clear() {
   beginResetModel();
   rows_.clear();
-  colours_.clear();
   endResetModel();
 }
 
@@ -63,8 +67,11 @@ void ListModel::SetCell(int row, int column, const QString& text) {
   emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
 }
 
-void ListModel::SetRowColours(int row, QColor text, QColor background) {
-  colours_[row] = {text, background};
+void ListModel::SetColourTable(std::shared_ptr<const RowColourTable> table) {
+  colours_ = std::move(table);
+}
+
+void ListModel::RowColoursChanged(int row) {
   if (row >= 0 && row < static_cast<int>(rows_.size())) {
     emit dataChanged(index(row, 0), index(row, columnCount() - 1),
                      {Qt::ForegroundRole, Qt::BackgroundRole});

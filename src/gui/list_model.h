@@ -1,13 +1,17 @@
 #pragma once
-// The rows of one report list view, with per-row text and background colours.
+// The rows of one report list view. Per-row text and background colours come from the list's
+// table in the RowColourRegistry, looked up as each row is painted.
 
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QStringList>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 namespace tenlevel {
+
+// Not included here: moc cannot read the window operations' UTF-8 control names.
+class RowColourTable;
 
 class ListModel : public QAbstractTableModel {
   Q_OBJECT
@@ -21,23 +25,23 @@ class ListModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-  // Deletes every row and every row colour.
+  // Deletes every row (the row colours are the registry's to drop).
   void Clear();
   // Appends an empty row; returns its index.
   int AppendRow();
   // Sets one cell; out-of-range cells are ignored.
   void SetCell(int row, int column, const QString& text);
-  // Sets the colours of a row; they hold until Clear. Lookup while painting is O(1).
-  void SetRowColours(int row, QColor text, QColor background);
-  // True once any row colour has been set since the last Clear.
-  bool HasRowColours() const { return !colours_.empty(); }
+  // Paints rows in the colours registered in `table` (shared with the registry; may be null).
+  void SetColourTable(std::shared_ptr<const RowColourTable> table);
+  // Repaints `row` after its registered colours changed; rows the list lacks are ignored.
+  void RowColoursChanged(int row);
   // The column titles.
   const QStringList& Titles() const { return titles_; }
 
  private:
   QStringList titles_;
   std::vector<QStringList> rows_;
-  std::unordered_map<int, std::pair<QColor, QColor>> colours_;
+  std::shared_ptr<const RowColourTable> colours_;
 };
 
 }  // namespace tenlevel

@@ -7,7 +7,9 @@
 
 #include "app/window_model.h"
 #include "app/workers.h"
+#include "batch/batch_test.h"
 #include "gui/control_factory.h"
+#include "gui/everyday.h"
 #include "gui/qt_window_ops.h"
 #include "queries/clicks.h"
 
@@ -23,9 +25,13 @@ MainWindow::MainWindow(Settings settings, QWidget* parent)
   move(spec.left, spec.top);
   BuildControls();
   WireEvents();
+  InstallEverydayUse(this, *ops_, settings_);  // adds a strip below the form
 }
 
-MainWindow::~MainWindow() { ops_->BeginClose(); }
+MainWindow::~MainWindow() {
+  ops_->BeginClose();
+  StopBatch();  // the batch workers use this window until they have ended
+}
 
 void MainWindow::BuildControls() {
   // Controls on a tab page are children of the tab control itself, because the form places them
@@ -53,9 +59,22 @@ void MainWindow::BuildControls() {
 void MainWindow::WireEvents() {
   auto onClick = [this](Control button, auto handler) {
     auto* widget = qobject_cast<QPushButton*>(ops_->Widget(button));
-    connect(widget, &QPushButton::clicked, this, [this, handler] { handler(*ops_, settings_); });
+    connect(widget, &QPushButton::clicked, this, [this, button, handler] {
+      ops_->Workers().RunAsEventOf(button, [&] { handler(*ops_, settings_); });
+    });
   };
   onClick(Control::按钮2, &TenLevelsClicked);
+  onClick(Control::按钮1, &BigOrdersClicked);
+  onClick(Control::按钮4, &OrderQueueClicked);
+  onClick(Control::按钮3, &TicksClicked);
+  onClick(Control::按钮6, &TickPageClicked);
+  onClick(Control::按钮5, &BatchTestClicked);  // the hidden "批量测试"
+  ops_->SetLabelFeedbackHandler(Control::标签4, BatchPoolFeedback);
+  auto* tabs = qobject_cast<QTabWidget*>(ops_->Widget(Control::选择夹1));
+  // A switch to the tick page runs that page's query: it counts as an event of its button.
+  connect(tabs, &QTabWidget::currentChanged, this, [this] {
+    ops_->Workers().RunAsEventOf(Control::按钮6, [this] { TickTabChanged(*ops_, settings_); });
+  });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

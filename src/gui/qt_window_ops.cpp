@@ -1,5 +1,6 @@
 #include "gui/qt_window_ops.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -8,9 +9,11 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QThread>
+#include <algorithm>
 #include <memory>
 
 #include "app/gbk.h"
+#include "app/row_colours.h"
 #include "app/workers.h"
 
 namespace tenlevel {
@@ -41,20 +44,58 @@ void ScrollToEnd(QTextEdit* edit) {
   edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
 }
 
+// Selected rows of a list with row colours are drawn white on RGB 255,80,128, whatever their own
+// colours, so a selection always stands out.
+void HighlightSelection(QWidget* list) {
+  constexpr const char* kMarked = "tenlevelRowColours";
+  if (list == nullptr || list->property(kMarked).toBool()) return;
+  QPalette palette = list->palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::Highlight, QColor(255, 80, 128));
+    palette.setColor(group, QPalette::HighlightedText, QColor(255, 255, 255));
+  }
+  list->setPalette(palette);
+  list->setProperty(kMarked, true);
+}
+
+// The progress tag of a list view, created on first use; null for other widgets.
+QLabel* ProgressTag(QWidget* list, bool create) {
+  auto* view = qobject_cast<QAbstractItemView*>(list);
+  if (view == nullptr) return nullptr;
+  QWidget* viewport = view->viewport();
+  auto* tag = viewport->findChild<QLabel*>(QStringLiteral("progress"), Qt::FindDirectChildrenOnly);
+  if (tag == nullptr && create) {
+    tag = new QLabel(viewport);
+    tag->setObjectName(QStringLiteral("progress"));
+    tag->setAttribute(Qt::WA_TransparentForMouseEvents);
+    tag->setStyleSheet(QStringLiteral(
+        "QLabel { color: #606060; background: rgba(255, 255, 255, 200); padding: 0 3px; }"));
+    QFont font = tag->font();
+    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 0.85);
+    else font.setPixelSize(std::max(8, font.pixelSize() * 85 / 100));
+    tag->setFont(font);
+  }
+  return tag;
+}
+
 }  // namespace
 
 QColor ToQColor(Colour colour) {
   return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
-QtWindowOps::QtWindowOps(QObject* receiver) : receiver_(receiver) {}
+QtWindowOps::QtWindowOps(QObject* receiver) : receiver_(receiver), workerTap_(receiver) {}
+
+QtWindowOps::~QtWindowOps() { RowColourRegistry::Instance().ForgetWindow(this); }
 
 void QtWindowOps::Bind(Control c, QWidget* widget, ListModel* model) {
   widgets_[static_cast<int>(c)] = widget;
   models_[static_cast<int>(c)] = model;
+  if (model != nullptr) model->SetColourTable(RowColourRegistry::Instance().Table(this, c));
 }
 
 void QtWindowOps::BeginClose() {
+  workerTap_.Close();
   {
     std::lock_guard lock(mutex_);
     closing_ = true;
@@ -135,7 +176,9 @@ void QtWindowOps::AppendControlText(Control c, std::string_view text) {
 
 void QtWindowOps::ListClear(Control list) {
   OnGui([&] {
+    RowColourRegistry::Instance().ClearList(this, list);
     if (ListModel* model = Model(list)) model->Clear();
+    if (QLabel* tag = ProgressTag(Widget(list), false)) tag->hide();
   });
 }
 
@@ -155,7 +198,9 @@ void QtWindowOps::ListSetCell(Control list, int row, int column, std::string_vie
 
 void QtWindowOps::ListSetRowColour(Control list, int row, Colour text, Colour background) {
   OnGui([&] {
-    if (ListModel* model = Model(list)) model->SetRowColours(row, ToQColor(text), ToQColor(background));
+    RowColourRegistry::Instance().Register(this, list, row, RowColours{text, background});
+    HighlightSelection(Widget(list));
+    if (ListModel* model = Model(list)) model->RowColoursChanged(row);
   });
 }
 
@@ -203,6 +248,27 @@ void QtWindowOps::RichInsertColoured(Control box, Colour colour, std::string_vie
   });
 }
 
+void QtWindowOps::RichInsertRuns(Control box, const std::vector<RichInsertion>& runs) {
+  OnGui([&] {
+    auto* rich = qobject_cast<QTextEdit*>(Widget(box));
+    if (rich == nullptr) return;
+    QTextCharFormat format = rich->currentCharFormat();
+    QTextCursor cursor = EndCursor(rich);
+    cursor.beginEditBlock();
+    for (const RichInsertion& run : runs) {
+      QString text = ToWidgetText(run.text);
+      if (run.colour) {
+        if (*run.colour == kAutoColour) format.clearForeground();
+        else format.setForeground(ToQColor(*run.colour));
+        text += QStringLiteral("    ");
+      }
+      cursor.insertText(text, format);
+    }
+    cursor.endEditBlock();
+    rich->setCurrentCharFormat(format);
+  });
+}
+
 int QtWindowOps::GetSelectedTab(Control tab) {
   int index = 0;
   OnGui([&] {
@@ -218,7 +284,7 @@ void QtWindowOps::SelectTab(Control tab, int index) {
 }
 
 void QtWindowOps::StartWorker(std::function<void()> routine) {
-  if (!closing_) ProgramWorkers().Start(std::move(routine));
+  if (!closing_) ProgramWorkers().Start(workerTap_.Wrap(std::move(routine)));
 }
 
 void QtWindowOps::RaiseLabelFeedback(Control label, int code, int value) {
@@ -233,6 +299,23 @@ void QtWindowOps::SetLabelFeedbackHandler(Control label, std::function<void(int,
 
 bool QtWindowOps::Apply(const std::function<void(WindowOps&)>& edits) {
   return OnGui([&] { edits(*this); });
+}
+
+void QtWindowOps::ReportProgress(Control list, int done, int total) {
+  OnGui([&] {
+    QLabel* tag = ProgressTag(Widget(list), done < total);
+    if (tag == nullptr) return;
+    if (done >= total) {
+      tag->hide();
+      return;
+    }
+    tag->setText(QStringLiteral("%1/%2").arg(done).arg(total));
+    tag->adjustSize();
+    QWidget* viewport = tag->parentWidget();
+    tag->move(viewport->width() - tag->width() - 2, viewport->height() - tag->height() - 2);
+    tag->show();
+    tag->raise();
+  });
 }
 
 }  // namespace tenlevel

@@ -14,6 +14,7 @@
 
 #include "app/window_ops.h"
 #include "gui/list_model.h"
+#include "gui/worker_tap.h"
 
 class QTabWidget;
 
@@ -23,11 +24,14 @@ class QtWindowOps : public WindowOps {
  public:
   // `receiver` lives on the GUI thread; work posted from workers runs in its context.
   explicit QtWindowOps(QObject* receiver);
+  ~QtWindowOps() override;  // drops this window's row colours from the registry
 
   // Registers the widget that shows a control (and the model of a list view).
   void Bind(Control c, QWidget* widget, ListModel* model = nullptr);
   QWidget* Widget(Control c) const { return widgets_[static_cast<int>(c)]; }
   ListModel* Model(Control c) const { return models_[static_cast<int>(c)]; }
+  // Reports the workers started by named events (see worker_tap.h).
+  WorkerTap& Workers() { return workerTap_; }
 
   // From now on every operation returns at once; waiting workers are released. GUI thread.
   void BeginClose();
@@ -43,12 +47,16 @@ class QtWindowOps : public WindowOps {
   void RichInsert(Control box, std::string_view text) override;
   void RichAppend(Control box, std::string_view text, const CharFormat& format) override;
   void RichInsertColoured(Control box, Colour colour, std::string_view text) override;
+  // One cursor and one edit block: the box lays out once, not once per entry.
+  void RichInsertRuns(Control box, const std::vector<RichInsertion>& runs) override;
   int GetSelectedTab(Control tab) override;
   void SelectTab(Control tab, int index) override;
   void StartWorker(std::function<void()> routine) override;
   void RaiseLabelFeedback(Control label, int code, int value) override;
   void SetLabelFeedbackHandler(Control label, std::function<void(int, int)> handler) override;
   bool Apply(const std::function<void(WindowOps&)>& edits) override;
+  // A small "done/total" tag in the list's lower right corner, hidden once done >= total.
+  void ReportProgress(Control list, int done, int total) override;
 
  private:
   // Runs `work` on the GUI thread and waits; false when the window is closing.
@@ -61,6 +69,7 @@ class QtWindowOps : public WindowOps {
   std::atomic<bool> closing_{false};
   std::mutex mutex_;
   std::condition_variable done_;
+  WorkerTap workerTap_;
 };
 
 // Colour conversions between COLORREF and Qt.

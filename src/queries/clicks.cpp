@@ -1,11 +1,36 @@
 #include "queries/clicks.h"
 
+#include "queries/big_orders.h"
+#include "queries/order_queue.h"
 #include "queries/ten_levels.h"
+#include "queries/tick_page.h"
+#include "queries/ticks.h"
 
 namespace tenlevel {
 
 void TenLevelsClicked(WindowOps& window, const Settings& settings) {
   window.StartWorker([&window, settings] { QueryTenLevels(window, settings); });
+}
+
+void BigOrdersClicked(WindowOps& window, const Settings& settings) {
+  window.StartWorker([&window, settings] { QueryBigOrders(window, settings); });
+}
+
+void OrderQueueClicked(WindowOps& window, const Settings& settings) {
+  window.StartWorker([&window, settings] { QueryOrderQueue(window, settings); });
+}
+
+void TicksClicked(WindowOps& window, const Settings& settings) {
+  window.SelectTab(Control::选择夹1, 0);
+  window.StartWorker([&window, settings] { QueryTicks(window, settings); });
+}
+
+void TickPageClicked(WindowOps& window, const Settings& settings) {
+  window.StartWorker([&window, settings] { QueryTickPage(window, settings); });
+}
+
+void TickTabChanged(WindowOps& window, const Settings& settings) {
+  if (window.GetSelectedTab(Control::选择夹1) == 1) TickPageClicked(window, settings);
 }
 
 }  // namespace tenlevel

@@ -10,4 +10,19 @@ namespace tenlevel {
 // "十档数据": starts QueryTenLevels.
 void TenLevelsClicked(WindowOps& window, const Settings& settings);
 
+// "大单数据": starts QueryBigOrders.
+void BigOrdersClicked(WindowOps& window, const Settings& settings);
+
+// "委托数据": starts QueryOrderQueue.
+void OrderQueueClicked(WindowOps& window, const Settings& settings);
+
+// "逐笔数据": shows tab 0 of 选择夹1 ("实时逐笔数据", which starts nothing) and starts QueryTicks.
+void TicksClicked(WindowOps& window, const Settings& settings);
+
+// "查看": starts QueryTickPage.
+void TickPageClicked(WindowOps& window, const Settings& settings);
+
+// 选择夹1 switched pages: page 1 ("分页逐笔数据") starts QueryTickPage, page 0 nothing.
+void TickTabChanged(WindowOps& window, const Settings& settings);
+
 }  // namespace tenlevel

@@ -1,6 +1,9 @@
 #include "queries/service_request.h"
 
+#include <chrono>
+
 #include "app/text.h"
+#include "queries/service_log.h"
 #include "web/web_request.h"
 
 namespace tenlevel {
@@ -39,7 +42,11 @@ std::string ServiceBody(const FormFields& fields, const std::string& accessKey) 
 }
 
 std::string PostToService(const Settings& settings, const std::string& body) {
-  return BytesToText(WebRequest(settings.serviceUrl, 1, body));
+  auto started = std::chrono::system_clock::now();
+  auto clock = std::chrono::steady_clock::now();
+  std::string reply = BytesToText(WebRequest(settings.serviceUrl, 1, body));
+  ReportServiceCall(body, started, std::chrono::steady_clock::now() - clock, reply.empty());
+  return reply;
 }
 
 }  // namespace tenlevel

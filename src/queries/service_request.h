@@ -24,6 +24,7 @@ std::string ServiceBody(const FormFields& fields, const std::string& accessKey);
 
 // POSTs `body` to the service base URL and returns the reply as text (its bytes up to the first
 // zero byte); "" on any failure. Blocking; thread-safe; honours the calling worker's stop request.
+// Every call is reported to the service-call observer (service_log.h).
 std::string PostToService(const Settings& settings, const std::string& body);
 
 }  // namespace tenlevel

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/settings.h"
 
@@ -21,7 +22,7 @@ struct QuoteOutputs {
   std::string* price = nullptr;       // 4: field 4
   std::string* field5 = nullptr;      // 5: field 5 (high)
   std::string* field6 = nullptr;      // 6: field 6 (low)
-  std::string* changeText = nullptr;  // 7: e.g. "涨0.7%", "跌4.6%", "0%"
+  std::string* changeText = nullptr;  // 7: QuoteChangeText (not written when there is none)
   std::string* field32 = nullptr;     // 8: field 32 (time)
   std::string* marketPrefix = nullptr;  // 9: "sh" or "sz"
   std::string* levels[10] = {};       // 10-19: level texts, pairs (29,30) ... (11,12)
@@ -29,10 +30,32 @@ struct QuoteOutputs {
   double* lowerLimit = nullptr;       // 21
 };
 
-// Looks up `code` at http://<settings.quoteHost>/list=<prefix><code>. Returns true when the quote
-// line is usable (34 fields or more); then, when field 0 is not empty, `code` is replaced by its
-// digits. `session` (may be null) lets many lookups share one connection. Blocking; thread-safe
-// with distinct sessions; honours the calling worker's stop request.
+// The market prefix of a code: "sh" when it begins with "6", "sz" otherwise, "" for an empty code.
+// Pure.
+std::string QuoteMarketPrefix(std::string_view code);
+
+// The lookup's URL: "http://" + settings.quoteHost + "/list=" + QuoteMarketPrefix(code) + the
+// code, each code byte outside 0-9 A-Z a-z - . _ ~ percent-encoded so that no code can reach
+// another path, query or host (a six-digit code stays as it is). Pure.
+std::string PublicQuoteUrl(std::string_view code, const Settings& settings);
+
+// The change text of a quote: the change of `price` against `previousClose` in percent, rounded to
+// one decimal, as "涨0.7%" (up), "跌4.6%" (down) or "0%" (unchanged after rounding). nullopt when
+// either value reads as 0 (a stock before the open or suspended): there is no change to show. Pure.
+std::optional<std::string> QuoteChangeText(std::string_view previousClose, std::string_view price);
+
+// Reads a reply of the quote endpoint: the fields after its last "hq_str_". Returns false, changing
+// nothing, when there are fewer than 34 fields. Otherwise writes the outputs of PublicQuoteLookup
+// (all but marketPrefix), replaces `code` by the digits of field 0 when that is not empty, and
+// returns true. Pure apart from the outputs.
+bool ReadQuoteReply(std::string_view reply, std::string& code, const QuoteOutputs& outputs);
+
+// Looks up `code` with a GET of PublicQuoteUrl (15-second time-outs, reply taken as GBK text).
+// Writes marketPrefix first when the code is not empty. Returns ReadQuoteReply's verdict on the
+// reply: false (no other output written, `code` unchanged) when the endpoint cannot be reached or
+// the reply holds no usable line. `session` (may be null; the caller keeps it) lets many lookups
+// share one connection. Blocking; thread-safe with distinct sessions; honours the calling worker's
+// stop request.
 bool PublicQuoteLookup(std::string& code, const QuoteOutputs& outputs, const Settings& settings,
                        RequestSession* session = nullptr);
 

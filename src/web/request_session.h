@@ -8,12 +8,16 @@ namespace tenlevel {
 
 class RequestSession {
  public:
+  // Makes the session's handle; no connection is opened until the first request.
   RequestSession();
+  // Closes the handle and every connection it holds. No request may be using it.
   ~RequestSession();
   RequestSession(const RequestSession&) = delete;
   RequestSession& operator=(const RequestSession&) = delete;
 
-  // The libcurl easy handle (CURL*), reset to defaults before each use by the caller; never null.
+  // The libcurl easy handle (CURL*), owned by the session; null when libcurl could not make one
+  // (a request given this session then fails). Its user resets it to defaults before and after
+  // each use, which keeps the open connections.
   void* Handle() const { return handle_; }
 
  private:

@@ -4,48 +4,28 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
 
 #include "app/text.h"
-#include "app/worker_context.h"
+#include "web/curl_transfer.h"
 
 namespace tenlevel {
 namespace {
 
 constexpr char kDefaultAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
-constexpr long kConnectTimeoutSeconds = 30;
-constexpr long kIdleTimeoutSeconds = 30;  // a transfer slower than 1 byte/s for this long ends
-constexpr long kMaxRedirects = 10;
+std::mutex timeoutsMutex;
+WebTimeouts timeouts;
 
 std::mutex caFileMutex;
 std::string caFilePath;
 
-// curl_global_init must run once before any handle exists, and not on two threads at once.
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct EasyDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
-};
 struct UrlDeleter {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
-struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
-using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
-
-// The reply of the last response received (earlier ones of a redirect chain are dropped).
-struct Reply {
-  std::string headerBlock;  // header lines separated by CRLF, status line first
-  std::string body;
-};
 
 // The location to connect to, built from the parsed parts rather than from the URL text so that
 // the host, port and path are exactly the derived ones. Null when libcurl rejects a part.
@@ -72,16 +52,6 @@ UrlHandle MakeLocation(const ParsedUrl& target) {
     ok = curl_url_set(location.get(), CURLUPART_QUERY, query.c_str(), 0) == CURLUE_OK;
   }
   return ok ? std::move(location) : nullptr;
-}
-
-// `text` without CR and LF bytes. Header values pass through it, so that no text (a URL, a cookie a
-// server set) can add a header line of its own.
-std::string WithoutLineBreaks(std::string_view text) {
-  std::string kept;
-  for (char c : text) {
-    if (c != '\r' && c != '\n') kept += c;
-  }
-  return kept;
 }
 
 // The agent: the value of a "User-Agent:" line of `headers` (any letter case), else the default.
@@ -113,90 +83,31 @@ void AppendDefaultHeaders(std::string& headers, std::string_view url, std::strin
 // The header lines to send: the CRLF-separated lines of `headers`, without stray CR or LF bytes.
 HeaderList MakeHeaderList(const std::string& headers) {
   HeaderList list;
-  auto append = [&list](const std::string& line) {
-    curl_slist* grown = curl_slist_append(list.get(), line.c_str());
-    if (grown == nullptr) return false;
-    list.release();
-    list.reset(grown);
-    return true;
-  };
   for (std::string_view view : SplitViews(headers, "\r\n")) {
     std::string line = WithoutLineBreaks(view);
-    if (!line.empty() && !append(line)) return nullptr;
+    if (!line.empty() && !AppendHeaderLine(list, line)) return nullptr;
   }
   // libcurl would add its own Accept and Content-Type when our text has no such line, and an
   // "Expect: 100-continue" for larger bodies; a name with an empty value stops that.
   for (const char* suppressed : {"Accept:", "Content-Type:", "Expect:"}) {
-    if (!append(suppressed)) return nullptr;
+    if (!AppendHeaderLine(list, suppressed)) return nullptr;
   }
   return list;
-}
-
-size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData) {
-  auto* reply = static_cast<Reply*>(userData);
-  size_t length = size * count;
-  std::string_view line(data, length);
-  if (line.starts_with("HTTP/")) {
-    reply->headerBlock.clear();
-    reply->body.clear();
-  }
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  if (line.empty()) return length;
-  if (reply->headerBlock.size() + line.size() + 2 > kMaxReplyBytes) return 0;
-  if (!reply->headerBlock.empty()) reply->headerBlock += "\r\n";
-  reply->headerBlock += line;
-  return length;
-}
-
-size_t OnBodyBytes(char* data, size_t size, size_t count, void* userData) {
-  auto* reply = static_cast<Reply*>(userData);
-  size_t length = size * count;
-  if (length > kMaxReplyBytes - reply->body.size()) return 0;  // over the cap: abort
-  reply->body.append(data, length);
-  return length;
-}
-
-// Called by libcurl at least once a second during the transfer, on the calling thread.
-int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  SafePoint();
-  return CurrentStopToken().stop_requested() ? 1 : 0;
 }
 
 // Runs the transfer; true when a complete reply arrived.
 bool Perform(CURL* curl, int method, const std::string& body, bool secure, bool noRedirect,
              std::string_view proxy, const std::string& agent, curl_slist* headerList,
-             Reply& reply) {
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  // A redirect may go from http to https, but never from https down to http.
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, noRedirect ? 0L : 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+             CurlReply& reply) {
+  SetSharedOptions(curl, reply, secure, noRedirect, std::string(proxy));
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());  // unused when a User-Agent line exists
-  // An empty proxy also keeps libcurl from taking one from the environment.
-  std::string proxyText(proxy);
-  curl_easy_setopt(curl, CURLOPT_PROXY, proxyText.c_str());
-  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
-
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  // The extra bundle adds to the system's: libcurl keeps its default CA directory beside it.
-  std::string caFile = WebCaFile();
-  if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  const WebTimeouts limits = CurrentWebTimeouts();
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, kIdleTimeoutSeconds);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyBytes);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
+                   std::max(1L, static_cast<long>((limits.idle.count() + 999) / 1000)));
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
 
   switch (method) {
     case 1:
@@ -211,14 +122,21 @@ bool Perform(CURL* curl, int method, const std::string& body, bool secure, bool 
       curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
       break;
   }
-  if (method != 2) {
-    // Fails at once on an announced length over the cap; OnBodyBytes catches the others.
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
-  }
+  if (method != 2) CapAnnouncedLength(curl);
   return curl_easy_perform(curl) == CURLE_OK;
 }
 
 }  // namespace
+
+void SetWebTimeouts(const WebTimeouts& limits) {
+  std::lock_guard<std::mutex> lock(timeoutsMutex);
+  timeouts = limits;
+}
+
+WebTimeouts CurrentWebTimeouts() {
+  std::lock_guard<std::mutex> lock(timeoutsMutex);
+  return timeouts;
+}
 
 void SetWebCaFile(const std::string& path) {
   std::lock_guard<std::mutex> lock(caFileMutex);
@@ -253,7 +171,7 @@ std::string WebRequest(std::string_view url, int method, std::string_view postTe
   std::string& body = postBytes != nullptr ? *postBytes : ownBody;
   if (method != 0 && body.empty()) body.assign(postText);
 
-  Reply reply;
+  CurlReply reply;
   HeaderList headerList = MakeHeaderList(headerText);
   bool complete = headerList && Perform(curl.get(), method, body, target.secure, noRedirect, proxy,
                                         agent, headerList.get(), reply);

@@ -2,17 +2,35 @@
 // WebRequest: one HTTP(S) request over libcurl, returning the reply body.
 //
 // Each call uses its own libcurl easy handle. Certificates are verified (with the extra CA file of
-// SetWebCaFile, if any); a reply body over kMaxReplyBytes is a failure; connecting and an idle
-// transfer each give up after 30 s; a stop request of the calling worker (worker_context.h) aborts
-// the transfer, and a pause of its pool parks it. A failed request gives an empty result and is
-// never reported.
+// SetWebCaFile, if any); a reply body over kMaxReplyBytes is a failure; connecting, an idle
+// transfer and the whole request are bounded (WebTimeouts); a stop request of the calling worker
+// (worker_context.h) aborts the transfer, and a pause of its pool parks it. A failed request gives
+// an empty result and is never reported.
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
 namespace tenlevel {
 
 inline constexpr size_t kMaxReplyBytes = 16u * 1024u * 1024u;
+
+// The time limits of both request paths.
+struct WebTimeouts {
+  std::chrono::milliseconds connect{30000};  // WebRequest: making the connection
+  // WebRequest: a transfer moving less than 1 byte/s for this long ends (whole seconds, at least 1).
+  std::chrono::milliseconds idle{30000};
+  // WebRequest: the whole request, redirects included. The idle limit alone never ends a server
+  // that drips one byte a second; a data-service reply is small, so a minute is ample.
+  std::chrono::milliseconds total{60000};
+  // ComWebRequest: the stage time-out when the caller gives none (StageTimeoutMilliseconds).
+  std::chrono::milliseconds comStage{15000};
+};
+
+// Replaces the process-wide time limits; requests that start afterwards use them. The defaults
+// suit the real services; tests shorten them. Thread-safe.
+void SetWebTimeouts(const WebTimeouts& timeouts);
+WebTimeouts CurrentWebTimeouts();
 
 // Sets the extra CA bundle used for https by WebRequest and ComWebRequest (empty: none).
 // Thread-safe; call it at start.

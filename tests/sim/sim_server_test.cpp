@@ -1,5 +1,6 @@
 // The service over HTTP, in-process on a loopback port the OS chooses, in frozen mode.
 
+#include <algorithm>
 #include "sim/sim_server.h"
 
 #include <arpa/inet.h>
@@ -165,9 +166,14 @@ TEST_F(SimServerTest, BadRequestsGetErrorsAndTheLogNeverShowsTheKey) {
   server_->Stop();  // a line is written after its reply; stopping waits for the last one
   const std::vector<std::string> log = Log();
   ASSERT_EQ(log.size(), 5u);
-  EXPECT_EQ(log[0].rfind("GET - - 404 ", 0), 0u) << log[0];
-  EXPECT_EQ(log[3].rfind("POST two 600123 200 ", 0), 0u) << log[3];
-  EXPECT_EQ(log[4].rfind("POST - - 403 ", 0), 0u) << log[4];
+  // A line is written after its reply, so lines of back-to-back requests may swap places.
+  auto count = [&log](const char* prefix) {
+    return std::count_if(log.begin(), log.end(),
+                         [prefix](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_EQ(count("GET - - 404 "), 1);
+  EXPECT_EQ(count("POST two 600123 200 "), 1);
+  EXPECT_EQ(count("POST - - 403 "), 1);
   for (const std::string& line : log) {
     EXPECT_EQ(line.find(kKey), std::string::npos) << line;
     EXPECT_EQ(line.find("wrongKeyValue"), std::string::npos) << line;

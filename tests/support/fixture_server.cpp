@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 namespace tenlevel {
@@ -17,7 +18,7 @@ namespace {
 
 constexpr size_t kMaxHeadBytes = 1u << 20;
 constexpr size_t kMaxBodyBytes = 64u << 20;
-constexpr int kDripIntervalMs = 50;
+constexpr size_t kChunkBytes = 64u << 10;
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -219,35 +220,76 @@ bool FixtureServer::ReadRequest(int socket, std::string& pending, FixtureRequest
   return true;
 }
 
-void FixtureServer::Drip(int socket) const {
+void FixtureServer::Drip(int socket, std::chrono::milliseconds interval) const {
   pollfd wake = {wakeRead_, POLLIN, 0};
-  while (poll(&wake, 1, kDripIntervalMs) == 0 && SendAll(socket, "x")) {
+  while (poll(&wake, 1, static_cast<int>(interval.count())) == 0 && SendAll(socket, "x")) {
   }
 }
 
-// Sends the reply; false when the connection must close afterwards.
-bool FixtureServer::SendReply(int socket, const FixtureRequest& request,
-                              const FixtureReply& reply) const {
+void FixtureServer::WaitForClientToLeave(int socket) const {
+  char chunk[4096];
+  while (WaitFor(socket, POLLIN)) {
+    ssize_t got = recv(socket, chunk, sizeof(chunk), 0);
+    if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) return;
+  }
+}
+
+void FixtureServer::SendChunksForever(int socket, std::string_view bytes) const {
+  std::string data(bytes.empty() ? std::string_view("x") : bytes);
+  while (data.size() < kChunkBytes) data += data;
+  data.resize(kChunkBytes);
+  char size[32];
+  std::snprintf(size, sizeof(size), "%zx\r\n", data.size());
+  std::string chunk = size + data + "\r\n";
+  while (SendAll(socket, chunk)) {
+  }
+}
+
+// Sends the reply; says how the connection goes on.
+FixtureServer::Ending FixtureServer::SendReply(int socket, const FixtureRequest& request,
+                                               const FixtureReply& reply) const {
   if (!reply.raw.empty()) {
     SendAll(socket, reply.raw);
-    return false;
+    return Ending::kClose;
   }
-  bool lengthless = reply.lengthless || reply.fault == FixtureFault::kDrip;
-  bool keepAlive = !reply.close && !lengthless && request.version == "HTTP/1.1" &&
+  const FixtureFault fault = reply.fault;
+  if (fault == FixtureFault::kSilence) {
+    WaitForClientToLeave(socket);
+    return Ending::kClose;
+  }
+  bool lengthless = reply.lengthless || fault == FixtureFault::kDrip ||
+                    fault == FixtureFault::kEndlessChunked;
+  bool keepAlive = !reply.close && !lengthless && fault == FixtureFault::kNone &&
+                   request.version == "HTTP/1.1" &&
                    !EqualsIgnoringCase(request.Header("Connection"), "close");
   std::string head =
       "HTTP/1.1 " + std::to_string(reply.status) + " " + ReasonPhrase(reply.status) + "\r\n";
   for (const std::string& line : reply.headerLines) head += line + "\r\n";
   if (!lengthless) head += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+  if (fault == FixtureFault::kEndlessChunked) head += "Transfer-Encoding: chunked\r\n";
   if (!keepAlive) head += "Connection: close\r\n";
   head += "\r\n";
-  if (!SendAll(socket, head)) return false;
-  if (reply.fault == FixtureFault::kDrip) {
-    Drip(socket);
-    return false;
+  switch (fault) {
+    case FixtureFault::kDrip:
+      if (SendAll(socket, head)) Drip(socket, reply.dripInterval);
+      return Ending::kClose;
+    case FixtureFault::kStallAfterHead:
+      if (SendAll(socket, head)) WaitForClientToLeave(socket);
+      return Ending::kClose;
+    case FixtureFault::kTruncate:
+    case FixtureFault::kResetMidBody:
+      SendAll(socket, head + reply.body.substr(0, reply.body.size() / 2));
+      return fault == FixtureFault::kTruncate ? Ending::kClose : Ending::kReset;
+    case FixtureFault::kEndlessChunked:
+      if (SendAll(socket, head)) SendChunksForever(socket, reply.body);
+      return Ending::kClose;
+    default:
+      break;
   }
-  if (request.method != "HEAD" && !SendAll(socket, reply.body)) return false;
-  return keepAlive;
+  // One write for head and body: a body sent after the head waits (Nagle) for the client's delayed
+  // acknowledgement, some 40 ms per request on a kept-alive connection.
+  if (request.method != "HEAD") head += reply.body;
+  return SendAll(socket, head) && keepAlive ? Ending::kKeepAlive : Ending::kClose;
 }
 
 void FixtureServer::Serve(int socket, int connection) {
@@ -262,12 +304,40 @@ void FixtureServer::Serve(int socket, int connection) {
     }
     requestArrived_.notify_all();
     FixtureReply reply = handler_ ? handler_(request) : FixtureReply();
-    if (!SendReply(socket, request, reply)) {
+    Ending ending = SendReply(socket, request, reply);
+    if (ending == Ending::kReset) {
+      // A zero linger time makes the close that follows send a reset instead of a FIN.
+      linger abort = {1, 0};
+      setsockopt(socket, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+      return;
+    }
+    if (ending == Ending::kClose) {
       // Let the client read everything before the connection goes away.
       shutdown(socket, SHUT_WR);
       return;
     }
   }
+}
+
+RefusingPort::RefusingPort() {
+  socket_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket_ < 0) return;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  if (bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+      getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+    port_ = ntohs(address.sin_port);
+  }
+}
+
+RefusingPort::~RefusingPort() {
+  if (socket_ >= 0) close(socket_);
+}
+
+std::string RefusingPort::BaseUrl() const {
+  return "http://127.0.0.1:" + std::to_string(port_) + "/";
 }
 
 }  // namespace tenlevel

@@ -44,12 +44,23 @@ struct FixtureRequest {
   std::string Header(std::string_view name) const;
 };
 
-// Ways a reply can misbehave on purpose. More modes can join as tests need them.
+// Ways a reply can misbehave on purpose. Each ends when the client goes away or the server stops.
 enum class FixtureFault {
   kNone,
-  // The status line and headers without a length, then one body byte every 50 ms until the client
-  // goes away or the server stops: a transfer that never ends and never goes idle.
+  // The status line and headers without a length, then one body byte every `dripInterval` until
+  // the client goes away or the server stops: a transfer that never ends and never goes idle.
   kDrip,
+  // The request is read and never answered.
+  kSilence,
+  // The status line and headers announcing the body's length, then nothing.
+  kStallAfterHead,
+  // Headers announcing the whole body, the first half of it, then the connection closes.
+  kTruncate,
+  // Headers announcing the whole body, the first half of it, then a TCP reset.
+  kResetMidBody,
+  // "Transfer-Encoding: chunked", then 64 KiB chunks (of the body's bytes, "x" when it is empty)
+  // as fast as the client reads, for ever.
+  kEndlessChunked,
 };
 
 // What the handler answers. By default: "200 OK", a Content-Length and no body.
@@ -61,6 +72,7 @@ struct FixtureReply {
   bool lengthless = false;  // no Content-Length: the body ends when the connection closes
   std::string raw;          // when not empty: sent verbatim instead of all the above, then closed
   FixtureFault fault = FixtureFault::kNone;
+  std::chrono::milliseconds dripInterval{50};  // for kDrip
 };
 
 class FixtureServer {
@@ -96,8 +108,12 @@ class FixtureServer {
   void AcceptLoop();
   void Serve(int socket, int connection);
   bool ReadRequest(int socket, std::string& pending, FixtureRequest& request) const;
-  bool SendReply(int socket, const FixtureRequest& request, const FixtureReply& reply) const;
-  void Drip(int socket) const;
+  enum class Ending { kKeepAlive, kClose, kReset };
+  Ending SendReply(int socket, const FixtureRequest& request, const FixtureReply& reply) const;
+  void Drip(int socket, std::chrono::milliseconds interval) const;
+  // Reads and drops whatever arrives until the client closes or the server stops.
+  void WaitForClientToLeave(int socket) const;
+  void SendChunksForever(int socket, std::string_view bytes) const;
   // Waits for `events` on `socket`; false when the server stops or the socket fails.
   bool WaitFor(int socket, short events) const;
   bool SendAll(int socket, std::string_view bytes) const;
@@ -114,6 +130,25 @@ class FixtureServer {
   std::vector<FixtureRequest> requests_;
   std::vector<std::thread> connectionThreads_;
   int connections_ = 0;
+};
+
+// A loopback port that refuses every connection: it stays bound (never listening) for the object's
+// life, so no one else can take it meanwhile.
+class RefusingPort {
+ public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+
+  bool Ok() const { return port_ != 0; }
+  int Port() const { return port_; }
+  // "http://127.0.0.1:PORT/".
+  std::string BaseUrl() const;
+
+ private:
+  int socket_ = -1;
+  int port_ = 0;
 };
 
 }  // namespace tenlevel

@@ -1,0 +1,175 @@
+// tenlevel-cli batch [--codes FILE] [--seconds N]: the window's batch test as a load and health
+// check of a data service. Report lines are printed as they come; Ctrl-C or the time limit stops
+// the run cleanly, and a summary follows.
+
+#include <signal.h>
+
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+
+#include "app/gbk.h"
+#include "app/text.h"
+#include "batch/batch_test.h"
+#include "cli/batch_tally.h"
+#include "cli/commands.h"
+#include "queries/service_request.h"
+
+namespace tenlevel {
+namespace {
+
+constexpr size_t kMaxCodes = 1000;  // one worker thread per code
+constexpr std::streamsize kMaxCodeFile = 1 << 20;
+constexpr long long kMaxSeconds = 366LL * 24 * 3600;
+constexpr long kSliceNanos = 100'000'000;  // Ctrl-C and the time limit are seen within this
+
+struct BatchArgs {
+  std::string codesFile;  // empty: the built-in codes (the initial text of 编辑框3)
+  long long seconds = 0;  // 0: until Ctrl-C
+};
+
+// Parses the command's arguments; an error text when they are not usable.
+std::optional<std::string> ParseArgs(const std::vector<std::string>& args, BatchArgs& parsed) {
+  for (size_t i = 0; i < args.size(); i += 2) {
+    if (i + 1 >= args.size()) return "missing value after " + args[i];
+    const std::string& value = args[i + 1];
+    if (args[i] == "--codes") {
+      parsed.codesFile = GbkToUtf8(value);  // the arguments arrive as GBK; paths are UTF-8
+    } else if (args[i] == "--seconds") {
+      bool digits = !value.empty() && value.size() <= 9 &&
+                    value.find_first_not_of("0123456789") == std::string::npos;
+      parsed.seconds = digits ? std::stoll(value) : 0;
+      if (parsed.seconds <= 0 || parsed.seconds > kMaxSeconds) {
+        return "--seconds wants a whole number of seconds from 1 to " + std::to_string(kMaxSeconds);
+      }
+    } else {
+      return "unknown argument " + args[i];
+    }
+  }
+  return std::nullopt;
+}
+
+// The code file as 编辑框3 text: UTF-8 lines to GBK lines joined by "\r\n".
+std::optional<std::string> ReadCodes(const std::string& path, std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    error = "cannot read " + path;
+    return std::nullopt;
+  }
+  std::string bytes(kMaxCodeFile + 1, '\0');
+  file.read(bytes.data(), kMaxCodeFile + 1);
+  bytes.resize(static_cast<size_t>(file.gcount()));
+  if (bytes.size() > static_cast<size_t>(kMaxCodeFile)) {
+    error = path + " is larger than 1 MiB";
+    return std::nullopt;
+  }
+  std::string text;
+  size_t count = 0;
+  for (std::string_view line : SplitViews(bytes, "\n")) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    text += Utf8ToGbk(line);
+    text += "\r\n";
+    ++count;
+  }
+  if (count == 0 || count > kMaxCodes) {
+    error = path + " must hold 1 to " + std::to_string(kMaxCodes) + " codes, one per line";
+    return std::nullopt;
+  }
+  return text;
+}
+
+// What the workers report to: counts, and the live output while it is open. Shared with the
+// observer, so a late report after the command has returned finds it closed instead of gone.
+struct Sink {
+  std::mutex mutex;
+  std::ostream* live = nullptr;
+  BatchTally tally;
+
+  void Report(const BatchReply& reply) {
+    tally.Add(reply.usable, reply.latency);
+    std::lock_guard lock(mutex);
+    if (live == nullptr || !reply.usable) return;
+    std::string_view line = reply.line;
+    if (line.ends_with("\r\n")) line.remove_suffix(2);
+    *live << GbkToUtf8(line) << '\n' << std::flush;
+  }
+  void Close() {
+    std::lock_guard lock(mutex);
+    live = nullptr;
+  }
+};
+
+// Waits until SIGINT arrives for this thread or `seconds` (0: no limit) have passed, clearing
+// 编辑框1 as it goes: the lines are printed by the sink and need not pile up in memory. SIGINT is
+// blocked by the caller, so it stays pending until taken here.
+void WaitForEnd(MemoryWindow& window, long long seconds, const sigset_t& interrupt) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    timespec slice{0, kSliceNanos};
+    if (seconds > 0) {
+      auto left = deadline - std::chrono::steady_clock::now();
+      if (left <= std::chrono::nanoseconds(0)) return;
+      slice.tv_nsec = std::min<long>(kSliceNanos, static_cast<long>(left.count()));
+    }
+    if (sigtimedwait(&interrupt, nullptr, &slice) == SIGINT) return;
+    window.SetControlText(Control::编辑框1, "");
+  }
+}
+
+CommandOutcome RunBatch(CommandRun& run) {
+  CommandOutcome outcome;
+  outcome.url = run.settings.serviceUrl;
+  outcome.body = FormText({{"two", "CODE"}}) + "&key=<hidden>";
+  BatchArgs args;
+  std::string error;
+  if (auto problem = ParseArgs(run.args, args)) {
+    outcome.usageError = *problem;
+    return outcome;
+  }
+  if (!args.codesFile.empty()) {
+    auto codes = ReadCodes(args.codesFile, error);
+    if (!codes) {
+      outcome.usageError = error;
+      return outcome;
+    }
+    run.window.SetControlText(Control::编辑框3, *codes);
+  }
+
+  auto sink = std::make_shared<Sink>();
+  sink->live = run.live;
+  SetBatchObserver([sink](const BatchReply& reply) { sink->Report(reply); });
+  // Blocked before the pool starts, so that every worker inherits the mask and Ctrl-C reaches
+  // only the wait below.
+  sigset_t interrupt, previous;
+  sigemptyset(&interrupt);
+  sigaddset(&interrupt, SIGINT);
+  pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
+
+  auto started = std::chrono::steady_clock::now();
+  BatchTestClicked(run.window, run.settings);
+  WaitForEnd(run.window, args.seconds, interrupt);
+  StopBatch();
+  auto elapsed = std::chrono::steady_clock::now() - started;
+
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  SetBatchObserver({});
+  sink->Close();
+  run.window.ResetTouched();  // the lines went out as they came; no control is shown
+
+  BatchSummary summary = sink->tally.Summarise(elapsed);
+  outcome.ok = summary.usable > 0;
+  outcome.extraText = SummaryText(summary);
+  outcome.extraJson = SummaryJson(summary);
+  return outcome;
+}
+
+}  // namespace
+
+CliCommand BatchCommand() {
+  return CliCommand{"batch", "[--codes FILE] [--seconds N]",
+                    "the batch test until Ctrl-C or N seconds, then a summary", 4, RunBatch};
+}
+
+}  // namespace tenlevel

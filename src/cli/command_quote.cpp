@@ -1,0 +1,129 @@
+// tenlevel-cli quote [CODE]: one public quote lookup and every output it can give.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/gbk.h"
+#include "app/text.h"
+#include "cli/commands.h"
+#include "cli/json_writer.h"
+#include "quote/public_quote.h"
+
+namespace tenlevel {
+namespace {
+
+// The lookup's text outputs, in the order they are printed: JSON key, terminal label.
+struct QuoteValues {
+  std::optional<std::string> texts[9];
+  std::optional<std::string> levels[10];
+  std::optional<double> upperLimit;
+  std::optional<double> lowerLimit;
+};
+
+constexpr std::pair<const char*, const char*> kTextNames[9] = {
+    {"code", "code"},   {"marketPrefix", "market"}, {"name", "name"},
+    {"open", "open"},   {"previousClose", "previous close"}, {"price", "price"},
+    {"high", "high"},   {"low", "low"},             {"time", "time"},
+};
+constexpr size_t kChangeAfter = 8;  // the change text follows the time
+constexpr const char* kLevelLabels[10] = {"sell 5", "sell 4", "sell 3", "sell 2", "sell 1",
+                                          "buy 5",  "buy 4",  "buy 3",  "buy 2",  "buy 1"};
+
+// Runs the lookup with every output asked for. An output is only ever written with a non-empty
+// text (and the limits together with the level texts), so an empty one is one the lookup left alone.
+bool Lookup(std::string& code, const Settings& settings, QuoteValues& values,
+            std::optional<std::string>& change) {
+  std::string texts[9];
+  std::string changeText;
+  std::string levels[10];
+  double upper = 0;
+  double lower = 0;
+  QuoteOutputs outputs;
+  outputs.marketPrefix = &texts[1];
+  outputs.field1 = &texts[2];
+  outputs.field2 = &texts[3];
+  outputs.previousClose = &texts[4];
+  outputs.price = &texts[5];
+  outputs.field5 = &texts[6];
+  outputs.field6 = &texts[7];
+  outputs.field32 = &texts[8];
+  outputs.changeText = &changeText;
+  for (size_t i = 0; i < 10; ++i) outputs.levels[i] = &levels[i];
+  outputs.upperLimit = &upper;
+  outputs.lowerLimit = &lower;
+  bool usable = PublicQuoteLookup(code, outputs, settings);
+
+  values.texts[0] = code;
+  for (size_t i = 1; i < 9; ++i) {
+    if (!texts[i].empty()) values.texts[i] = texts[i];
+  }
+  for (size_t i = 0; i < 10; ++i) {
+    if (!levels[i].empty()) values.levels[i] = levels[i];
+  }
+  if (!changeText.empty()) change = changeText;
+  if (!levels[0].empty()) {
+    values.upperLimit = upper;
+    values.lowerLimit = lower;
+  }
+  return usable;
+}
+
+std::string JsonOf(const std::optional<std::string>& gbk) {
+  return gbk ? JsonGbkString(*gbk) : "null";
+}
+std::string JsonOf(const std::optional<double>& number) {
+  return number ? NumberToText(*number) : "null";
+}
+
+std::string QuoteJson(const QuoteValues& values, const std::optional<std::string>& change) {
+  std::string json = "\"quote\": {";
+  for (size_t i = 0; i < 9; ++i) {
+    json += JsonString(kTextNames[i].first) + ": " + JsonOf(values.texts[i]) + ", ";
+    if (i == kChangeAfter) json += "\"change\": " + JsonOf(change) + ", ";
+  }
+  json += "\"levels\": [";
+  for (size_t i = 0; i < 10; ++i) json += (i > 0 ? ", " : "") + JsonOf(values.levels[i]);
+  json += "], \"upperLimit\": " + JsonOf(values.upperLimit) +
+          ", \"lowerLimit\": " + JsonOf(values.lowerLimit) + "}";
+  return json;
+}
+
+std::string QuoteText(const QuoteValues& values, const std::optional<std::string>& change) {
+  std::string text;
+  auto line = [&text](const std::string& label, const std::string& utf8) {
+    text += label + ": " + utf8 + "\n";
+  };
+  for (size_t i = 0; i < 9; ++i) {
+    if (values.texts[i]) line(kTextNames[i].second, GbkToUtf8(*values.texts[i]));
+    if (i == kChangeAfter && change) line("change", GbkToUtf8(*change));
+  }
+  for (size_t i = 0; i < 10; ++i) {
+    if (values.levels[i]) line(kLevelLabels[i], GbkToUtf8(*values.levels[i]));
+  }
+  if (values.upperLimit) line("upper limit", NumberToText(*values.upperLimit));
+  if (values.lowerLimit) line("lower limit", NumberToText(*values.lowerLimit));
+  return text;
+}
+
+}  // namespace
+
+CliCommand QuoteCommand() {
+  return CliCommand{"quote", "[CODE]", "the public real-time quote and its change", 1,
+                    [](CommandRun& run) {
+                      std::string code = run.args.empty() ? "600123" : run.args[0];
+                      const std::string url = PublicQuoteUrl(code, run.settings);
+                      QuoteValues values;
+                      std::optional<std::string> change;
+                      bool usable = Lookup(code, run.settings, values, change);
+                      CommandOutcome outcome{url, {}, usable, {}, {}, {}};
+                      if (usable) {
+                        outcome.extraJson = QuoteJson(values, change);
+                        outcome.extraText = QuoteText(values, change);
+                      }
+                      return outcome;
+                    }};
+}
+
+}  // namespace tenlevel

@@ -1,0 +1,48 @@
+#pragma once
+// The live refresh: re-runs the views the user has opened, one interval after each view's previous
+// query ended (never while it still runs), by clicking the view's button. It pauses while the
+// window is minimised, a view on the hidden tab page waits, and a change of the code stops it
+// until the next press. The rules live in RefreshPlan; this object feeds it the window's events.
+
+#include <QObject>
+#include <QTimer>
+#include <chrono>
+
+#include "app/refresh_plan.h"
+
+class QTabWidget;
+
+namespace tenlevel {
+
+class QtWindowOps;
+
+class LiveRefresh : public QObject {
+ public:
+  // Watches the query workers of `ops` and the code box, tab control and state of `window`.
+  // Parented to `window`; off until SetInterval. GUI thread.
+  // The window closes `ops` (which ends the worker reports) before this object is destroyed.
+  LiveRefresh(QWidget* window, QtWindowOps& ops);
+
+  // Zero turns the refresh off. GUI thread.
+  void SetInterval(std::chrono::milliseconds interval);
+  const RefreshPlan& Plan() const { return plan_; }
+  // True while a refresh is waiting for its time.
+  bool Scheduled() const { return timer_.isActive(); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void WorkerChanged(Control source, bool running);
+  void Reschedule();
+  void RunDue();
+  bool Paused() const;
+
+  QWidget* window_;
+  QtWindowOps& ops_;
+  QTabWidget* tabs_;
+  RefreshPlan plan_;
+  QTimer timer_;
+};
+
+}  // namespace tenlevel

@@ -1,0 +1,76 @@
+#include "queries/order_queue.h"
+
+#include "app/text.h"
+#include "queries/service_request.h"
+
+namespace tenlevel {
+namespace {
+
+constexpr Colour kBlack = Rgb(0, 0, 0);
+constexpr Colour kViolet = Rgb(144, 0, 255);
+constexpr Colour kRed = Rgb(255, 0, 0);
+constexpr size_t kEntriesPerLine = 10;
+constexpr size_t kHeaderFields = 3;
+
+std::optional<QueueSide> SideOf(std::string_view section) {
+  auto fields = SplitViews(section, "|");
+  if (fields.size() < kHeaderFields) return std::nullopt;
+  QueueSide side;
+  side.caption = "   价格：" + std::string(fields[0]) + "       " + std::string(fields[1]) +
+                 "       " + std::string(fields[2]);
+  size_t entries = fields.size() - kHeaderFields;
+  side.insertions.reserve(entries + entries / kEntriesPerLine);
+  for (size_t k = 0; k < entries; ++k) {
+    if (k > 0 && k % kEntriesPerLine == 0) side.insertions.push_back(RichInsertion{"\r\n", {}});
+    QueueEntry entry = QueueEntryFor(fields[kHeaderFields + k]);
+    side.insertions.push_back(RichInsertion{std::move(entry.text), entry.colour});
+  }
+  return side;
+}
+
+void ShowSide(WindowOps& w, const std::optional<QueueSide>& side, Control label, Control box) {
+  if (!side) return;
+  w.SetControlText(label, side->caption);
+  if (!side->insertions.empty()) w.RichInsertRuns(box, side->insertions);
+}
+
+}  // namespace
+
+QueueEntry QueueEntryFor(std::string_view volume) {
+  double lots = TextToInt(volume) / 100.0;
+  size_t wholeWidth = NumberToText(RoundTo(lots, 0)).size();
+  Colour colour = wholeWidth <= 2 ? kBlack : wholeWidth == 3 ? kViolet : kRed;
+  return QueueEntry{NumberToText(RoundTo(lots, 2)), colour};
+}
+
+OrderQueue OrderQueueSides(std::string_view reply) {
+  auto sections = SplitViews(reply, "||||");
+  if (sections.size() < 2) return {};
+  return OrderQueue{SideOf(sections[0]), SideOf(sections[1])};
+}
+
+void ShowOrderQueue(WindowOps& window, const OrderQueue& queue) {
+  window.Apply([&](WindowOps& w) {
+    w.SetControlText(Control::超级编辑框_卖一五十, "");
+    w.SetControlText(Control::超级编辑框_买一五十, "");
+    ShowSide(w, queue.bid, Control::标签_买一, Control::超级编辑框_买一五十);
+    ShowSide(w, queue.ask, Control::标签_卖一, Control::超级编辑框_卖一五十);
+  });
+}
+
+void FillOrderQueue(WindowOps& window, std::string_view reply) {
+  ShowOrderQueue(window, OrderQueueSides(reply));
+}
+
+void QueryOrderQueue(WindowOps& window, const Settings& settings) {
+  DisplayTicket ticket = window.BeginDisplay(View::kOrderQueue);
+  std::string code = window.GetControlText(Control::编辑框2);
+  std::string reply = PostToService(settings, ServiceBody({{"wt", code}}, settings.accessKey));
+  OrderQueue queue = OrderQueueSides(reply);
+  window.ApplyDisplay(ticket, [&](WindowOps& w) {
+    w.SetControlText(Control::编辑框1, reply);
+    ShowOrderQueue(w, queue);
+  });
+}
+
+}  // namespace tenlevel

@@ -1,0 +1,118 @@
+#include "queries/tick_rows.h"
+
+#include "app/pacing.h"
+#include "app/text.h"
+#include "app/worker_context.h"
+#include "quote/public_quote.h"
+#include "web/request_session.h"
+
+namespace tenlevel {
+namespace {
+
+constexpr Colour kWhite = Rgb(255, 255, 255);
+
+// Field `position` (1-based) of `fields`, or "" when the record is too short.
+std::string_view FieldAt(const std::vector<std::string_view>& fields, size_t position) {
+  return position <= fields.size() ? fields[position - 1] : std::string_view();
+}
+
+}  // namespace
+
+SizeClass SizeClassOf(int sizeFigure) {
+  if (sizeFigure < 40000) return SizeClass::kSmall;
+  if (sizeFigure <= 200000) return SizeClass::kMedium;
+  if (sizeFigure < 1000000) return SizeClass::kLarge;
+  return SizeClass::kHuge;
+}
+
+std::string SizeClassText(SizeClass size) {
+  switch (size) {
+    case SizeClass::kSmall: return "小";
+    case SizeClass::kMedium: return "中";
+    case SizeClass::kLarge: return "大";
+    case SizeClass::kHuge: return "特大";
+  }
+  return "";
+}
+
+std::optional<RowColours> SizeClassColours(SizeClass size) {
+  switch (size) {
+    case SizeClass::kSmall: return std::nullopt;
+    case SizeClass::kMedium: return RowColours{Rgb(0, 128, 0), kWhite};
+    case SizeClass::kLarge: return RowColours{Rgb(144, 0, 255), kWhite};
+    case SizeClass::kHuge: return RowColours{Rgb(255, 0, 0), kWhite};
+  }
+  return std::nullopt;
+}
+
+double LotsOf(float volume) { return RoundTo(static_cast<double>(volume) / 100); }
+
+std::string AmountText(float price, double lots) {
+  std::string amount = NumberToText(RoundTo(static_cast<double>(price) * lots * 100));
+  if (amount.size() < 5) return amount;
+  return NumberToText(RoundTo(static_cast<double>(TextToFloat(amount)) / 10000, 2)) + "万";
+}
+
+TickFields TickFieldsOf(const std::vector<std::string_view>& fields, int shift) {
+  const size_t s = shift > 0 ? static_cast<size_t>(shift) : 0;
+  TickFields f;
+  f.time = FieldAt(fields, 2 + s);
+  f.price = FieldAt(fields, 3 + s);
+  f.volume = FieldAt(fields, 4 + s);
+  f.sizeFigure = FieldAt(fields, 5 + s);
+  if (8 + s <= fields.size()) f.direction = fields[7 + s];
+  return f;
+}
+
+TickRow BuildTickRow(const TickFields& fields, std::string_view changeText) {
+  const double lots = LotsOf(TextToFloat(fields.volume));
+  const SizeClass size = SizeClassOf(TextToInt(fields.sizeFigure));
+  TickRow row;
+  row.cells[0] = TextBefore(fields.time, ".");
+  row.cells[1] = fields.price;
+  row.cells[2] = changeText;
+  row.cells[3] = NumberToText(lots);
+  row.cells[4] = AmountText(TextToFloat(fields.price), lots);
+  if (fields.direction) {
+    row.cells[5] = (*fields.direction == "2" ? "买入(" : "卖出(") + SizeClassText(size) + ")";
+  }
+  row.colours = SizeClassColours(size);
+  return row;
+}
+
+void FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
+                  const TickRecords& records, std::string& code, const Settings& settings) {
+  RequestSession session;
+  std::string change;  // a failed lookup leaves it as the previous row had it
+  QuoteOutputs outputs;
+  outputs.changeText = &change;
+  const int total = static_cast<int>(records.records.size());
+  int shown = 0;  // records through when progress was last shown
+  for (int i = 0; i < total; ++i) {
+    if (StopRequested() || !window.IsCurrent(ticket)) return;
+    auto fields = SplitViews(records.records[i], "|");
+    if (fields.size() >= records.minFields) {
+      PublicQuoteLookup(code, outputs, settings, &session);
+      TickRow row = BuildTickRow(TickFieldsOf(fields, records.shift), change);
+      bool applied = window.ApplyDisplay(ticket, [&](WindowOps& w) {
+        int r = w.ListInsertRow(list);
+        if (r < 0) return;
+        w.ListSetCell(list, r, 0, IntToText(r + 1));
+        for (size_t c = 0; c < row.cells.size(); ++c) {
+          w.ListSetCell(list, r, static_cast<int>(c) + 1, row.cells[c]);
+        }
+        if (row.colours) w.ListSetRowColour(list, r, row.colours->text, row.colours->background);
+        w.ReportProgress(list, i + 1, total);
+      });
+      if (!applied) return;
+      shown = i + 1;
+    }
+    PumpEvents();
+  }
+  // Skipped records at the end: close the progress display that the last row left open.
+  if (shown > 0 && shown < total) {
+    window.ApplyDisplay(ticket, [&](WindowOps& w) { w.ReportProgress(list, total, total); });
+  }
+}
+
+}  // namespace tenlevel

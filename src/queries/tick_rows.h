@@ -1,0 +1,76 @@
+#pragma once
+// The rows of the two tick lists (real-time and paged): what a tick record's fields turn into, and
+// the fill that shows the rows one by one as their quote lookups return.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/row_colours.h"
+#include "app/settings.h"
+#include "app/window_ops.h"
+
+namespace tenlevel {
+
+// A trade's size class, decided on its size figure.
+enum class SizeClass { kSmall, kMedium, kLarge, kHuge };
+
+// < 40000 small, up to 200000 medium, below 1000000 large, else huge. Pure.
+SizeClass SizeClassOf(int sizeFigure);
+// The class text shown in a row (GBK). Pure.
+std::string SizeClassText(SizeClass size);
+// The colours a row of the class is drawn in; nullopt for small trades (the list's own colours).
+std::optional<RowColours> SizeClassColours(SizeClass size);
+
+// Volume in shares to whole lots (÷ 100, rounded half away from zero). Pure.
+double LotsOf(float volume);
+// The amount text: price × whole lots × 100, rounded; five characters or more are shown in units
+// of ten thousand with two decimals and "万" ("12.35万"). Pure.
+std::string AmountText(float price, double lots);
+
+// The fields of one tick record by meaning. A field the record is too short to hold is empty;
+// the direction flag is nullopt then, because an absent flag is not a sell.
+struct TickFields {
+  std::string_view time;
+  std::string_view price;
+  std::string_view volume;
+  std::string_view sizeFigure;
+  std::optional<std::string_view> direction;
+};
+
+// Reads a record's fields ("|"-split): real-time records hold time, price, volume and size figure
+// at 1-based positions 2-5 and the direction at 8; a paged record has `shift` = 1 more field in
+// front. Never reads past the end. Pure.
+TickFields TickFieldsOf(const std::vector<std::string_view>& fields, int shift);
+
+// Columns 1-6 of a row (time, price, change, lots, amount, direction) and its colours.
+struct TickRow {
+  std::array<std::string, 6> cells;
+  std::optional<RowColours> colours;
+};
+
+// Builds a row: the time up to its first "." (no "." gives ""), the price as received, the change
+// text, lots, amount text and "买入(" / "卖出(" + class + ")" (empty when the record has no
+// direction flag; only the exact flag "2" is a buy). Pure.
+TickRow BuildTickRow(const TickFields& fields, std::string_view changeText);
+
+// Records of one reply and the rule that decides which of them become rows.
+struct TickRecords {
+  std::vector<std::string_view> records;
+  size_t minFields = 6;  // a record with fewer "|"-fields is skipped
+  int shift = 0;         // see TickFieldsOf
+};
+
+// Fills `list` with one row per usable record, in reply order. Each row costs one
+// PublicQuoteLookup of `code` (which the lookup may rewrite, and which the next lookup then gets);
+// all lookups of the fill share one connection. A failed lookup keeps the previous row's change
+// text. Each row (insert, cells, colours, progress) is one ApplyDisplay step under `ticket`, so
+// rows appear as they are built; the fill stops as soon as a newer display of the ticket's view
+// has begun, the window closes or the worker is asked to stop. Pumps window events after every
+// record. Blocking; call from a worker.
+void FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
+                  const TickRecords& records, std::string& code, const Settings& settings);
+
+}  // namespace tenlevel

@@ -1,0 +1,129 @@
+// PublicQuoteLookup: one GET of the public quote endpoint and what is read from its quote line.
+
+#include "quote/public_quote.h"
+
+#include <cmath>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/text.h"
+#include "web/com_web_request.h"
+
+namespace tenlevel {
+namespace {
+
+constexpr size_t kUsableFieldCount = 34;
+constexpr size_t kNameField = 1;
+constexpr size_t kFirstPlainField = 1;  // fields 1-6 go to outputs 1-6 as received
+constexpr size_t kPreviousCloseField = 3;
+constexpr size_t kPriceField = 4;
+constexpr size_t kTimeField = 32;
+// Price fields of the ten level texts, in output order: the sell side from the fifth level down to
+// the first, then the buy side from the fifth level down to the first. Each level's volume is the
+// field before its price.
+constexpr size_t kLevelPriceFields[10] = {30, 28, 26, 24, 22, 20, 18, 16, 14, 12};
+
+bool IsUnreservedByte(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+std::string EncodePathText(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  for (unsigned char c : text) {
+    if (IsUnreservedByte(c)) {
+      encoded += static_cast<char>(c);
+    } else {
+      encoded += '%';
+      encoded += kHex[c >> 4];
+      encoded += kHex[c & 0x0F];
+    }
+  }
+  return encoded;
+}
+
+void Store(std::string* output, const std::string& field) {
+  if (output != nullptr && !field.empty()) *output = field;
+}
+
+// "P    lots": the price as received, four spaces, the volume in shares as whole lots of 100.
+std::string LevelText(const std::string& volume, const std::string& price) {
+  return price + "    " + NumberToText(RoundTo(TextToInt(volume) / 100.0));
+}
+
+std::string DigitsOf(std::string_view text) {
+  std::string digits;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') digits += c;
+  }
+  return digits;
+}
+
+}  // namespace
+
+std::string QuoteMarketPrefix(std::string_view code) {
+  if (code.empty()) return {};
+  return code.front() == '6' ? "sh" : "sz";
+}
+
+std::string PublicQuoteUrl(std::string_view code, const Settings& settings) {
+  return "http://" + settings.quoteHost + "/list=" + QuoteMarketPrefix(code) +
+         EncodePathText(code);
+}
+
+std::optional<std::string> QuoteChangeText(std::string_view previousClose,
+                                           std::string_view price) {
+  const double base = TextToNumber(previousClose);
+  const double now = TextToNumber(price);
+  if (base == 0 || now == 0 || !std::isfinite(base) || !std::isfinite(now)) return std::nullopt;
+  // The word follows the sign of the number shown, so the two can never disagree.
+  const double percent = RoundTo((now - base) / base, 3) * 100;
+  if (percent == 0) return "0%";
+  return (percent > 0 ? "涨" : "跌") + NumberToText(std::fabs(percent)) + "%";
+}
+
+bool ReadQuoteReply(std::string_view reply, std::string& code, const QuoteOutputs& outputs) {
+  const std::string line = Replace(TextAfterLast(reply, "hq_str_"), "=\"", ",");
+  const std::vector<std::string> fields = Split(line, ",");
+  if (fields.size() < kUsableFieldCount) return false;
+
+  if (!fields[0].empty()) code = DigitsOf(fields[0]);
+  std::string* plainOutputs[] = {outputs.field1, outputs.field2, outputs.previousClose,
+                                 outputs.price,  outputs.field5, outputs.field6};
+  for (size_t i = 0; i < std::size(plainOutputs); ++i) {
+    Store(plainOutputs[i], fields[kFirstPlainField + i]);
+  }
+  if (!fields[kNameField].empty()) {
+    for (size_t i = 0; i < std::size(kLevelPriceFields); ++i) {
+      const size_t priceField = kLevelPriceFields[i];
+      if (outputs.levels[i] != nullptr) {
+        *outputs.levels[i] = LevelText(fields[priceField - 1], fields[priceField]);
+      }
+    }
+    // The limits are taken from the previous close narrowed to single precision, then computed
+    // in double precision.
+    const double base = TextToFloat(fields[kPreviousCloseField]);
+    if (outputs.upperLimit != nullptr) *outputs.upperLimit = RoundTo(base + base * 0.1, 3);
+    if (outputs.lowerLimit != nullptr) *outputs.lowerLimit = RoundTo(base - base * 0.1, 3);
+  }
+  Store(outputs.field32, fields[kTimeField]);
+  std::optional<std::string> change =
+      QuoteChangeText(fields[kPreviousCloseField], fields[kPriceField]);
+  if (change && outputs.changeText != nullptr) *outputs.changeText = std::move(*change);
+  return true;
+}
+
+bool PublicQuoteLookup(std::string& code, const QuoteOutputs& outputs, const Settings& settings,
+                       RequestSession* session) {
+  if (!code.empty() && outputs.marketPrefix != nullptr) {
+    *outputs.marketPrefix = QuoteMarketPrefix(code);
+  }
+  const std::string reply =
+      ComWebRequest(PublicQuoteUrl(code, settings), 0, {}, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, false, {}, {}, 0, {}, {}, 1, session);
+  return ReadQuoteReply(reply, code, outputs);
+}
+
+}  // namespace tenlevel

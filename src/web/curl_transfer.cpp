@@ -1,0 +1,99 @@
+// The libcurl set-up both request paths share.
+
+#include "web/curl_transfer.h"
+
+#include <mutex>
+#include <string_view>
+
+#include "app/worker_context.h"
+#include "web/web_request.h"
+
+namespace tenlevel {
+namespace {
+
+constexpr long kMaxRedirects = 10;
+
+size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData) {
+  auto* reply = static_cast<CurlReply*>(userData);
+  size_t length = size * count;
+  std::string_view line(data, length);
+  if (line.starts_with("HTTP/")) {
+    reply->headerBlock.clear();
+    reply->body.clear();
+  }
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+  if (line.empty()) return length;
+  if (reply->headerBlock.size() + line.size() + 2 > kMaxReplyBytes) return 0;
+  if (!reply->headerBlock.empty()) reply->headerBlock += "\r\n";
+  reply->headerBlock += line;
+  return length;
+}
+
+size_t OnBodyBytes(char* data, size_t size, size_t count, void* userData) {
+  auto* reply = static_cast<CurlReply*>(userData);
+  size_t length = size * count;
+  if (length > kMaxReplyBytes - reply->body.size()) return 0;  // over the cap: abort
+  reply->body.append(data, length);
+  return length;
+}
+
+// Called by libcurl at least once a second during the transfer, on the calling thread.
+int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  SafePoint();
+  return CurrentStopToken().stop_requested() ? 1 : 0;
+}
+
+}  // namespace
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool AppendHeaderLine(HeaderList& list, const std::string& line) {
+  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  if (grown == nullptr) return false;
+  list.release();
+  list.reset(grown);
+  return true;
+}
+
+std::string WithoutLineBreaks(std::string_view text) {
+  std::string kept;
+  for (char c : text) {
+    if (c != '\r' && c != '\n' && c != '\0') kept += c;
+  }
+  return kept;
+}
+
+void SetSharedOptions(CURL* curl, CurlReply& reply, bool secure, bool noRedirect,
+                      const std::string& proxy) {
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, noRedirect ? 0L : 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());  // libcurl keeps its own copy
+  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  // The extra bundle adds to the system's: libcurl keeps its default CA directory beside it.
+  std::string caFile = WebCaFile();
+  if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyBytes);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+}
+
+void CapAnnouncedLength(CURL* curl) {
+  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
+}
+
+}  // namespace tenlevel

@@ -1,0 +1,53 @@
+#pragma once
+// The libcurl set-up both request paths share: handle ownership, the reply collection with its size
+// cap, certificate checks, the allowed protocols and the calling worker's stop and pause.
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <string>
+
+namespace tenlevel {
+
+// Runs curl_global_init once per process; call it before making any handle. Thread-safe.
+void InitCurlOnce();
+
+struct EasyDeleter {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct ListDeleter {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+
+// Appends `line` to `list`. False when libcurl is out of memory; `list` then stays as it was.
+bool AppendHeaderLine(HeaderList& list, const std::string& line);
+
+// `text` without CR, LF and zero bytes. Header values pass through it, so that no text (a URL, a
+// cookie a server set) can add a header line of its own.
+std::string WithoutLineBreaks(std::string_view text);
+
+// The reply of the last response received; the responses of a redirect chain before it are dropped.
+struct CurlReply {
+  std::string headerBlock;  // header lines separated by CRLF, status line first, no final CRLF
+  std::string body;
+};
+
+// Sets on `curl` what both request paths do alike:
+// - only http and https, HTTP/1.1, the path sent as written;
+// - redirects followed (at most 10) unless `noRedirect`; a redirect never leaves https for http;
+// - server certificates and host names verified, with the CA file of SetWebCaFile beside the
+//   system's;
+// - `proxy` as the proxy ("" is a direct connection, also when the environment names a proxy);
+// - the calling thread's stop request aborts the transfer and its pool's pause parks it;
+// - the reply collected into `reply`; a header block or body over kMaxReplyBytes aborts it.
+// Method, body, headers and time-outs are the caller's. `reply` must outlive the transfer.
+void SetSharedOptions(CURL* curl, CurlReply& reply, bool secure, bool noRedirect,
+                      const std::string& proxy);
+
+// Makes a body over kMaxReplyBytes fail before it is read when its length is announced (the body
+// callback catches the others). Not for HEAD, whose announced length has no body behind it.
+void CapAnnouncedLength(CURL* curl);
+
+}  // namespace tenlevel
