@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/memory_window.h"
+#include "bench_row.h"
 #include "queries/service_request.h"
 #include "queries/ticks.h"
 #include "sim/sim_server.h"
@@ -111,7 +112,8 @@ int main(int argc, char** argv) {
   auto fill = reporter.times.find("TickFill");
   auto floor = reporter.times.find("KeepAliveGets");
   if (fill == reporter.times.end() || floor == reporter.times.end() || floor->second <= 0) return 1;
-  std::printf("fill of %d rows: %.1f ms   %d keep-alive GETs: %.1f ms   ratio %.2f (goal <= 1.5)\n",
-              kRows, fill->second, kRows, floor->second, fill->second / floor->second);
+  const double ratio = fill->second / floor->second;
+  PrintRow("3 tick fill 1,000 rows, in-memory window", Quantity(fill->second, "ms", 1),
+           Quantity(floor->second, "ms", 1), ratio, "<= 1.5x", ratio <= 1.5);
   return 0;
 }

@@ -1,6 +1,7 @@
 # Builds the Debian package from an already built tree and checks that it holds every program,
 # the desktop entry and the icon, and that it depends on the runtime libraries.
 # Inputs: BINARY_DIR, DPKG_DEB, PROGRAMS (a list).
+cmake_minimum_required(VERSION 3.25)
 set(out ${BINARY_DIR}/package-check)
 file(REMOVE_RECURSE ${out})
 execute_process(COMMAND cpack -G DEB -B ${out} --config ${BINARY_DIR}/CPackConfig.cmake

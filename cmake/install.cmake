@@ -14,6 +14,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/tenlevel.desktop
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/tenlevel.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
+# Packaging takes what has been built (scripts/package builds first) instead of building every
+# target, the tests included, again.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tenlevel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTextEdit>
 #include <QWidget>
 #include <utility>
 
@@ -59,8 +60,19 @@ void InstallKeyboard(QWidget* window, QtWindowOps& ops) {
                    &QPushButton::click);
   page->setToolTip(QStringLiteral("输入页码，回车查看"));
 
+  // Tab leaves the rich-text boxes instead of typing into them, so the order goes through.
+  for (Control box :
+       {Control::超级编辑框_十档数据, Control::超级编辑框_卖一五十, Control::超级编辑框_买一五十}) {
+    if (auto* edit = qobject_cast<QTextEdit*>(ops.Widget(box))) edit->setTabChangesFocus(true);
+  }
+  // The tab control is ordered through its tab bar: ordered as a whole it would carry along the
+  // page controls that are its children.
+  auto focusTarget = [&ops](Control c) {
+    QWidget* widget = ops.Widget(c);
+    return widget->focusProxy() ? widget->focusProxy() : widget;
+  };
   for (size_t i = 1; i < std::size(kTabOrder); ++i) {
-    QWidget::setTabOrder(ops.Widget(kTabOrder[i - 1]), ops.Widget(kTabOrder[i]));
+    QWidget::setTabOrder(focusTarget(kTabOrder[i - 1]), focusTarget(kTabOrder[i]));
   }
   code->setFocus(Qt::OtherFocusReason);
   code->selectAll();

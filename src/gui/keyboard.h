@@ -1,7 +1,7 @@
 #pragma once
 // The window's keyboard use: Enter in the code box runs "十档数据", Enter in the page box runs
 // "查看", F5 to F8 run the four query buttons (each shown in its button's tooltip), the tab order
-// follows the layout and the code box has the focus at start.
+// follows the layout (Tab leaves the rich-text boxes) and the code box has the focus at start.
 
 #include <QKeySequence>
 

@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 
@@ -76,6 +77,16 @@ QLabel* ProgressTag(QWidget* list, bool create) {
     tag->setFont(font);
   }
   return tag;
+}
+
+// A fill adds its rows one window step at a time, and every step would repaint the whole list
+// (and what lies under it). A list that grows is repainted once per frame instead: its updates
+// pause for a frame and resume with one repaint.
+void PaceRepaints(QWidget* list) {
+  constexpr int kFrameMs = 16;
+  if (list == nullptr || !list->updatesEnabled()) return;
+  list->setUpdatesEnabled(false);
+  QTimer::singleShot(kFrameMs, list, [list] { list->setUpdatesEnabled(true); });
 }
 
 }  // namespace
@@ -155,6 +166,7 @@ void QtWindowOps::SetControlText(Control c, std::string_view text) {
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->setPlainText(value);
     else if (auto* label = qobject_cast<QLabel*>(w)) label->setText(value);
     else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
+      CloseEdits(rich);
       rich->clear();
       rich->setCurrentCharFormat(QTextCharFormat());
       if (!value.isEmpty()) EndCursor(rich).insertText(value);
@@ -185,7 +197,10 @@ void QtWindowOps::ListClear(Control list) {
 int QtWindowOps::ListInsertRow(Control list) {
   int row = -1;
   OnGui([&] {
-    if (ListModel* model = Model(list)) row = model->AppendRow();
+    if (ListModel* model = Model(list)) {
+      PaceRepaints(Widget(list));
+      row = model->AppendRow();
+    }
   });
   return row;
 }
@@ -230,9 +245,10 @@ void QtWindowOps::RichAppend(Control box, std::string_view text, const CharForma
       f.setVerticalAlignment(format.offset > 0 ? QTextCharFormat::AlignSuperScript
                                                : QTextCharFormat::AlignSubScript);
     }
+    const bool inStep = JoinStep(rich);
     rich->setCurrentCharFormat(f);
     EndCursor(rich).insertText(ToWidgetText(text), f);
-    ScrollToEnd(rich);
+    if (!inStep) ScrollToEnd(rich);
   });
 }
 
@@ -298,7 +314,33 @@ void QtWindowOps::SetLabelFeedbackHandler(Control label, std::function<void(int,
 }
 
 bool QtWindowOps::Apply(const std::function<void(WindowOps&)>& edits) {
-  return OnGui([&] { edits(*this); });
+  return OnGui([&] {
+    ++stepDepth_;
+    edits(*this);
+    if (--stepDepth_ == 0) CloseEdits();
+  });
+}
+
+bool QtWindowOps::JoinStep(QTextEdit* box) {
+  if (stepDepth_ == 0) return false;
+  for (const OpenEdit& open : openEdits_) {
+    if (open.box == box) return true;
+  }
+  openEdits_.push_back(OpenEdit{box, QTextCursor(box->document())});
+  openEdits_.back().cursor.beginEditBlock();
+  return true;
+}
+
+void QtWindowOps::CloseEdits(QTextEdit* box) {
+  for (auto it = openEdits_.begin(); it != openEdits_.end();) {
+    if (box != nullptr && it->box != box) {
+      ++it;
+      continue;
+    }
+    it->cursor.endEditBlock();
+    ScrollToEnd(it->box);
+    it = openEdits_.erase(it);
+  }
 }
 
 void QtWindowOps::ReportProgress(Control list, int done, int total) {

@@ -5,18 +5,21 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTextCursor>
 #include <QWidget>
 #include <array>
 #include <atomic>
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "app/window_ops.h"
 #include "gui/list_model.h"
 #include "gui/worker_tap.h"
 
 class QTabWidget;
+class QTextEdit;
 
 namespace tenlevel {
 
@@ -61,11 +64,24 @@ class QtWindowOps : public WindowOps {
  private:
   // Runs `work` on the GUI thread and waits; false when the window is closing.
   bool OnGui(const std::function<void()>& work);
+  // Inside an Apply step: makes `box`'s edits part of the step's edit block (opening it on first
+  // use) and returns true; the box is laid out once and scrolled to its end when the step ends.
+  // Outside a step: false, nothing changes. GUI thread.
+  bool JoinStep(QTextEdit* box);
+  // Ends the edit block of `box` (all boxes when null) and carries out its deferred scroll.
+  void CloseEdits(QTextEdit* box = nullptr);
 
   QPointer<QObject> receiver_;
   std::array<QWidget*, kControlCount> widgets_{};
   std::array<ListModel*, kControlCount> models_{};
   std::map<Control, std::function<void(int, int)>> handlers_;  // GUI thread only
+  // The rich-text boxes edited in the running Apply step (GUI thread only), see JoinStep.
+  struct OpenEdit {
+    QTextEdit* box;
+    QTextCursor cursor;
+  };
+  std::vector<OpenEdit> openEdits_;
+  int stepDepth_ = 0;
   std::atomic<bool> closing_{false};
   std::mutex mutex_;
   std::condition_variable done_;

@@ -80,6 +80,17 @@ TickRow BuildTickRow(const TickFields& fields, std::string_view changeText) {
   return row;
 }
 
+void AddTickRow(WindowOps& window, Control list, const TickRow& row, int done, int total) {
+  int r = window.ListInsertRow(list);
+  if (r < 0) return;
+  window.ListSetCell(list, r, 0, IntToText(r + 1));
+  for (size_t c = 0; c < row.cells.size(); ++c) {
+    window.ListSetCell(list, r, static_cast<int>(c) + 1, row.cells[c]);
+  }
+  if (row.colours) window.ListSetRowColour(list, r, row.colours->text, row.colours->background);
+  window.ReportProgress(list, done, total);
+}
+
 void FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
                   const TickRecords& records, std::string& code, const Settings& settings) {
   RequestSession session;
@@ -94,16 +105,8 @@ void FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
     if (fields.size() >= records.minFields) {
       PublicQuoteLookup(code, outputs, settings, &session);
       TickRow row = BuildTickRow(TickFieldsOf(fields, records.shift), change);
-      bool applied = window.ApplyDisplay(ticket, [&](WindowOps& w) {
-        int r = w.ListInsertRow(list);
-        if (r < 0) return;
-        w.ListSetCell(list, r, 0, IntToText(r + 1));
-        for (size_t c = 0; c < row.cells.size(); ++c) {
-          w.ListSetCell(list, r, static_cast<int>(c) + 1, row.cells[c]);
-        }
-        if (row.colours) w.ListSetRowColour(list, r, row.colours->text, row.colours->background);
-        w.ReportProgress(list, i + 1, total);
-      });
+      bool applied = window.ApplyDisplay(
+          ticket, [&](WindowOps& w) { AddTickRow(w, list, row, i + 1, total); });
       if (!applied) return;
       shown = i + 1;
     }

@@ -56,6 +56,10 @@ struct TickRow {
 // direction flag; only the exact flag "2" is a buy). Pure.
 TickRow BuildTickRow(const TickFields& fields, std::string_view changeText);
 
+// Appends `row` to `list` numbered by its position (index + 1), with its cells and colours, then
+// reports `done` of `total` records through. Direct operations: call inside one window step.
+void AddTickRow(WindowOps& window, Control list, const TickRow& row, int done, int total);
+
 // Records of one reply and the rule that decides which of them become rows.
 struct TickRecords {
   std::vector<std::string_view> records;

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,7 +18,7 @@
 #include "queries/tick_page.h"
 #include "queries/ticks.h"
 #include "quote/public_quote.h"
-#include "support/fixture_server.h"
+#include "support/fault_cases.h"
 #include "web/com_web_request.h"
 #include "web/request_session.h"
 #include "web/web_request.h"
@@ -30,99 +29,8 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// Short limits keep the slow faults quick: the request ends on them, not on the fault.
-constexpr WebTimeouts kTestTimeouts{2000ms, 1000ms, 3000ms, 1000ms};
-// Every case ends well within this, whichever limit ends it (the default limits would take 30 s to
-// a minute).
+// Every case ends well within this, whichever limit ends it.
 constexpr auto kBound = 15s;
-
-enum class Outcome {
-  kFails,      // no reply: 编辑框1 emptied, displays as after a failed request
-  kShowsText,  // a reply arrives and shows in 编辑框1 as `shown`
-};
-
-struct FaultCase {
-  const char* name;
-  std::function<FixtureReply(const FixtureRequest&)> reply;  // empty: connection refused
-  Outcome outcome = Outcome::kFails;
-  std::string shown;  // 编辑框1 after a kShowsText reply
-};
-
-FixtureReply Fault(FixtureFault fault, std::string body = "1,2,3|4,5") {
-  FixtureReply reply;
-  reply.fault = fault;
-  reply.body = std::move(body);
-  return reply;
-}
-
-std::vector<FaultCase> FaultCases() {
-  std::vector<FaultCase> cases;
-  cases.push_back({"ConnectionRefused", {}});
-  cases.push_back({"AcceptThenSilence", [](auto&) { return Fault(FixtureFault::kSilence); }});
-  cases.push_back(
-      {"HeadersThenStall", [](auto&) { return Fault(FixtureFault::kStallAfterHead); }});
-  cases.push_back({"DripOneBytePerSecond", [](auto&) {
-                     FixtureReply reply = Fault(FixtureFault::kDrip);
-                     reply.dripInterval = 1000ms;
-                     return reply;
-                   }});
-  cases.push_back({"TruncatedBody", [](auto&) { return Fault(FixtureFault::kTruncate); }});
-  cases.push_back({"ResetMidBody", [](auto&) { return Fault(FixtureFault::kResetMidBody); }});
-  cases.push_back({"BodyOverTheCap", [](auto&) {
-                     return Fault(FixtureFault::kNone, std::string(kMaxReplyBytes + 1, ','));
-                   }});
-  cases.push_back({"UnannouncedBodyOverTheCap", [](auto&) {
-                     FixtureReply reply = Fault(FixtureFault::kNone, std::string(kMaxReplyBytes + 1, '|'));
-                     reply.lengthless = true;
-                     return reply;
-                   }});
-  cases.push_back(
-      {"EndlessChunkedBody", [](auto&) { return Fault(FixtureFault::kEndlessChunked, "1|2,"); }});
-  cases.push_back({"RedirectLoop", [](auto&) {
-                     FixtureReply reply;
-                     reply.status = 302;
-                     reply.headerLines = {"Location: /again"};
-                     return reply;
-                   }});
-  cases.push_back({"BodyStartingWithAZeroByte",
-                   [](auto&) { return Fault(FixtureFault::kNone, std::string("\0a|b,c", 6)); }});
-  // The text ends at the zero byte; what follows it never reaches a display.
-  cases.push_back({"BodyWithAZeroByte",
-                   [](auto&) { return Fault(FixtureFault::kNone, std::string("zz\0a|b,c", 8)); },
-                   Outcome::kShowsText, "zz"});
-  cases.push_back({"BytesThatAreNotGbk",
-                   [](auto&) { return Fault(FixtureFault::kNone, "\x81\x20\xff\xfe\x80|\xff,"); },
-                   Outcome::kShowsText, "\x81\x20\xff\xfe\x80|\xff,"});
-  // A status is not a failure: the body is what the service said, as with its own error texts.
-  cases.push_back({"Status500WithABody",
-                   [](auto&) {
-                     FixtureReply reply = Fault(FixtureFault::kNone, "server error");
-                     reply.status = 500;
-                     return reply;
-                   },
-                   Outcome::kShowsText, "server error"});
-  return cases;
-}
-
-// The faulty endpoint of one case: a fixture server, or a port that refuses connections.
-class FaultyEndpoint {
- public:
-  explicit FaultyEndpoint(const FaultCase& fault) {
-    if (fault.reply) {
-      server_ = std::make_unique<FixtureServer>(fault.reply);
-    } else {
-      refusing_ = std::make_unique<RefusingPort>();
-    }
-  }
-  bool Ok() const { return server_ ? server_->Ok() : refusing_->Ok(); }
-  int Port() const { return server_ ? server_->Port() : refusing_->Port(); }
-  std::string BaseUrl() const { return server_ ? server_->BaseUrl() : refusing_->BaseUrl(); }
-  std::string HostWithPort() const { return "127.0.0.1:" + std::to_string(Port()); }
-
- private:
-  std::unique_ptr<FixtureServer> server_;
-  std::unique_ptr<RefusingPort> refusing_;
-};
 
 // The highest resident set size since the last ResetPeakMemory, in KiB (0 when unknown).
 long PeakMemoryKib() {
@@ -143,7 +51,7 @@ constexpr long kMemoryAllowanceKib = 96 * 1024;
 
 class Faults : public ::testing::TestWithParam<FaultCase> {
  protected:
-  void SetUp() override { SetWebTimeouts(kTestTimeouts); }
+  void SetUp() override { SetWebTimeouts(kFaultTestTimeouts); }
   void TearDown() override { SetWebTimeouts(WebTimeouts{}); }
 };
 
@@ -205,7 +113,7 @@ TEST_P(Faults, EveryQueryEndsAndFollowsTheFailureRules) {
   const long allowance = kMemoryAllowanceKib * static_cast<long>(std::size(queries));
   if (memoryBefore > 0) EXPECT_LT(PeakMemoryKib() - memoryBefore, allowance);
 
-  const std::string expected = fault.outcome == Outcome::kFails ? "" : fault.shown;
+  const std::string expected = fault.outcome == FaultOutcome::kFails ? "" : fault.shown;
   for (auto& window : windows) EXPECT_EQ(window->Text(Control::编辑框1), expected);
 
   // Ten levels: the book keeps the earlier reply's content.
@@ -283,7 +191,7 @@ TEST_P(Faults, TerminalClientSaysWhatHappenedInOneLine) {
     std::ostringstream out, err;
     int exitCode = -1;
     WithinBound([&] { exitCode = RunCli(args, settings, CliOptions{}, out, err); });
-    if (fault.outcome == Outcome::kFails) {
+    if (fault.outcome == FaultOutcome::kFails) {
       EXPECT_EQ(exitCode, 1) << json;
       EXPECT_EQ(err.str(), "tenlevel-cli: ten: no reply from " + endpoint.BaseUrl() + "\n");
     } else {

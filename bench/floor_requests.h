@@ -1,0 +1,17 @@
+#pragma once
+// The floors the end-to-end figures are held against: bare libcurl requests with nothing of the
+// program around them.
+
+#include <string>
+
+namespace tenlevel {
+
+// POSTs `body` to `url` on a new handle, so over a new connection, like the program's requests.
+// Returns the reply body ("" on failure). Blocking.
+std::string RawPost(const std::string& url, const std::string& body);
+
+// GETs `url` `count` times in sequence over one kept-alive connection. Returns how many replies
+// came back non-empty. Blocking.
+int KeepAliveGets(const std::string& url, int count);
+
+}  // namespace tenlevel
