@@ -1,5 +1,7 @@
 #include "cli/cli.h"
 
+#include <algorithm>
+
 #include "app/gbk.h"
 #include "app/window_model.h"
 #include "cli/commands.h"
@@ -12,10 +14,13 @@ namespace {
 
 void Usage(std::ostream& out) {
   out << "usage: tenlevel-cli [--json] [--no-color] COMMAND [ARGS]\n\ncommands:\n";
+  size_t width = 0;
+  for (const auto& command : CliCommands()) {
+    width = std::max(width, command.name.size() + 1 + command.arguments.size());
+  }
   for (const auto& command : CliCommands()) {
     std::string left = command.name + " " + command.arguments;
-    out << "  " << left << std::string(left.size() < 22 ? 22 - left.size() : 1, ' ')
-        << command.summary << '\n';
+    out << "  " << left << std::string(width + 2 - left.size(), ' ') << command.summary << '\n';
   }
   out << "\nCODE defaults to 600123. --json prints one JSON object with every control the command\n"
          "wrote to (the raw reply in 编辑框1 included). Colours are used when stdout is a terminal\n"
