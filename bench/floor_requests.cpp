@@ -10,29 +10,36 @@ size_t Collect(char* data, size_t size, size_t count, void* sink) {
   return size * count;
 }
 
+// A handle collecting into `reply`: no signals (threads), and a direct connection whatever proxy
+// the environment names, so a floor request never leaves loopback.
+CURL* NewHandle(const std::string& url, std::string& reply) {
+  CURL* curl = curl_easy_init();
+  if (curl == nullptr) return nullptr;
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_PROXY, "");
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+  return curl;
+}
+
 }  // namespace
 
 std::string RawPost(const std::string& url, const std::string& body) {
   std::string reply;
-  CURL* curl = curl_easy_init();
+  CURL* curl = NewHandle(url, reply);
   if (curl == nullptr) return reply;
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
   if (curl_easy_perform(curl) != CURLE_OK) reply.clear();
   curl_easy_cleanup(curl);
   return reply;
 }
 
 int KeepAliveGets(const std::string& url, int count) {
-  CURL* curl = curl_easy_init();
-  if (curl == nullptr) return 0;
   std::string body;
-  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Collect);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+  CURL* curl = NewHandle(url, body);
+  if (curl == nullptr) return 0;
   int answered = 0;
   for (int i = 0; i < count; ++i) {
     body.clear();

@@ -57,12 +57,11 @@ void SplitTicks(benchmark::State& state) {
   CountBytes(state, reply);
 }
 
-// Finding the last record: the search passes every character boundary of the text before it.
+// Finding a mark at the very end: the search passes every character boundary of the text.
 void FindTicks(benchmark::State& state) {
-  const std::string& reply = Reply(state, ReplyKind::kTicks);
-  const std::string needle = reply.substr(reply.rfind(',') + 1);
-  for (auto _ : state) benchmark::DoNotOptimize(Find(reply, needle));
-  CountBytes(state, reply);
+  const std::string text = Reply(state, ReplyKind::kTicks) + "^^end";
+  for (auto _ : state) benchmark::DoNotOptimize(Find(text, "^^end"));
+  CountBytes(state, text);
 }
 
 void ShowTenLevelsBench(benchmark::State& state) {

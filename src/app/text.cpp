@@ -4,6 +4,7 @@
 
 #include <string.h>  // memmem
 
+#include <cstdint>
 #include <cstring>
 
 namespace tenlevel {
@@ -81,7 +82,18 @@ class Matcher {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text_.data());
     size_t b = boundary_;
     // pos < size, so while b < pos a lead byte at b always has its second byte.
-    while (b < pos) b += (p[b] >= 0x80) ? 2 : 1;
+    while (b < pos) {
+      // Eight bytes without a lead byte are eight single-byte characters: skip them at once.
+      if (pos - b >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p + b, sizeof word);
+        if ((word & 0x8080808080808080ull) == 0) {
+          b += 8;
+          continue;
+        }
+      }
+      b += (p[b] >= 0x80) ? 2 : 1;
+    }
     boundary_ = b;
     return b == pos;
   }
