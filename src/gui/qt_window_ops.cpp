@@ -300,7 +300,11 @@ void QtWindowOps::SelectTab(Control tab, int index) {
 }
 
 void QtWindowOps::StartWorker(std::function<void()> routine) {
-  if (!closing_) ProgramWorkers().Start(workerTap_.Wrap(std::move(routine)));
+  if (closing_) return;
+  // Closing does not wait for workers, so a worker may outlive its window: it keeps these
+  // operations (which return at once from the close on) alive until it ends.
+  ProgramWorkers().Start(workerTap_.Wrap(
+      [self = weak_from_this().lock(), routine = std::move(routine)] { routine(); }));
 }
 
 void QtWindowOps::RaiseLabelFeedback(Control label, int code, int value) {

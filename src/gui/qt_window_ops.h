@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -23,7 +24,8 @@ class QTextEdit;
 
 namespace tenlevel {
 
-class QtWindowOps : public WindowOps {
+// Made through std::make_shared: the workers it starts share its ownership (see StartWorker).
+class QtWindowOps : public WindowOps, public std::enable_shared_from_this<QtWindowOps> {
  public:
   // `receiver` lives on the GUI thread; work posted from workers runs in its context.
   explicit QtWindowOps(QObject* receiver);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct FaultCase {
   FaultOutcome outcome = FaultOutcome::kFails;
   std::string shown;  // the reply text (GBK) of a kShowsText case
 };
+
+// Prints a case as its name (in test names and failure messages).
+inline void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
 
 // Every fault, each named for a test: refused, silence, stall, drip, truncated, reset, over the
 // cap (announced and not), endless chunked, redirect loop, zero bytes, not GBK, status 500.
