@@ -7,6 +7,7 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "cli/snapshot.h"
+#include "queries/service_log.h"
 #include "web/web_request.h"
 
 namespace tenlevel {
@@ -94,7 +95,7 @@ int RunCli(const std::vector<std::string>& args, const Settings& settings, const
   std::vector<Control> controls = outcome.shown.empty() ? window.Touched() : outcome.shown;
 
   if (json) {
-    out << "{\"command\": " << JsonString(command->name) << ", \"url\": " << JsonString(outcome.url)
+    out << "{\"command\": " << JsonString(command->name) << ", \"url\": " << JsonString(ShownServiceUrl(outcome.url))
         << ", \"body\": " << JsonGbkString(outcome.body) << ", \"ok\": " << (outcome.ok ? "true" : "false")
         << ", \"controls\": " << ControlsJson(window, controls)
         << (outcome.extraJson.empty() ? "" : ", " + outcome.extraJson) << "}\n";
@@ -104,7 +105,7 @@ int RunCli(const std::vector<std::string>& args, const Settings& settings, const
     out << outcome.extraText;
   }
   if (!outcome.ok) {
-    err << "tenlevel-cli: " << command->name << ": no reply from " << outcome.url << "\n";
+    err << "tenlevel-cli: " << command->name << ": no reply from " << ShownServiceUrl(outcome.url) << "\n";
     return 1;
   }
   return 0;

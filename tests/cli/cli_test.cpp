@@ -97,6 +97,19 @@ TEST(Cli, ExitCodes) {
   EXPECT_EQ(RunCommand({"--help"}, unreachable).code, 0);
 }
 
+TEST(Cli, CredentialsInTheServiceUrlAreNeverPrinted) {
+  Settings withUser{"http://user:pa55word@127.0.0.1:1/?token=t0k", kSecret, "", ""};
+  for (const auto& args : {std::vector<std::string>{"ten"}, std::vector<std::string>{"--json", "ten"}}) {
+    CliResult r = RunCommand(args, withUser);
+    EXPECT_EQ(r.code, 1);
+    for (const char* secret : {"pa55word", "user", "t0k"}) {
+      EXPECT_EQ(r.out.find(secret), std::string::npos) << r.out;
+      EXPECT_EQ(r.err.find(secret), std::string::npos) << r.err;
+    }
+    EXPECT_NE(r.err.find("no reply from http://127.0.0.1:1/"), std::string::npos) << r.err;
+  }
+}
+
 TEST(Snapshot, DisplayWidthCountsWideCharactersTwice) {
   EXPECT_EQ(DisplayWidth("abc"), 3u);
   EXPECT_EQ(DisplayWidth("\xE4\xB8\xAD\xE6\x96\x87"), 4u);  // 中文
