@@ -7,10 +7,10 @@ namespace tenlevel {
 using Lock = std::lock_guard<std::recursive_mutex>;
 
 MemoryWindow::MemoryWindow() : controls_(kControlCount) {
-  for (const auto& spec : WindowControls()) {
-    auto& state = State(spec.id);
-    state.text = spec.text;
-    state.current = CharFormat{kAutoColour, spec.font.pointSize, spec.font.face, 0, 0};
+  for (const auto& entry : WindowControls()) {
+    auto& state = State(entry.id);
+    state.text = entry.text;
+    state.current = CharFormat{kAutoColour, entry.font.pointSize, entry.font.face, 0, 0};
   }
 }
 
@@ -181,8 +181,8 @@ std::map<int, RowColours> MemoryWindow::RowColourMap(Control list) const {
 std::vector<Control> MemoryWindow::Touched() const {
   Lock lock(mutex_);
   std::vector<Control> touched;
-  for (const auto& spec : WindowControls()) {
-    if (State(spec.id).touched) touched.push_back(spec.id);
+  for (const auto& entry : WindowControls()) {
+    if (State(entry.id).touched) touched.push_back(entry.id);
   }
   return touched;
 }

@@ -14,48 +14,48 @@ FontSpec SongPoints(int pt) { return FontSpec{"宋体", 0, pt, false}; }
 
 ControlSpec Make(C id, const char* name, K kind, std::optional<C> parent, int left, int top,
                  int width, int height, bool shown = true, std::string text = {}) {
-  ControlSpec spec;
-  spec.id = id;
-  spec.name = name;
-  spec.kind = kind;
-  spec.parent = parent;
-  spec.left = left;
-  spec.top = top;
-  spec.width = width;
-  spec.height = height;
-  spec.shown = shown;
-  spec.text = std::move(text);
-  return spec;
+  ControlSpec entry;
+  entry.id = id;
+  entry.name = name;
+  entry.kind = kind;
+  entry.parent = parent;
+  entry.left = left;
+  entry.top = top;
+  entry.width = width;
+  entry.height = height;
+  entry.shown = shown;
+  entry.text = std::move(text);
+  return entry;
 }
 
-ControlSpec OnPage(ControlSpec spec, int page) {
-  spec.tabPage = page;
-  return spec;
+ControlSpec OnPage(ControlSpec entry, int page) {
+  entry.tabPage = page;
+  return entry;
 }
 
-ControlSpec WithFont(ControlSpec spec, FontSpec font) {
-  spec.font = std::move(font);
-  return spec;
+ControlSpec WithFont(ControlSpec entry, FontSpec font) {
+  entry.font = std::move(font);
+  return entry;
 }
 
 ControlSpec RichBox(C id, const char* name, C parent, int left, int top, int width, int height,
                     bool blackReadOnly) {
-  ControlSpec spec = Make(id, name, K::kRichTextBox, parent, left, top, width, height);
-  spec.font = SongPoints(9);
-  spec.multiLine = spec.wordWrap = spec.verticalScrollBar = true;
+  ControlSpec entry = Make(id, name, K::kRichTextBox, parent, left, top, width, height);
+  entry.font = SongPoints(9);
+  entry.multiLine = entry.wordWrap = entry.verticalScrollBar = true;
   if (blackReadOnly) {
-    spec.readOnly = true;
-    spec.background = Rgb(0, 0, 0);
+    entry.readOnly = true;
+    entry.background = Rgb(0, 0, 0);
   }
-  return spec;
+  return entry;
 }
 
 ControlSpec ListView(C id, const char* name, C parent, int left, int top, int width, int height,
                      std::vector<ColumnSpec> columns) {
-  ControlSpec spec = Make(id, name, K::kListView, parent, left, top, width, height);
-  spec.columns.push_back(ColumnSpec{"序号", 0, false});
-  for (auto& column : columns) spec.columns.push_back(std::move(column));
-  return spec;
+  ControlSpec entry = Make(id, name, K::kListView, parent, left, top, width, height);
+  entry.columns.push_back(ColumnSpec{"序号", 0, false});
+  for (auto& column : columns) entry.columns.push_back(std::move(column));
+  return entry;
 }
 
 std::vector<ColumnSpec> TickColumns(int timeWidth, int priceWidth) {
@@ -170,7 +170,7 @@ struct Model {
   std::vector<ControlSpec> controls = BuildControls();
   std::array<const ControlSpec*, kControlCount> byId{};
   Model() {
-    for (const auto& spec : controls) byId[static_cast<int>(spec.id)] = &spec;
+    for (const auto& entry : controls) byId[static_cast<int>(entry.id)] = &entry;
   }
 };
 
@@ -188,8 +188,8 @@ const std::vector<ControlSpec>& WindowControls() { return TheModel().controls; }
 const ControlSpec& SpecOf(Control id) { return *TheModel().byId[static_cast<int>(id)]; }
 
 std::optional<Control> ControlByName(const std::string& gbkName) {
-  for (const auto& spec : TheModel().controls) {
-    if (spec.name == gbkName) return spec.id;
+  for (const auto& entry : TheModel().controls) {
+    if (entry.name == gbkName) return entry.id;
   }
   return std::nullopt;
 }

@@ -63,7 +63,7 @@ struct WindowSpec {
 const WindowSpec& MainWindowSpec();
 // Every control, parents before children, in form order.
 const std::vector<ControlSpec>& WindowControls();
-// The spec of one control.
+// The entry of one control.
 const ControlSpec& SpecOf(Control id);
 // The control with that GBK name, if any.
 std::optional<Control> ControlByName(const std::string& gbkName);

@@ -25,8 +25,8 @@ std::string RunJson(const RichRun& run) {
 }
 
 std::string ControlJson(const MemoryWindow& window, Control c) {
-  const ControlSpec& spec = SpecOf(c);
-  switch (spec.kind) {
+  const ControlSpec& entry = SpecOf(c);
+  switch (entry.kind) {
     case ControlKind::kRichTextBox: {
       std::string runs;
       for (const auto& run : window.Runs(c)) runs += (runs.empty() ? "" : ", ") + RunJson(run);
@@ -78,9 +78,9 @@ std::string TerminalLines(std::string text) {
   return out;
 }
 
-void RenderRich(const MemoryWindow& window, const ControlSpec& spec, bool colour, std::ostream& out) {
-  std::string background = colour ? Ansi(spec.background, true) : "";
-  for (const auto& run : window.Runs(spec.id)) {
+void RenderRich(const MemoryWindow& window, const ControlSpec& entry, bool colour, std::ostream& out) {
+  std::string background = colour ? Ansi(entry.background, true) : "";
+  for (const auto& run : window.Runs(entry.id)) {
     std::string text = TerminalLines(GbkText(run.text));
     if (!colour) {
       out << text;
@@ -106,12 +106,12 @@ std::string Pad(const std::string& utf8, size_t width) {
   return utf8 + std::string(width > used ? width - used : 0, ' ');
 }
 
-void RenderList(const MemoryWindow& window, const ControlSpec& spec, bool colour, std::ostream& out) {
+void RenderList(const MemoryWindow& window, const ControlSpec& entry, bool colour, std::ostream& out) {
   std::vector<std::string> titles;
-  for (const auto& column : spec.columns) titles.push_back(GbkText(column.title));
+  for (const auto& column : entry.columns) titles.push_back(GbkText(column.title));
   std::vector<size_t> widths;
   for (const auto& title : titles) widths.push_back(DisplayWidth(title));
-  auto rows = window.Rows(spec.id);
+  auto rows = window.Rows(entry.id);
   std::vector<std::vector<std::string>> cells;
   for (const auto& row : rows) {
     auto& converted = cells.emplace_back();
@@ -126,7 +126,7 @@ void RenderList(const MemoryWindow& window, const ControlSpec& spec, bool colour
     return text;
   };
   out << (colour ? "\x1b[1m" : "") << line(titles) << (colour ? kReset : "") << '\n';
-  auto colours = window.RowColourMap(spec.id);
+  auto colours = window.RowColourMap(entry.id);
   for (size_t r = 0; r < cells.size(); ++r) {
     auto it = colours.find(static_cast<int>(r));
     if (colour && it != colours.end()) {
@@ -172,10 +172,10 @@ std::string ControlsJson(const MemoryWindow& window, const std::vector<Control>&
 void RenderHuman(const MemoryWindow& window, const std::vector<Control>& controls, bool colour,
                  std::ostream& out) {
   for (Control c : controls) {
-    const ControlSpec& spec = SpecOf(c);
-    switch (spec.kind) {
-      case ControlKind::kRichTextBox: RenderRich(window, spec, colour, out); break;
-      case ControlKind::kListView: RenderList(window, spec, colour, out); break;
+    const ControlSpec& entry = SpecOf(c);
+    switch (entry.kind) {
+      case ControlKind::kRichTextBox: RenderRich(window, entry, colour, out); break;
+      case ControlKind::kListView: RenderList(window, entry, colour, out); break;
       case ControlKind::kTabControl: break;
       default: out << TerminalLines(GbkText(window.Text(c))) << '\n';
     }

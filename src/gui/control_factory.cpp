@@ -17,27 +17,27 @@
 namespace tenlevel {
 namespace {
 
-QFont FontOf(const FontSpec& spec, const QFont& base) {
+QFont FontOf(const FontSpec& entry, const QFont& base) {
   QFont font = base;
-  if (!spec.face.empty()) font.setFamilies({FromGbk(spec.face)});
-  if (spec.pixelSize > 0) font.setPixelSize(spec.pixelSize);
-  if (spec.pointSize > 0) font.setPointSize(spec.pointSize);
-  if (spec.bold) font.setBold(true);
+  if (!entry.face.empty()) font.setFamilies({FromGbk(entry.face)});
+  if (entry.pixelSize > 0) font.setPixelSize(entry.pixelSize);
+  if (entry.pointSize > 0) font.setPointSize(entry.pointSize);
+  if (entry.bold) font.setBold(true);
   return font;
 }
 
-void SetColours(QWidget* widget, const ControlSpec& spec) {
-  if (spec.textColour == kAutoColour && spec.background == kAutoColour) return;
+void SetColours(QWidget* widget, const ControlSpec& entry) {
+  if (entry.textColour == kAutoColour && entry.background == kAutoColour) return;
   QPalette palette = widget->palette();
   auto colour = [](Colour c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
-  if (spec.textColour != kAutoColour) palette.setColor(QPalette::Text, colour(spec.textColour));
-  if (spec.background != kAutoColour) palette.setColor(QPalette::Base, colour(spec.background));
+  if (entry.textColour != kAutoColour) palette.setColor(QPalette::Text, colour(entry.textColour));
+  if (entry.background != kAutoColour) palette.setColor(QPalette::Base, colour(entry.background));
   widget->setPalette(palette);
 }
 
-QWidget* CreateListView(const ControlSpec& spec, QWidget* parent, ListModel** model) {
+QWidget* CreateListView(const ControlSpec& entry, QWidget* parent, ListModel** model) {
   QStringList titles;
-  for (const auto& column : spec.columns) titles << FromGbk(column.title);
+  for (const auto& column : entry.columns) titles << FromGbk(column.title);
   auto* view = new QTreeView(parent);
   auto* listModel = new ListModel(titles, view);
   view->setModel(listModel);
@@ -49,18 +49,18 @@ QWidget* CreateListView(const ControlSpec& spec, QWidget* parent, ListModel** mo
   view->header()->setStretchLastSection(false);
   view->header()->setMinimumSectionSize(0);
   view->header()->setDefaultAlignment(Qt::AlignCenter);
-  for (int i = 0; i < static_cast<int>(spec.columns.size()); ++i) {
-    view->setColumnWidth(i, spec.columns[i].width);
+  for (int i = 0; i < static_cast<int>(entry.columns.size()); ++i) {
+    view->setColumnWidth(i, entry.columns[i].width);
   }
   *model = listModel;
   return view;
 }
 
-QWidget* CreateWidget(const ControlSpec& spec, QWidget* parent, ListModel** model) {
-  QString text = FromGbk(spec.text);
-  switch (spec.kind) {
+QWidget* CreateWidget(const ControlSpec& entry, QWidget* parent, ListModel** model) {
+  QString text = FromGbk(entry.text);
+  switch (entry.kind) {
     case ControlKind::kEditBox:
-      if (spec.multiLine) {
+      if (entry.multiLine) {
         auto* edit = new QPlainTextEdit(parent);
         edit->setPlainText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -70,18 +70,18 @@ QWidget* CreateWidget(const ControlSpec& spec, QWidget* parent, ListModel** mode
     case ControlKind::kRichTextBox: {
       auto* edit = new QTextEdit(parent);
       edit->setAcceptRichText(false);
-      edit->setReadOnly(spec.readOnly);
+      edit->setReadOnly(entry.readOnly);
       edit->setLineWrapMode(QTextEdit::WidgetWidth);
       edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
       return edit;
     }
     case ControlKind::kListView:
-      return CreateListView(spec, parent, model);
+      return CreateListView(entry, parent, model);
     case ControlKind::kLabel:
     case ControlKind::kTransparentLabel: {
       auto* label = new QLabel(text, parent);
       label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-      if (spec.kind == ControlKind::kTransparentLabel) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+      if (entry.kind == ControlKind::kTransparentLabel) label->setAttribute(Qt::WA_TransparentForMouseEvents);
       return label;
     }
     case ControlKind::kGroupBox:
@@ -93,7 +93,7 @@ QWidget* CreateWidget(const ControlSpec& spec, QWidget* parent, ListModel** mode
     }
     case ControlKind::kTabControl: {
       auto* tabs = new QTabWidget(parent);
-      for (const auto& page : spec.pages) tabs->addTab(new QWidget, FromGbk(page));
+      for (const auto& page : entry.pages) tabs->addTab(new QWidget, FromGbk(page));
       return tabs;
     }
     case ControlKind::kButton:
@@ -111,16 +111,16 @@ QString FromGbk(const std::string& gbk) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QWidget* CreateControl(const ControlSpec& spec, QWidget* parent, ListModel** model) {
+QWidget* CreateControl(const ControlSpec& entry, QWidget* parent, ListModel** model) {
   *model = nullptr;
-  QWidget* widget = CreateWidget(spec, parent, model);
-  widget->setObjectName(FromGbk(spec.name));
-  widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
-  if (!spec.font.face.empty() || spec.font.pixelSize || spec.font.pointSize || spec.font.bold) {
-    widget->setFont(FontOf(spec.font, widget->font()));
+  QWidget* widget = CreateWidget(entry, parent, model);
+  widget->setObjectName(FromGbk(entry.name));
+  widget->setGeometry(entry.left, entry.top, entry.width, entry.height);
+  if (!entry.font.face.empty() || entry.font.pixelSize || entry.font.pointSize || entry.font.bold) {
+    widget->setFont(FontOf(entry.font, widget->font()));
   }
-  SetColours(widget, spec);
-  widget->setVisible(spec.shown);
+  SetColours(widget, entry);
+  widget->setVisible(entry.shown);
   return widget;
 }
 

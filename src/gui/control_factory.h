@@ -11,8 +11,8 @@ namespace tenlevel {
 // QString of GBK text.
 QString FromGbk(const std::string& gbk);
 
-// Creates the widget for `spec` under `parent` at its place, with its text, font and columns.
+// Creates the widget for `entry` under `parent` at its place, with its text, font and columns.
 // For a list view, `model` receives the new model (owned by the widget).
-QWidget* CreateControl(const ControlSpec& spec, QWidget* parent, ListModel** model);
+QWidget* CreateControl(const ControlSpec& entry, QWidget* parent, ListModel** model);
 
 }  // namespace tenlevel

@@ -17,12 +17,12 @@ namespace tenlevel {
 
 MainWindow::MainWindow(Settings settings, QWidget* parent)
     : QWidget(parent), settings_(std::move(settings)), ops_(std::make_shared<QtWindowOps>(this)) {
-  const WindowSpec& spec = MainWindowSpec();
-  setWindowTitle(FromGbk(spec.title));
+  const WindowSpec& entry = MainWindowSpec();
+  setWindowTitle(FromGbk(entry.title));
   setObjectName(QStringLiteral("MainWindow"));
   // The controls are laid out for a 1028 x 643 frame; this client area holds all of them.
   setFixedSize(1024, 620);
-  move(spec.left, spec.top);
+  move(entry.left, entry.top);
   BuildControls();
   WireEvents();
   InstallEverydayUse(this, *ops_, settings_);  // adds a strip below the form
@@ -38,13 +38,13 @@ void MainWindow::BuildControls() {
   // relative to its whole area (the page-count row sits beside the tab titles). Only the shown
   // page's controls are visible.
   auto pageChildren = std::make_shared<std::vector<std::pair<QWidget*, int>>>();
-  for (const ControlSpec& spec : WindowControls()) {
-    QWidget* parentWidget = spec.parent ? ops_->Widget(*spec.parent) : this;
+  for (const ControlSpec& entry : WindowControls()) {
+    QWidget* parentWidget = entry.parent ? ops_->Widget(*entry.parent) : this;
     ListModel* model = nullptr;
-    QWidget* widget = CreateControl(spec, parentWidget, &model);
-    ops_->Bind(spec.id, widget, model);
-    if (spec.tabPage >= 0) {
-      pageChildren->push_back({widget, spec.tabPage});
+    QWidget* widget = CreateControl(entry, parentWidget, &model);
+    ops_->Bind(entry.id, widget, model);
+    if (entry.tabPage >= 0) {
+      pageChildren->push_back({widget, entry.tabPage});
       widget->raise();
     }
   }

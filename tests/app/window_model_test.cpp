@@ -28,9 +28,9 @@ TEST(WindowModel, InitialStateOfTheWindow) {
       {Control::标签4, "", false},
   };
   for (const auto& c : cases) {
-    const ControlSpec& spec = SpecOf(c.control);
-    EXPECT_EQ(spec.shown, c.shown) << spec.name;
-    if (c.text) EXPECT_EQ(spec.text, c.text) << spec.name;
+    const ControlSpec& entry = SpecOf(c.control);
+    EXPECT_EQ(entry.shown, c.shown) << entry.name;
+    if (c.text) EXPECT_EQ(entry.text, c.text) << entry.name;
   }
   EXPECT_EQ(SpecOf(Control::编辑框1).parent, Control::分组框1);
   EXPECT_EQ(SpecOf(Control::选择夹1).pages.size(), 2u);
