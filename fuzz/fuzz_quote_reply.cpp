@@ -20,22 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   QuoteChangeText(previousClose, price);
 
   std::string code = "600123";
-  std::string fields[8], levels[10], changeText;
-  double upper = 0, lower = 0;
-  QuoteOutputs outputs;
-  outputs.field1 = &fields[0];
-  outputs.field2 = &fields[1];
-  outputs.previousClose = &fields[2];
-  outputs.price = &fields[3];
-  outputs.field5 = &fields[4];
-  outputs.field6 = &fields[5];
-  outputs.field32 = &fields[6];
-  outputs.marketPrefix = &fields[7];
-  outputs.changeText = &changeText;
-  for (int i = 0; i < 10; ++i) outputs.levels[i] = &levels[i];
-  outputs.upperLimit = &upper;
-  outputs.lowerLimit = &lower;
-  if (!ReadQuoteReply(reply, code, outputs) && code != "600123") std::abort();
+  QuoteValues values;
+  if (!ReadQuoteReply(reply, code, values.Outputs()) && code != "600123") std::abort();
 
   Settings settings;
   std::string url = PublicQuoteUrl(code, settings);

@@ -14,8 +14,8 @@
 namespace tenlevel {
 namespace {
 
-// The lookup's text outputs, in the order they are printed: JSON key, terminal label.
-struct QuoteValues {
+// The lookup's outputs as printed; an output the lookup left alone is empty (null in JSON).
+struct PrintedQuote {
   std::optional<std::string> texts[9];
   std::optional<std::string> levels[10];
   std::optional<double> upperLimit;
@@ -33,39 +33,24 @@ constexpr const char* kLevelLabels[10] = {"sell 5", "sell 4", "sell 3", "sell 2"
 
 // Runs the lookup with every output asked for. An output is only ever written with a non-empty
 // text (and the limits together with the level texts), so an empty one is one the lookup left alone.
-bool Lookup(std::string& code, const Settings& settings, QuoteValues& values,
+bool Lookup(std::string& code, const Settings& settings, PrintedQuote& values,
             std::optional<std::string>& change) {
-  std::string texts[9];
-  std::string changeText;
-  std::string levels[10];
-  double upper = 0;
-  double lower = 0;
-  QuoteOutputs outputs;
-  outputs.marketPrefix = &texts[1];
-  outputs.field1 = &texts[2];
-  outputs.field2 = &texts[3];
-  outputs.previousClose = &texts[4];
-  outputs.price = &texts[5];
-  outputs.field5 = &texts[6];
-  outputs.field6 = &texts[7];
-  outputs.field32 = &texts[8];
-  outputs.changeText = &changeText;
-  for (size_t i = 0; i < 10; ++i) outputs.levels[i] = &levels[i];
-  outputs.upperLimit = &upper;
-  outputs.lowerLimit = &lower;
-  bool usable = PublicQuoteLookup(code, outputs, settings);
+  QuoteValues all;
+  bool usable = PublicQuoteLookup(code, all.Outputs(), settings);
+  const std::string* texts[9] = {nullptr,   &all.marketPrefix, &all.name, &all.open,
+                                 &all.previousClose, &all.price, &all.high, &all.low, &all.time};
 
   values.texts[0] = code;
   for (size_t i = 1; i < 9; ++i) {
-    if (!texts[i].empty()) values.texts[i] = texts[i];
+    if (!texts[i]->empty()) values.texts[i] = *texts[i];
   }
   for (size_t i = 0; i < 10; ++i) {
-    if (!levels[i].empty()) values.levels[i] = levels[i];
+    if (!all.levels[i].empty()) values.levels[i] = all.levels[i];
   }
-  if (!changeText.empty()) change = changeText;
-  if (!levels[0].empty()) {
-    values.upperLimit = upper;
-    values.lowerLimit = lower;
+  if (!all.changeText.empty()) change = all.changeText;
+  if (!all.levels[0].empty()) {
+    values.upperLimit = all.upperLimit;
+    values.lowerLimit = all.lowerLimit;
   }
   return usable;
 }
@@ -77,7 +62,7 @@ std::string JsonOf(const std::optional<double>& number) {
   return number ? NumberToText(*number) : "null";
 }
 
-std::string QuoteJson(const QuoteValues& values, const std::optional<std::string>& change) {
+std::string QuoteJson(const PrintedQuote& values, const std::optional<std::string>& change) {
   std::string json = "\"quote\": {";
   for (size_t i = 0; i < 9; ++i) {
     json += JsonString(kTextNames[i].first) + ": " + JsonOf(values.texts[i]) + ", ";
@@ -90,7 +75,7 @@ std::string QuoteJson(const QuoteValues& values, const std::optional<std::string
   return json;
 }
 
-std::string QuoteText(const QuoteValues& values, const std::optional<std::string>& change) {
+std::string QuoteText(const PrintedQuote& values, const std::optional<std::string>& change) {
   std::string text;
   auto line = [&text](const std::string& label, const std::string& utf8) {
     text += label + ": " + utf8 + "\n";
@@ -114,7 +99,7 @@ CliCommand QuoteCommand() {
                     [](CommandRun& run) {
                       std::string code = run.args.empty() ? "600123" : run.args[0];
                       const std::string url = PublicQuoteUrl(code, run.settings);
-                      QuoteValues values;
+                      PrintedQuote values;
                       std::optional<std::string> change;
                       bool usable = Lookup(code, run.settings, values, change);
                       CommandOutcome outcome{url, {}, usable, {}, {}, {}};

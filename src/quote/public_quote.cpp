@@ -126,4 +126,21 @@ bool PublicQuoteLookup(std::string& code, const QuoteOutputs& outputs, const Set
   return ReadQuoteReply(reply, code, outputs);
 }
 
+QuoteOutputs QuoteValues::Outputs() {
+  QuoteOutputs outputs;
+  outputs.field1 = &name;
+  outputs.field2 = &open;
+  outputs.previousClose = &previousClose;
+  outputs.price = &price;
+  outputs.field5 = &high;
+  outputs.field6 = &low;
+  outputs.changeText = &changeText;
+  outputs.field32 = &time;
+  outputs.marketPrefix = &marketPrefix;
+  for (int i = 0; i < 10; ++i) outputs.levels[i] = &levels[i];
+  outputs.upperLimit = &upperLimit;
+  outputs.lowerLimit = &lowerLimit;
+  return outputs;
+}
+
 }  // namespace tenlevel

@@ -30,6 +30,18 @@ struct QuoteOutputs {
   double* lowerLimit = nullptr;       // 21
 };
 
+// Every output of a lookup held by value, for callers that ask for them all. Outputs the lookup
+// does not write keep their empty values.
+struct QuoteValues {
+  std::string name, open, previousClose, price, high, low, changeText, time, marketPrefix;
+  std::string levels[10];
+  double upperLimit = 0;
+  double lowerLimit = 0;
+
+  // Outputs that ask for every value, pointing at these members (valid while this object lives).
+  QuoteOutputs Outputs();
+};
+
 // The market prefix of a code: "sh" when it begins with "6", "sz" otherwise, "" for an empty code.
 // Pure.
 std::string QuoteMarketPrefix(std::string_view code);
