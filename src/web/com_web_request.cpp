@@ -189,7 +189,10 @@ std::string ComWebRequest(std::string_view url, int method, std::string_view pos
     ownHandle.reset(curl_easy_init());
     curl = ownHandle.get();
   }
-  if (curl == nullptr) return {};
+  if (curl == nullptr) {
+    SetLastWebOutcome(WebOutcome{WebFailure::kOther, 0, 0, "out of memory"});
+    return {};
+  }
 
   std::string ownHeaders;
   std::string& headerText = headers != nullptr ? *headers : ownHeaders;
@@ -202,6 +205,7 @@ std::string ComWebRequest(std::string_view url, int method, std::string_view pos
   CurlReply reply;
   HeaderList headerList = MakeHeaderList(headerText, cookieText);
   bool complete = false;
+  SetLastWebOutcome(WebOutcome{WebFailure::kOther, 0, 0, "out of memory"});
   if (headerList) {
     SetSharedOptions(curl, reply, secure, noRedirect, std::string(proxy));
     curl_easy_setopt(curl, CURLOPT_URL, urlText.c_str());
@@ -209,7 +213,9 @@ std::string ComWebRequest(std::string_view url, int method, std::string_view pos
     SetMethodAndBody(curl, method, std::string(postBytes.empty() ? postText : postBytes));
     SetTimeouts(curl, timeoutSeconds);
     SetCredentials(curl, proxy, proxyUser, proxyPassword, proxyCredentialTarget);
-    complete = curl_easy_perform(curl) == CURLE_OK;
+    CURLcode result = curl_easy_perform(curl);
+    SetLastWebOutcome(TransferOutcome(curl, result));
+    complete = result == CURLE_OK;
   }
   long code = 0;
   if (complete) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);

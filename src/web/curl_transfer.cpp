@@ -2,6 +2,7 @@
 
 #include "web/curl_transfer.h"
 
+#include <algorithm>
 #include <mutex>
 #include <string_view>
 
@@ -90,6 +91,15 @@ void SetSharedOptions(CURL* curl, CurlReply& reply, bool secure, bool noRedirect
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyBytes);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+}
+
+WebOutcome TransferOutcome(CURL* curl, CURLcode code) {
+  long status = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  curl_off_t micros = 0;
+  curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &micros);
+  int seconds = static_cast<int>(std::max<curl_off_t>(1, (micros + 500000) / 1000000));
+  return OutcomeOfTransfer(code, status, seconds, CurrentStopToken().stop_requested());
 }
 
 void CapAnnouncedLength(CURL* curl) {

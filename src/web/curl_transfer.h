@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "web/web_outcome.h"
+
 namespace tenlevel {
 
 // Runs curl_global_init once per process; call it before making any handle. Thread-safe.
@@ -45,6 +47,10 @@ struct CurlReply {
 // Method, body, headers and time-outs are the caller's. `reply` must outlive the transfer.
 void SetSharedOptions(CURL* curl, CurlReply& reply, bool secure, bool noRedirect,
                       const std::string& proxy);
+
+// The outcome of a transfer on `curl` that curl_easy_perform ended with `code`: its status, the
+// failure class, and for a time-out the seconds it ran.
+WebOutcome TransferOutcome(CURL* curl, CURLcode code);
 
 // Makes a body over kMaxReplyBytes fail before it is read when its length is announced (the body
 // callback catches the others). Not for HEAD, whose announced length has no body behind it.

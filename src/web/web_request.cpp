@@ -11,6 +11,7 @@
 
 #include "app/text.h"
 #include "web/curl_transfer.h"
+#include "web/web_outcome.h"
 
 namespace tenlevel {
 namespace {
@@ -95,7 +96,7 @@ HeaderList MakeHeaderList(const std::string& headers) {
   return list;
 }
 
-// Runs the transfer; true when a complete reply arrived.
+// Runs the transfer and records its outcome; true when a complete reply arrived.
 bool Perform(CURL* curl, int method, const std::string& body, bool secure, bool noRedirect,
              std::string_view proxy, const std::string& agent, curl_slist* headerList,
              CurlReply& reply) {
@@ -123,7 +124,9 @@ bool Perform(CURL* curl, int method, const std::string& body, bool secure, bool 
       break;
   }
   if (method != 2) CapAnnouncedLength(curl);
-  return curl_easy_perform(curl) == CURLE_OK;
+  CURLcode code = curl_easy_perform(curl);
+  SetLastWebOutcome(TransferOutcome(curl, code));
+  return code == CURLE_OK;
 }
 
 }  // namespace
@@ -159,7 +162,10 @@ std::string WebRequest(std::string_view url, int method, std::string_view postTe
   // Until the request can be made, the caller's variables stay as they are.
   UrlHandle location = MakeLocation(target);
   EasyHandle curl(curl_easy_init());
-  if (!location || !curl) return {};
+  if (!location || !curl) {
+    SetLastWebOutcome(WebOutcome{location ? WebFailure::kOther : WebFailure::kUnusableUrl, 0, 0, {}});
+    return {};
+  }
   curl_easy_setopt(curl.get(), CURLOPT_CURLU, location.get());
 
   std::string ownHeaders;
@@ -173,6 +179,7 @@ std::string WebRequest(std::string_view url, int method, std::string_view postTe
 
   CurlReply reply;
   HeaderList headerList = MakeHeaderList(headerText);
+  if (!headerList) SetLastWebOutcome(WebOutcome{WebFailure::kOther, 0, 0, "out of memory"});
   bool complete = headerList && Perform(curl.get(), method, body, target.secure, noRedirect, proxy,
                                         agent, headerList.get(), reply);
 

@@ -1,0 +1,59 @@
+#pragma once
+// What became of a request: the HTTP status of the reply that arrived, or why no usable reply
+// arrived, named in one short phrase. Both request paths (WebRequest, ComWebRequest) record the
+// outcome of their last call per thread, so that callers whose signature is fixed can still tell
+// a certificate problem from a service that is down.
+
+#include <curl/curl.h>
+
+#include <string>
+
+namespace tenlevel {
+
+enum class WebFailure {
+  kNone,                  // a complete reply arrived, whatever its status
+  kUnusableUrl,           // the URL could not be used (no host, a CR/LF/NUL, an unknown scheme)
+  kCancelled,             // the calling worker was asked to stop
+  kCertificateUntrusted,  // the server's certificate chain is not trusted
+  kCertificateName,       // the certificate does not name the host
+  kHostNotFound,          // the host (or the proxy's host) name did not resolve
+  kConnectionRefused,     // nothing accepted the connection
+  kTimedOut,              // a time limit ran out (timeoutSeconds says which)
+  kTooLarge,              // the reply was over kMaxReplyBytes
+  kClosedMidReply,        // the peer closed or reset the connection before the reply was whole
+  kProxyRefused,          // the proxy did not connect us
+  kProxyCredentials,      // the proxy wants credentials (407)
+  kRedirectRefused,       // a redirect to another host (detail) or from https to http
+  kOther,                 // anything else (detail holds libcurl's text)
+};
+
+struct WebOutcome {
+  WebFailure failure = WebFailure::kNone;
+  long status = 0;          // HTTP status of the last response; 0 when none arrived
+  int timeoutSeconds = 0;   // kTimedOut: the limit that ran out, in whole seconds (at least 1)
+  std::string detail;       // kRedirectRefused: the target host; kOther: libcurl's error text
+
+  // A complete reply with a 2xx status.
+  bool Succeeded() const { return failure == WebFailure::kNone && status >= 200 && status < 300; }
+};
+
+// One short ASCII phrase for the outcome: "certificate not trusted", "certificate name mismatch",
+// "host not found", "connection refused", "timed out after N s", "reply over 16 MiB",
+// "connection closed mid-reply", "proxy refused", "proxy needs credentials",
+// "redirect to another host refused: HOST", "cancelled", "unusable URL", "HTTP <status>" for a
+// complete reply outside 2xx, and "" for a 2xx reply. Never holds a credential. Pure.
+std::string WebFailurePhrase(const WebOutcome& outcome);
+
+// The outcome of a finished libcurl transfer: `code` is curl_easy_perform's result, `status` the
+// last response's status (0 for none), `limitSeconds` the limit a time-out hit. The one place
+// where libcurl's results become failure classes. Pure.
+WebOutcome OutcomeOfTransfer(CURLcode code, long status, int limitSeconds, bool cancelled);
+
+// The outcome of the calling thread's last WebRequest or ComWebRequest (kNone with status 0
+// before the first). Thread-local: each thread sees its own.
+const WebOutcome& LastWebOutcome();
+
+// Records `outcome` as the calling thread's last; the request paths call it once per request.
+void SetLastWebOutcome(WebOutcome outcome);
+
+}  // namespace tenlevel
