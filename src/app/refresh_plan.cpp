@@ -33,6 +33,7 @@ void RefreshPlan::QueryStarted(Control button, Clock::time_point now) {
   if (slot < 0) return;
   views_[slot].opened = true;
   views_[slot].running += 1;
+  held_ = false;
   views_[slot].lastEnd = now;
 }
 
@@ -48,8 +49,14 @@ void RefreshPlan::Triggered(Control button, Clock::time_point now) {
   if (slot >= 0) views_[slot].lastEnd = now;
 }
 
-void RefreshPlan::CodeChanged() {
-  for (ViewState& view : views_) view.opened = false;
+void RefreshPlan::CodeChanged() { held_ = true; }
+
+std::vector<Control> RefreshPlan::Opened() const {
+  std::vector<Control> opened;
+  for (size_t i = 0; i < kButtons.size(); ++i) {
+    if (views_[i].opened) opened.push_back(kButtons[i]);
+  }
+  return opened;
 }
 
 bool RefreshPlan::Running(Control button) const {
@@ -60,7 +67,8 @@ bool RefreshPlan::Running(Control button) const {
 std::optional<RefreshPlan::Clock::time_point> RefreshPlan::DueAt(
     int slot, const std::function<bool(Control)>& shown) const {
   const ViewState& view = views_[slot];
-  if (interval_.count() <= 0 || !view.opened || view.running > 0 || !shown(kButtons[slot])) {
+  if (interval_.count() <= 0 || held_ || !view.opened || view.running > 0 ||
+      !shown(kButtons[slot])) {
     return std::nullopt;
   }
   return view.lastEnd + interval_;

@@ -1,9 +1,10 @@
 #pragma once
 // When the live refresh re-runs a view. A view is named by the button that starts its query. The
-// rules: only views the user has opened (a query of theirs started since the code last changed)
-// are refreshed; a view's next refresh falls due one interval after its previous query ended, and
-// never while a query of the view still runs; a view shown on a hidden tab page waits. Pure logic:
-// the caller supplies the time and does the running.
+// rules: only views the user has opened (a query of theirs has started) are refreshed; a view's
+// next refresh falls due one interval after its previous query ended, and never while a query of
+// the view still runs; a view shown on a hidden tab page waits; after a change of the code every
+// view waits until a query starts again (pressing Enter re-runs every opened view for the new
+// code). Pure logic: the caller supplies the time and does the running.
 
 #include <array>
 #include <chrono>
@@ -41,8 +42,10 @@ class RefreshPlan {
   // A refresh of `button` is being started; its next one counts from `now` even if no query
   // starts.
   void Triggered(Control button, Clock::time_point now);
-  // The code changed: no view is opened any more until its button starts a query again.
+  // The code changed: no view falls due until a query of any view starts again.
   void CodeChanged();
+  // The views opened so far, in button order (按钮2, 按钮1, 按钮3, 按钮4, 按钮6).
+  std::vector<Control> Opened() const;
 
   // The views due at `now`: opened, no query running, shown, and an interval passed since their
   // last query ended. None while the refresh is off.
@@ -64,6 +67,7 @@ class RefreshPlan {
   std::optional<Clock::time_point> DueAt(int slot, const std::function<bool(Control)>& shown) const;
 
   std::chrono::milliseconds interval_{0};
+  bool held_ = false;
   std::array<ViewState, 5> views_{};
 };
 

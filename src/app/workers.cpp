@@ -83,6 +83,27 @@ size_t WorkerSet::Live() const {
   return state_->live;
 }
 
+std::function<void()> StopGroup::Wrap(std::function<void()> routine) {
+  std::stop_token group;
+  {
+    std::lock_guard lock(mutex_);
+    group = current_.get_token();
+  }
+  return [group, routine = std::move(routine)] {
+    std::stop_source own;
+    std::stop_callback onProgram(CurrentStopToken(), [&own] { own.request_stop(); });
+    std::stop_callback onGroup(group, [&own] { own.request_stop(); });
+    WorkerScope scope(own.get_token());
+    routine();
+  };
+}
+
+void StopGroup::StopAll() {
+  std::lock_guard lock(mutex_);
+  current_.request_stop();
+  current_ = std::stop_source();
+}
+
 WorkerSet& ProgramWorkers() {
   static WorkerSet* workers = new WorkerSet;  // never destroyed: workers may outlive main
   return *workers;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <stop_token>
 
 namespace tenlevel {
@@ -35,6 +36,24 @@ class WorkerSet {
  private:
   struct State;
   State* state_;
+};
+
+// Workers that can be asked to stop together, apart from the program's stop: the window stops the
+// queries under way on Esc, and queries started afterwards run as usual.
+class StopGroup {
+ public:
+  // `routine` wrapped so that it runs inside a WorkerScope whose token is stopped when either the
+  // token of the thread that runs it (the program's stop) or StopAll, called after this Wrap,
+  // asks for a stop. Thread-safe.
+  std::function<void()> Wrap(std::function<void()> routine);
+
+  // Asks every routine wrapped so far to stop; routines wrapped later are not affected.
+  // Thread-safe.
+  void StopAll();
+
+ private:
+  std::mutex mutex_;
+  std::stop_source current_;
 };
 
 // The process-wide set behind StartWorker.

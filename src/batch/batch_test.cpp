@@ -90,7 +90,7 @@ void BatchTask(WindowOps& window, const Settings& settings, int taskNo) {
       code = (*codes)[taskNo - 1];
     }
     auto started = std::chrono::steady_clock::now();
-    std::string reply = PostToService(settings, ServiceBody({{"two", code}}, settings.accessKey));
+    std::string reply = PostToService(settings, ServiceBody({{"two", code}}, settings.accessKey)).text;
     auto latency = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - started);
     if (StopRequested()) return;

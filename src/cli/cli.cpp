@@ -25,8 +25,8 @@ void Usage(std::ostream& out) {
   }
   out << "\nCODE defaults to 600123. --json prints one JSON object with every control the command\n"
          "wrote to (the raw reply in 编辑框1 included). Colours are used when stdout is a terminal\n"
-         "and NO_COLOR is unset.\n\nexit codes: 0 a reply arrived, 1 the request failed or the "
-         "reply was empty, 2 usage error\n";
+         "and NO_COLOR is unset.\n\nexit codes: 0 the reply was shown, 1 the request failed or the "
+         "reply could not be shown, 2 usage error\n";
 }
 
 const CliCommand* FindCommand(const std::string& name) {
@@ -97,6 +97,8 @@ int RunCli(const std::vector<std::string>& args, const Settings& settings, const
   if (json) {
     out << "{\"command\": " << JsonString(command->name) << ", \"url\": " << JsonString(ShownServiceUrl(outcome.url))
         << ", \"body\": " << JsonGbkString(outcome.body) << ", \"ok\": " << (outcome.ok ? "true" : "false")
+        << ", \"status\": " << (outcome.status > 0 ? std::to_string(outcome.status) : "null")
+        << ", \"error\": " << (outcome.ok ? "null" : JsonGbkString(outcome.error))
         << ", \"controls\": " << ControlsJson(window, controls)
         << (outcome.extraJson.empty() ? "" : ", " + outcome.extraJson) << "}\n";
   } else {
@@ -105,7 +107,8 @@ int RunCli(const std::vector<std::string>& args, const Settings& settings, const
     out << outcome.extraText;
   }
   if (!outcome.ok) {
-    err << "tenlevel-cli: " << command->name << ": no reply from " << ShownServiceUrl(outcome.url) << "\n";
+    err << "tenlevel-cli: " << command->name << ": " << ShownServiceUrl(outcome.url) << ": "
+        << GbkToUtf8(outcome.error) << "\n";
     return 1;
   }
   return 0;

@@ -16,8 +16,10 @@ struct CliOptions {
 };
 
 // Runs one command line (`args` without the program name, UTF-8). Prints the result to `out` and
-// errors to `err`. Returns 0 when a non-empty reply arrived, 1 when the request failed or the reply
-// was empty (one line on `err` naming the URL, never the key), 2 on a usage error.
+// errors to `err`. Returns 0 when a reply arrived that the command could show; 1 when no reply
+// arrived, its HTTP status was not 2xx or it held nothing to show (one line on `err`: the command,
+// the URL without credentials, the status or failure phrase and the service's text; never the
+// key); 2 on a usage error.
 int RunCli(const std::vector<std::string>& args, const Settings& settings, const CliOptions& options,
            std::ostream& out, std::ostream& err);
 

@@ -1,6 +1,5 @@
 #include "cli/commands.h"
 #include "queries/big_orders.h"
-#include "queries/service_request.h"
 
 namespace tenlevel {
 
@@ -8,13 +7,9 @@ CliCommand BigCommand() {
   return CliCommand{"big", "[CODE]", "the latest big orders", 1, [](CommandRun& run) {
                       std::string code = SeedCode(run);
                       run.window.ResetTouched();
-                      QueryBigOrders(run.window, run.settings);
-                      return CommandOutcome{run.settings.serviceUrl,
-                                            FormText({{"da", code}}) + "&key=<hidden>",
-                                            !run.window.Text(Control::编辑框1).empty(),
-                                            {Control::超级列表框_大单, Control::编辑框1},
-                                            {},
-                                            {}};
+                      QueryReport report = QueryBigOrders(run.window, run.settings);
+                      return QueryOutcome(report, run.settings, {{"da", code}},
+                                          {Control::超级列表框_大单, Control::编辑框1});
                     }};
 }
 

@@ -1,5 +1,4 @@
 #include "cli/commands.h"
-#include "queries/service_request.h"
 #include "queries/tick_page.h"
 
 namespace tenlevel {
@@ -11,14 +10,10 @@ CliCommand PageCommand() {
                       std::string page = run.args.size() > 1 ? run.args[1] : "1";
                       run.window.SetControlText(Control::页码, page);
                       run.window.ResetTouched();
-                      QueryTickPage(run.window, run.settings);
-                      return CommandOutcome{
-                          run.settings.serviceUrl,
-                          FormText({{"zb", code}, {"page", page}}) + "&key=<hidden>",
-                          !run.window.Text(Control::编辑框1).empty(),
-                          {Control::总页数, Control::超级列表框_逐笔1, Control::编辑框1},
-                          {},
-                          {}};
+                      QueryReport report = QueryTickPage(run.window, run.settings);
+                      return QueryOutcome(
+                          report, run.settings, {{"zb", code}, {"page", page}},
+                          {Control::总页数, Control::超级列表框_逐笔1, Control::编辑框1});
                     }};
 }
 

@@ -1,6 +1,5 @@
 #include "cli/commands.h"
 #include "queries/order_queue.h"
-#include "queries/service_request.h"
 
 namespace tenlevel {
 
@@ -9,17 +8,13 @@ CliCommand QueueCommand() {
       "queue", "[CODE]", "the order queue at the best ask and bid", 1, [](CommandRun& run) {
         std::string code = SeedCode(run);
         run.window.ResetTouched();
-        QueryOrderQueue(run.window, run.settings);
+        QueryReport report = QueryOrderQueue(run.window, run.settings);
         // Both sides always, ask above bid as in the window: a label that no usable section
         // wrote keeps its text, and the "卖"/"买" row titles tell the sides apart.
-        return CommandOutcome{run.settings.serviceUrl,
-                              FormText({{"wt", code}}) + "&key=<hidden>",
-                              !run.window.Text(Control::编辑框1).empty(),
-                              {Control::标签_卖一2, Control::标签_卖一,
-                               Control::超级编辑框_卖一五十, Control::标签_卖一4,
-                               Control::标签_买一, Control::超级编辑框_买一五十, Control::编辑框1},
-                              {},
-                              {}};
+        return QueryOutcome(report, run.settings, {{"wt", code}},
+                            {Control::标签_卖一2, Control::标签_卖一, Control::超级编辑框_卖一五十,
+                             Control::标签_卖一4, Control::标签_买一, Control::超级编辑框_买一五十,
+                             Control::编辑框1});
       }};
 }
 

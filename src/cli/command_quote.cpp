@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/json_writer.h"
 #include "quote/public_quote.h"
+#include "web/web_outcome.h"
 
 namespace tenlevel {
 namespace {
@@ -102,8 +103,15 @@ CliCommand QuoteCommand() {
                       PrintedQuote values;
                       std::optional<std::string> change;
                       bool usable = Lookup(code, run.settings, values, change);
-                      CommandOutcome outcome{url, {}, usable, {}, {}, {}};
-                      if (usable) {
+                      const WebOutcome& web = LastWebOutcome();
+                      CommandOutcome outcome;
+                      outcome.url = url;
+                      outcome.ok = usable;
+                      outcome.status = web.status;
+                      if (!usable) {
+                        outcome.error = WebFailurePhrase(web);
+                        if (outcome.error.empty()) outcome.error = "no usable quote line";
+                      } else {
                         outcome.extraJson = QuoteJson(values, change);
                         outcome.extraText = QuoteText(values, change);
                       }

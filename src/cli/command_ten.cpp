@@ -1,5 +1,4 @@
 #include "cli/commands.h"
-#include "queries/service_request.h"
 #include "queries/ten_levels.h"
 
 namespace tenlevel {
@@ -8,11 +7,8 @@ CliCommand TenCommand() {
   return CliCommand{"ten", "[CODE]", "the ten-level order book", 1, [](CommandRun& run) {
                       std::string code = SeedCode(run);
                       run.window.ResetTouched();
-                      QueryTenLevels(run.window, run.settings);
-                      return CommandOutcome{run.settings.serviceUrl,
-                                            FormText({{"two", code}}) + "&key=<hidden>",
-                                            !run.window.Text(Control::编辑框1).empty(),
-                                            {}};
+                      QueryReport report = QueryTenLevels(run.window, run.settings);
+                      return QueryOutcome(report, run.settings, {{"two", code}}, {});
                     }};
 }
 

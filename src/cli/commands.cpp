@@ -15,4 +15,23 @@ std::string SeedCode(CommandRun& run, size_t argIndex) {
   return code;
 }
 
+CommandOutcome QueryOutcome(const QueryReport& report, const Settings& settings,
+                            const FormFields& fields, std::vector<Control> shown) {
+  CommandOutcome outcome;
+  outcome.url = settings.serviceUrl;
+  outcome.body = FormText(fields) + "&key=<hidden>";
+  outcome.ok = report.end == QueryEnd::kShown;
+  outcome.shown = std::move(shown);
+  outcome.status = report.status;
+  if (!outcome.ok) outcome.error = CommandErrorText(report);
+  return outcome;
+}
+
+std::string CommandErrorText(const QueryReport& report) {
+  if (report.end == QueryEnd::kCancelled) return "cancelled";
+  std::string text = report.phrase;
+  if (!report.serviceText.empty()) text += (text.empty() ? "" : ": ") + report.serviceText;
+  return text.empty() ? "nothing to show" : text;
+}
+
 }  // namespace tenlevel

@@ -9,6 +9,8 @@
 
 #include "app/memory_window.h"
 #include "app/settings.h"
+#include "queries/service_log.h"
+#include "queries/service_request.h"
 
 namespace tenlevel {
 
@@ -24,8 +26,12 @@ struct CommandRun {
 struct CommandOutcome {
   std::string url;    // where the request went
   std::string body;   // the form body with the key shown as "<hidden>"
-  bool ok = false;    // a non-empty reply arrived
+  bool ok = false;    // a reply arrived that the command could show
   std::vector<Control> shown;  // controls to render, in order (empty: every touched control)
+  // HTTP status of the reply; 0 when none arrived.
+  long status = 0;
+  // When not ok: what went wrong (GBK), e.g. "HTTP 403: 错误：密钥无效" or "connection refused".
+  std::string error{};
   // Extra top-level members of the --json object, e.g. "\"quote\": {...}" (UTF-8 JSON text).
   std::string extraJson;
   // Extra human-readable lines printed after the controls (UTF-8).
@@ -56,5 +62,14 @@ CliCommand BatchCommand();
 
 // Writes the code argument (or the default "600123") into 编辑框2.
 std::string SeedCode(CommandRun& run, size_t argIndex = 0);
+
+// The outcome of a service query that ended as `report`: `fields` are the body's fields (the key
+// is shown as "<hidden>"), `shown` the controls to render.
+CommandOutcome QueryOutcome(const QueryReport& report, const Settings& settings,
+                            const FormFields& fields, std::vector<Control> shown);
+
+// The failure of `report` for the terminal (GBK): the transport or status phrase and the
+// service's text, joined by ": "; "cancelled"; "nothing to show" for an empty 2xx reply.
+std::string CommandErrorText(const QueryReport& report);
 
 }  // namespace tenlevel

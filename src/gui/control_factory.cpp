@@ -72,7 +72,16 @@ QWidget* CreateWidget(const ControlSpec& entry, QWidget* parent, ListModel** mod
       edit->setAcceptRichText(false);
       edit->setReadOnly(entry.readOnly);
       edit->setLineWrapMode(QTextEdit::WidgetWidth);
-      edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+      edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+      if (entry.readOnly) {
+        // The read-only box is a display laid out for a 9-point fixed-pitch face: its longest line
+        // is 31 half-width cells and it shows 26 lines. Lines as tall as that face needs (not the
+        // CJK face's taller default) and no frame let all of it fit the form's box.
+        edit->setFrameShape(QFrame::NoFrame);
+        edit->document()->setDocumentMargin(2);
+        edit->setProperty(kLineHeightProperty, 16);
+      }
       return edit;
     }
     case ControlKind::kListView:

@@ -3,15 +3,22 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QTreeView>
+#include <algorithm>
 
 #include "app/code_suggestions.h"
+#include "app/window_model.h"
 #include "gui/keyboard.h"
+#include "gui/list_upkeep.h"
+#include "gui/pane_tags.h"
+#include "gui/query_feed.h"
 #include "gui/list_export.h"
 #include "gui/live_refresh.h"
 #include "gui/qt_window_ops.h"
 #include "gui/status_line.h"
 #include "gui/suggestions.h"
+#include "queries/clicks.h"
 
 namespace tenlevel {
 namespace {
@@ -57,6 +64,47 @@ void AddExports(QtWindowOps& ops) {
   }
 }
 
+// The lists keep their columns in view and their reader's place across refills. The key columns
+// leave out the running number and the change, which a refresh may give anew.
+void AddListUpkeep(QtWindowOps& ops) {
+  const std::pair<Control, std::vector<int>> lists[] = {
+      {Control::超级列表框_大单, {1, 2, 3, 4}},
+      {Control::超级列表框_逐笔, {1, 2, 4, 5, 6}},
+      {Control::超级列表框_逐笔1, {1, 2, 4, 5, 6}}};
+  for (const auto& [list, keys] : lists) {
+    std::vector<int> widths;
+    for (const ColumnSpec& column : SpecOf(list).columns) widths.push_back(column.width);
+    new ListUpkeep(qobject_cast<QTreeView*>(ops.Widget(list)), std::move(widths), keys);
+  }
+}
+
+// Screen readers name an edit box after the label that introduces it.
+void LinkLabels(QtWindowOps& ops) {
+  const std::pair<Control, Control> pairs[] = {{Control::透明标签4, Control::编辑框2},
+                                               {Control::总页数1, Control::页码}};
+  for (const auto& [label, box] : pairs) {
+    qobject_cast<QLabel*>(ops.Widget(label))->setBuddy(ops.Widget(box));
+  }
+}
+
+// Enter in the code box re-runs the book and every other view the user has opened, for the code
+// now in the box; Esc stops the queries under way.
+void AddCodeKeys(QWidget* window, QtWindowOps& ops, const Settings& settings,
+                 LiveRefresh* refresh) {
+  auto* code = qobject_cast<QLineEdit*>(ops.Widget(Control::编辑框2));
+  QObject::connect(code, &QLineEdit::returnPressed, refresh, [&ops, settings, refresh] {
+    std::vector<Control> views = refresh->Plan().Opened();
+    if (std::find(views.begin(), views.end(), Control::按钮2) == views.end()) {
+      views.insert(views.begin(), Control::按钮2);
+    }
+    for (Control button : views) {
+      ops.Workers().RunAsEventOf(button, [&] { RerunView(ops, settings, button); });
+    }
+  });
+  auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+  QObject::connect(stop, &QShortcut::activated, window, [&ops] { ops.StopQueries(); });
+}
+
 }  // namespace
 
 void InstallEverydayUse(QWidget* window, QtWindowOps& ops, const Settings& settings) {
@@ -64,7 +112,11 @@ void InstallEverydayUse(QWidget* window, QtWindowOps& ops, const Settings& setti
   window->setFixedSize(window->width(), formHeight + kStripHeight);
   int top = formHeight;
 
+  auto* feed = new QueryFeed(window);
   auto* status = new StatusLine(window, settings.serviceUrl);
+  auto* tags = new PaneTags(window, ops);
+  feed->Listen([status](const QueryReport& report) { status->Show(report); });
+  feed->Listen([tags](const QueryReport& report) { tags->Show(report); });
   auto* refresh = new LiveRefresh(window, ops);
   AddRefreshChoice(window, refresh, top);
   status->setGeometry(kMargin, top,
@@ -73,7 +125,10 @@ void InstallEverydayUse(QWidget* window, QtWindowOps& ops, const Settings& setti
 
   new CodeSuggestionsPopup(window, ops);
   AddExports(ops);
+  AddListUpkeep(ops);
+  LinkLabels(ops);
   InstallKeyboard(window, ops);
+  AddCodeKeys(window, ops, settings, refresh);
 }
 
 }  // namespace tenlevel

@@ -52,9 +52,7 @@ void InstallKeyboard(QWidget* window, QtWindowOps& ops) {
   }
 
   auto* code = qobject_cast<QLineEdit*>(ops.Widget(Control::编辑框2));
-  QObject::connect(code, &QLineEdit::returnPressed, Button(ops, Control::按钮2),
-                   &QPushButton::click);
-  code->setToolTip(QStringLiteral("输入股票代码，回车查询十档数据"));
+  code->setToolTip(QStringLiteral("输入股票代码，回车查询十档数据及已打开的各项数据；Esc 停止查询"));
   auto* page = qobject_cast<QLineEdit*>(ops.Widget(Control::页码));
   QObject::connect(page, &QLineEdit::returnPressed, Button(ops, Control::按钮6),
                    &QPushButton::click);

@@ -1,7 +1,8 @@
 #pragma once
-// The window's keyboard use: Enter in the code box runs "十档数据", Enter in the page box runs
-// "查看", F5 to F8 run the four query buttons (each shown in its button's tooltip), the tab order
-// follows the layout (Tab leaves the rich-text boxes) and the code box has the focus at start.
+// The window's keyboard use: Enter in the page box runs "查看", F5 to F8 run the four query
+// buttons (each shown in its button's tooltip), the tab order follows the layout (Tab leaves the
+// rich-text boxes) and the code box has the focus at start. Enter in the code box and Esc belong
+// to the everyday conveniences (everyday.h), since they act on every opened view.
 
 #include <QKeySequence>
 

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QTextBlockFormat>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -16,6 +17,7 @@
 #include "app/gbk.h"
 #include "app/row_colours.h"
 #include "app/workers.h"
+#include "gui/control_factory.h"
 
 namespace tenlevel {
 namespace {
@@ -43,6 +45,18 @@ QTextCursor EndCursor(QTextEdit* edit) {
 
 void ScrollToEnd(QTextEdit* edit) {
   edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+}
+
+// Lays every block of a box that asks for a fixed line height (kLineHeightProperty) out with it.
+void ApplyLineHeight(QTextEdit* edit) {
+  bool has = false;
+  const int pixels = edit->property(kLineHeightProperty).toInt(&has);
+  if (!has || pixels <= 0) return;
+  QTextBlockFormat format;
+  format.setLineHeight(pixels, QTextBlockFormat::FixedHeight);
+  QTextCursor all(edit->document());
+  all.select(QTextCursor::Document);
+  all.mergeBlockFormat(format);
 }
 
 // Selected rows of a list with row colours are drawn white on RGB 255,80,128, whatever their own
@@ -167,6 +181,7 @@ void QtWindowOps::SetControlText(Control c, std::string_view text) {
     else if (auto* label = qobject_cast<QLabel*>(w)) label->setText(value);
     else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
       CloseEdits(rich);
+      if (stepDepth_ > 0) keptScroll_.emplace(rich, rich->verticalScrollBar()->value());
       rich->clear();
       rich->setCurrentCharFormat(QTextCharFormat());
       if (!value.isEmpty()) EndCursor(rich).insertText(value);
@@ -303,8 +318,8 @@ void QtWindowOps::StartWorker(std::function<void()> routine) {
   if (closing_) return;
   // Closing does not wait for workers, so a worker may outlive its window: it keeps these
   // operations (which return at once from the close on) alive until it ends.
-  ProgramWorkers().Start(workerTap_.Wrap(
-      [self = weak_from_this().lock(), routine = std::move(routine)] { routine(); }));
+  ProgramWorkers().Start(workerTap_.Wrap(stopGroup_.Wrap(
+      [self = weak_from_this().lock(), routine = std::move(routine)] { routine(); })));
 }
 
 void QtWindowOps::RaiseLabelFeedback(Control label, int code, int value) {
@@ -321,7 +336,10 @@ bool QtWindowOps::Apply(const std::function<void(WindowOps&)>& edits) {
   return OnGui([&] {
     ++stepDepth_;
     edits(*this);
-    if (--stepDepth_ == 0) CloseEdits();
+    if (--stepDepth_ == 0) {
+      CloseEdits();
+      keptScroll_.clear();
+    }
   });
 }
 
@@ -342,7 +360,12 @@ void QtWindowOps::CloseEdits(QTextEdit* box) {
       continue;
     }
     it->cursor.endEditBlock();
-    ScrollToEnd(it->box);
+    ApplyLineHeight(it->box);
+    if (auto kept = keptScroll_.find(it->box); kept != keptScroll_.end()) {
+      it->box->verticalScrollBar()->setValue(kept->second);
+    } else {
+      ScrollToEnd(it->box);
+    }
     it = openEdits_.erase(it);
   }
 }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/window_ops.h"
+#include "app/workers.h"
 #include "gui/list_model.h"
 #include "gui/worker_tap.h"
 
@@ -40,6 +41,9 @@ class QtWindowOps : public WindowOps, public std::enable_shared_from_this<QtWind
 
   // From now on every operation returns at once; waiting workers are released. GUI thread.
   void BeginClose();
+  // Asks every worker started so far through StartWorker to stop (their requests abort, their
+  // queries end as cancelled); workers started later run as usual. Thread-safe.
+  void StopQueries() { stopGroup_.StopAll(); }
   bool Closing() const { return closing_.load(); }
 
   std::string GetControlText(Control c) override;
@@ -83,11 +87,15 @@ class QtWindowOps : public WindowOps, public std::enable_shared_from_this<QtWind
     QTextCursor cursor;
   };
   std::vector<OpenEdit> openEdits_;
+  // Boxes emptied in the running step, with the scroll position they had: a display that
+  // replaces a box's content keeps the reader where they were.
+  std::map<QTextEdit*, int> keptScroll_;
   int stepDepth_ = 0;
   std::atomic<bool> closing_{false};
   std::mutex mutex_;
   std::condition_variable done_;
   WorkerTap workerTap_;
+  StopGroup stopGroup_;
 };
 
 // Colour conversions between COLORREF and Qt.

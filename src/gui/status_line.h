@@ -1,10 +1,13 @@
 #pragma once
-// The status line: one unobtrusive line with the last data-service request of each view (when it
-// ran, how long it took, whether it failed). A failure names the service URL (without any user
-// name, password or query), never the key.
+// The status strip: one line with the last query of each view (when it ran, how long it took, or
+// how it failed, in words) and the views still waiting for their reply, with the seconds so far.
+// A failure without a reply names the service URL (without any user name, password or query),
+// never the key. The line elides what does not fit; its tooltip and accessible text hold it all.
 
 #include <QLabel>
+#include <QTimer>
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -14,16 +17,31 @@ namespace tenlevel {
 
 class StatusLine : public QLabel {
  public:
-  // Becomes the program's service-call observer until destroyed. GUI thread.
+  // GUI thread. Feed it with Show.
   StatusLine(QWidget* parent, std::string serviceUrl);
-  ~StatusLine() override;
 
-  // Records `call` as its view's last request and redraws. GUI thread.
-  void Show(const ServiceCall& call);
+  // Records a query start or end of its view and redraws. GUI thread.
+  void Show(const QueryReport& report);
+
+  // A query that has run this long shows as waiting.
+  static constexpr std::chrono::milliseconds kWaitingAfter{300};
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 
  private:
+  struct Segment {
+    QString text;
+    QColor colour;
+  };
+  void Redraw();
+
   std::string serviceUrl_;
-  std::array<std::optional<ServiceCall>, static_cast<size_t>(View::kCount)> last_{};
+  std::array<std::optional<QueryReport>, static_cast<size_t>(View::kCount)> last_{};
+  std::array<std::optional<QueryReport>, static_cast<size_t>(View::kCount)> running_{};
+  std::array<std::chrono::steady_clock::time_point, static_cast<size_t>(View::kCount)> since_{};
+  std::vector<Segment> segments_;
+  QTimer ticker_;
 };
 
 }  // namespace tenlevel

@@ -101,7 +101,13 @@ bool CodeSuggestionsPopup::eventFilter(QObject* watched, QEvent* event) {
     Hide();
     return false;
   }
-  if (event->type() != QEvent::KeyPress || !list_->isVisible()) return false;
+  if (!list_->isVisible()) return false;
+  if (event->type() == QEvent::ShortcutOverride &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    event->accept();  // Escape closes the list here rather than reaching the window's shortcut
+    return true;
+  }
+  if (event->type() != QEvent::KeyPress) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   int row = list_->currentRow();
   switch (key->key()) {

@@ -1,7 +1,7 @@
 #include "queries/big_orders.h"
 
 #include "app/text.h"
-#include "queries/service_request.h"
+#include "queries/query_run.h"
 
 namespace tenlevel {
 
@@ -39,15 +39,15 @@ bool FillBigOrders(WindowOps& window, std::string_view reply) {
   return orders.hadRecords;
 }
 
-void QueryBigOrders(WindowOps& window, const Settings& settings) {
-  DisplayTicket ticket = window.BeginDisplay(View::kBigOrders);
-  std::string code = window.GetControlText(Control::编辑框2);
-  std::string reply = PostToService(settings, ServiceBody({{"da", code}}, settings.accessKey));
+QueryReport QueryBigOrders(WindowOps& window, const Settings& settings) {
+  QueryRun run(window, View::kBigOrders);
+  const std::string& reply = run.Post(settings, {{"da", run.Code()}});
   BigOrders orders = BigOrderRows(reply);
-  window.ApplyDisplay(ticket, [&](WindowOps& w) {
+  window.ApplyDisplay(run.Ticket(), [&](WindowOps& w) {
     w.SetControlText(Control::编辑框1, reply);
     ShowBigOrders(w, orders);
   });
+  return run.Finish(!orders.rows.empty());
 }
 
 }  // namespace tenlevel

@@ -9,6 +9,7 @@
 
 #include "app/settings.h"
 #include "app/window_ops.h"
+#include "queries/service_log.h"
 
 namespace tenlevel {
 
@@ -33,7 +34,8 @@ void ShowBigOrders(WindowOps& window, const BigOrders& orders);
 bool FillBigOrders(WindowOps& window, std::string_view reply);
 
 // The worker: reads 编辑框2, POSTs "&da=CODE&key=KEY", then shows the raw reply and the rows in
-// one step. A newer big-order query supersedes this one: a superseded reply is dropped.
-void QueryBigOrders(WindowOps& window, const Settings& settings);
+// one step. A newer big-order query supersedes this one: a superseded reply is dropped. Returns
+// (and reports) how the query ended; a reply without a row is a failure.
+QueryReport QueryBigOrders(WindowOps& window, const Settings& settings);
 
 }  // namespace tenlevel

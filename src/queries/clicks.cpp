@@ -29,6 +29,24 @@ void TickPageClicked(WindowOps& window, const Settings& settings) {
   window.StartWorker([&window, settings] { QueryTickPage(window, settings); });
 }
 
+void RerunView(WindowOps& window, const Settings& settings, Control button) {
+  switch (button) {
+    case Control::按钮2:
+      return TenLevelsClicked(window, settings);
+    case Control::按钮1:
+      return BigOrdersClicked(window, settings);
+    case Control::按钮3:
+      window.StartWorker([&window, settings] { QueryTicks(window, settings); });
+      return;
+    case Control::按钮4:
+      return OrderQueueClicked(window, settings);
+    case Control::按钮6:
+      return TickPageClicked(window, settings);
+    default:
+      return;
+  }
+}
+
 void TickTabChanged(WindowOps& window, const Settings& settings) {
   if (window.GetSelectedTab(Control::选择夹1) == 1) TickPageClicked(window, settings);
 }

@@ -1,7 +1,7 @@
 #include "queries/order_queue.h"
 
 #include "app/text.h"
-#include "queries/service_request.h"
+#include "queries/query_run.h"
 
 namespace tenlevel {
 namespace {
@@ -62,15 +62,15 @@ void FillOrderQueue(WindowOps& window, std::string_view reply) {
   ShowOrderQueue(window, OrderQueueSides(reply));
 }
 
-void QueryOrderQueue(WindowOps& window, const Settings& settings) {
-  DisplayTicket ticket = window.BeginDisplay(View::kOrderQueue);
-  std::string code = window.GetControlText(Control::编辑框2);
-  std::string reply = PostToService(settings, ServiceBody({{"wt", code}}, settings.accessKey));
+QueryReport QueryOrderQueue(WindowOps& window, const Settings& settings) {
+  QueryRun run(window, View::kOrderQueue);
+  const std::string& reply = run.Post(settings, {{"wt", run.Code()}});
   OrderQueue queue = OrderQueueSides(reply);
-  window.ApplyDisplay(ticket, [&](WindowOps& w) {
+  window.ApplyDisplay(run.Ticket(), [&](WindowOps& w) {
     w.SetControlText(Control::编辑框1, reply);
     ShowOrderQueue(w, queue);
   });
+  return run.Finish(queue.bid.has_value() || queue.ask.has_value());
 }
 
 }  // namespace tenlevel

@@ -10,6 +10,7 @@
 
 #include "app/settings.h"
 #include "app/window_ops.h"
+#include "queries/service_log.h"
 
 namespace tenlevel {
 
@@ -51,7 +52,8 @@ void ShowOrderQueue(WindowOps& window, const OrderQueue& queue);
 void FillOrderQueue(WindowOps& window, std::string_view reply);
 
 // The worker: reads 编辑框2, POSTs "&wt=CODE&key=KEY", then shows the raw reply and both sides in
-// one step. A newer order-queue query supersedes this one: a superseded reply is dropped.
-void QueryOrderQueue(WindowOps& window, const Settings& settings);
+// one step. A newer order-queue query supersedes this one: a superseded reply is dropped. Returns
+// (and reports) how the query ended; a reply with neither side is a failure.
+QueryReport QueryOrderQueue(WindowOps& window, const Settings& settings);
 
 }  // namespace tenlevel

@@ -1,5 +1,6 @@
 #include "queries/service_log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -14,21 +15,9 @@ std::mutex& ObserverMutex() {
   return mutex;
 }
 
-ServiceCallObserver& Observer() {
-  static ServiceCallObserver observer;
+QueryObserver& Observer() {
+  static QueryObserver observer;
   return observer;
-}
-
-// The name of the `index`-th (0-based) "&name=value" field of a body, or "".
-std::string_view FieldName(std::string_view body, size_t index) {
-  size_t at = 0;
-  for (size_t i = 0; i <= index; ++i) {
-    at = body.find('&', at);
-    if (at == std::string_view::npos) return {};
-    ++at;
-  }
-  size_t end = body.find_first_of("=&", at);
-  return body.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
 }
 
 std::string Duration(std::chrono::milliseconds took) {
@@ -50,28 +39,44 @@ std::string ClockTime(std::chrono::system_clock::time_point when) {
 
 }  // namespace
 
-std::optional<View> ViewOfServiceBody(std::string_view body) {
-  std::string_view first = FieldName(body, 0);
-  if (first == "two") return View::kTenLevels;
-  if (first == "wt") return View::kOrderQueue;
-  if (first == "da") return View::kBigOrders;
-  if (first == "zb") return FieldName(body, 1) == "page" ? View::kTickPage : View::kTicks;
-  return std::nullopt;
-}
-
-void SetServiceCallObserver(ServiceCallObserver observer) {
+void SetQueryObserver(QueryObserver observer) {
   std::lock_guard lock(ObserverMutex());
   Observer() = std::move(observer);
 }
 
-void ReportServiceCall(std::string_view body, std::chrono::system_clock::time_point started,
-                       std::chrono::steady_clock::duration took, bool failed) {
-  std::optional<View> view = ViewOfServiceBody(body);
-  if (!view) return;
-  ServiceCall call{*view, started, std::chrono::duration_cast<std::chrono::milliseconds>(took),
-                   failed};
+void ReportQuery(const QueryReport& report) {
   std::lock_guard lock(ObserverMutex());
-  if (Observer()) Observer()(call);
+  if (Observer()) Observer()(report);
+}
+
+std::string ServiceTextOf(std::string_view reply) {
+  constexpr size_t kMaxBytes = 60;
+  std::string text;
+  size_t pos = 0;
+  while (pos < reply.size() && text.size() < kMaxBytes) {
+    unsigned char c = static_cast<unsigned char>(reply[pos]);
+    if (c == '\r' || c == '\n') {
+      if (!Trim(text).empty()) break;  // the first line that says something
+      ++pos;
+      continue;
+    }
+    size_t width = CharLength(reply, pos);
+    if (text.size() + width > kMaxBytes) break;
+    if (width == 2 || (c >= 0x20 && c < 0x7F)) text.append(reply.substr(pos, width));
+    pos += width;
+  }
+  return Trim(text);
+}
+
+std::string FailureText(const QueryReport& report) {
+  if (report.end == QueryEnd::kCancelled) return "已取消";
+  if (!report.serviceText.empty()) {
+    bool plainStatus = report.status >= 200 && report.status < 300;
+    if (plainStatus || report.status == 0) return report.serviceText;
+    return report.serviceText + "（HTTP " + IntToText(report.status) + "）";
+  }
+  if (!report.phrase.empty()) return report.phrase;
+  return "无可显示的数据";
 }
 
 std::string ShownServiceUrl(std::string_view url) {
@@ -106,14 +111,23 @@ std::string ViewShortName(View view) {
   return "";
 }
 
-std::string ServiceCallText(const ServiceCall& call) {
-  std::string text = ViewShortName(call.view) + " " + ClockTime(call.started) + " ";
-  if (call.failed) text += "失败 ";
-  return text + "用时" + Duration(call.took);
-}
-
-std::string FailureNote(std::string_view serviceUrl) {
-  return "无应答：" + ShownServiceUrl(serviceUrl);
+std::string QueryStatusText(const QueryReport& report,
+                            std::chrono::system_clock::time_point now) {
+  std::string text = ViewShortName(report.view) + " ";
+  switch (report.end) {
+    case QueryEnd::kRunning: {
+      auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - report.started);
+      return text + "查询中 " + IntToText(std::max<long long>(0, seconds.count())) + "秒";
+    }
+    case QueryEnd::kFailed:
+      return text + ClockTime(report.started) + " 失败：" + FailureText(report);
+    case QueryEnd::kCancelled:
+      return text + ClockTime(report.started) + " 已取消";
+    case QueryEnd::kShown:
+    case QueryEnd::kSuperseded:
+      break;
+  }
+  return text + ClockTime(report.started) + " 用时" + Duration(report.took);
 }
 
 }  // namespace tenlevel

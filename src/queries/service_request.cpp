@@ -1,9 +1,6 @@
 #include "queries/service_request.h"
 
-#include <chrono>
-
 #include "app/text.h"
-#include "queries/service_log.h"
 #include "web/web_request.h"
 
 namespace tenlevel {
@@ -41,11 +38,10 @@ std::string ServiceBody(const FormFields& fields, const std::string& accessKey) 
   return FormText(fields) + "&key=" + EncodeFormValue(accessKey);
 }
 
-std::string PostToService(const Settings& settings, const std::string& body) {
-  auto started = std::chrono::system_clock::now();
-  auto clock = std::chrono::steady_clock::now();
-  std::string reply = BytesToText(WebRequest(settings.serviceUrl, 1, body));
-  ReportServiceCall(body, started, std::chrono::steady_clock::now() - clock, reply.empty());
+ServiceReply PostToService(const Settings& settings, const std::string& body) {
+  ServiceReply reply;
+  reply.text = BytesToText(WebRequest(settings.serviceUrl, 1, body));
+  reply.outcome = LastWebOutcome();
   return reply;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "web/web_outcome.h"
 
 namespace tenlevel {
 
@@ -22,9 +23,14 @@ std::string FormText(const FormFields& fields);
 // The full body: FormText(fields) + "&key=" + the encoded access key.
 std::string ServiceBody(const FormFields& fields, const std::string& accessKey);
 
-// POSTs `body` to the service base URL and returns the reply as text (its bytes up to the first
-// zero byte); "" on any failure. Blocking; thread-safe; honours the calling worker's stop request.
-// Every call is reported to the service-call observer (service_log.h).
-std::string PostToService(const Settings& settings, const std::string& body);
+// A data-service reply and what became of the request.
+struct ServiceReply {
+  std::string text;    // the reply body up to its first zero byte; "" when none arrived
+  WebOutcome outcome;  // the HTTP status, or why no reply arrived
+};
+
+// POSTs `body` to the service base URL. Blocking; thread-safe; honours the calling worker's stop
+// request.
+ServiceReply PostToService(const Settings& settings, const std::string& body);
 
 }  // namespace tenlevel

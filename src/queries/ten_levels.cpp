@@ -1,7 +1,7 @@
 #include "queries/ten_levels.h"
 
 #include "app/text.h"
-#include "queries/service_request.h"
+#include "queries/query_run.h"
 
 namespace tenlevel {
 namespace {
@@ -86,14 +86,21 @@ void ShowTenLevels(WindowOps& window, std::string_view reply) {
   });
 }
 
-void QueryTenLevels(WindowOps& window, const Settings& settings) {
-  DisplayTicket ticket = window.BeginDisplay(View::kTenLevels);
-  std::string code = window.GetControlText(Control::编辑框2);
-  std::string reply = PostToService(settings, ServiceBody({{"two", code}}, settings.accessKey));
-  window.ApplyDisplay(ticket, [&](WindowOps& w) {
+std::string StockNameOf(std::string_view reply) {
+  const std::string quotePart = TextBefore(reply, "|");
+  auto quote = SplitViews(quotePart, ",");
+  return quote.size() >= 2 ? std::string(quote[1]) : std::string();
+}
+
+QueryReport QueryTenLevels(WindowOps& window, const Settings& settings) {
+  QueryRun run(window, View::kTenLevels);
+  const std::string& reply = run.Post(settings, {{"two", run.Code()}});
+  bool shown = TenLevelSegments(reply).has_value();
+  window.ApplyDisplay(run.Ticket(), [&](WindowOps& w) {
     w.SetControlText(Control::编辑框1, reply);
     ShowTenLevels(w, reply);
   });
+  return run.Finish(shown, shown ? StockNameOf(reply) : std::string());
 }
 
 }  // namespace tenlevel

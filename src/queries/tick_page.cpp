@@ -1,38 +1,41 @@
 #include "queries/tick_page.h"
 
 #include "app/text.h"
-#include "queries/service_request.h"
+#include "queries/query_run.h"
 #include "queries/tick_rows.h"
 
 namespace tenlevel {
 
-void FillTickPage(WindowOps& window, const DisplayTicket& ticket, Control list,
+bool FillTickPage(WindowOps& window, const DisplayTicket& ticket, Control list,
                   std::string_view reply, std::string& code, const Settings& settings) {
-  if (Find(reply, "/") < 0) return;
+  if (Find(reply, "/") < 0) return false;
   std::string pages = "总页数：" + TextBefore(reply, "^^") + " 页";
   if (!window.ApplyDisplay(ticket, [&](WindowOps& w) { w.SetControlText(Control::总页数, pages); })) {
-    return;
+    return true;
   }
   TickRecords records;
   records.records = SplitViews(reply, "/");
   records.minFields = 6;
   records.shift = 1;
   FillTickRows(window, ticket, list, records, code, settings);
+  return true;
 }
 
-void QueryTickPage(WindowOps& window, const Settings& settings) {
+QueryReport QueryTickPage(WindowOps& window, const Settings& settings) {
   constexpr Control kList = Control::超级列表框_逐笔1;
-  DisplayTicket ticket = window.BeginDisplay(View::kTickPage);
-  if (!window.ApplyDisplay(ticket, [](WindowOps& w) { w.ListClear(kList); })) return;
-  std::string code = window.GetControlText(Control::编辑框2);
+  QueryRun run(window, View::kTickPage);
+  if (!window.ApplyDisplay(run.Ticket(), [](WindowOps& w) { w.ListClear(kList); })) {
+    return run.Finish(false);
+  }
   std::string page = window.GetControlText(Control::页码);
-  std::string reply =
-      PostToService(settings, ServiceBody({{"zb", code}, {"page", page}}, settings.accessKey));
-  if (!window.ApplyDisplay(ticket, [&](WindowOps& w) { w.SetControlText(Control::编辑框1, reply); })) {
-    return;
+  const std::string& reply = run.Post(settings, {{"zb", run.Code()}, {"page", page}});
+  if (!window.ApplyDisplay(run.Ticket(),
+                           [&](WindowOps& w) { w.SetControlText(Control::编辑框1, reply); })) {
+    return run.Finish(false);
   }
   std::string lookupCode = window.GetControlText(Control::编辑框2);
-  FillTickPage(window, ticket, kList, reply, lookupCode, settings);
+  bool shown = FillTickPage(window, run.Ticket(), kList, reply, lookupCode, settings);
+  return run.Finish(shown);
 }
 
 }  // namespace tenlevel

@@ -91,24 +91,26 @@ void AddTickRow(WindowOps& window, Control list, const TickRow& row, int done, i
   window.ReportProgress(list, done, total);
 }
 
-void FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
-                  const TickRecords& records, std::string& code, const Settings& settings) {
+int FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
+                 const TickRecords& records, std::string& code, const Settings& settings) {
   RequestSession session;
   std::string change;  // a failed lookup leaves it as the previous row had it
   QuoteOutputs outputs;
   outputs.changeText = &change;
   const int total = static_cast<int>(records.records.size());
   int shown = 0;  // records through when progress was last shown
+  int rows = 0;
   for (int i = 0; i < total; ++i) {
-    if (StopRequested() || !window.IsCurrent(ticket)) return;
+    if (StopRequested() || !window.IsCurrent(ticket)) return rows;
     auto fields = SplitViews(records.records[i], "|");
     if (fields.size() >= records.minFields) {
       PublicQuoteLookup(code, outputs, settings, &session);
       TickRow row = BuildTickRow(TickFieldsOf(fields, records.shift), change);
       bool applied = window.ApplyDisplay(
           ticket, [&](WindowOps& w) { AddTickRow(w, list, row, i + 1, total); });
-      if (!applied) return;
+      if (!applied) return rows;
       shown = i + 1;
+      ++rows;
     }
     PumpEvents();
   }
@@ -116,6 +118,7 @@ void FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
   if (shown > 0 && shown < total) {
     window.ApplyDisplay(ticket, [&](WindowOps& w) { w.ReportProgress(list, total, total); });
   }
+  return rows;
 }
 
 }  // namespace tenlevel

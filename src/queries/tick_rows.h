@@ -73,8 +73,8 @@ struct TickRecords {
 // text. Each row (insert, cells, colours, progress) is one ApplyDisplay step under `ticket`, so
 // rows appear as they are built; the fill stops as soon as a newer display of the ticket's view
 // has begun, the window closes or the worker is asked to stop. Pumps window events after every
-// record. Blocking; call from a worker.
-void FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
+// record. Returns the number of rows added. Blocking; call from a worker.
+int FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
                   const TickRecords& records, std::string& code, const Settings& settings);
 
 }  // namespace tenlevel

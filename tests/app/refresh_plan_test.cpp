@@ -46,7 +46,7 @@ TEST(RefreshPlan, RefreshesOnlyOpenedIdleViewsAnIntervalAfterTheirEnd) {
   EXPECT_TRUE(plan.Due(t0 + 1h, kAll).empty());
 }
 
-TEST(RefreshPlan, CodeChangeClosesViewsUntilTheirNextPress) {
+TEST(RefreshPlan, CodeChangeHoldsEveryViewUntilTheNextPress) {
   const Clock::time_point t0{};
   RefreshPlan plan;
   plan.SetInterval(3s);
@@ -61,9 +61,13 @@ TEST(RefreshPlan, CodeChangeClosesViewsUntilTheirNextPress) {
   plan.QueryEnded(Control::按钮1, t0 + 2s);
   EXPECT_FALSE(plan.NextDue(kAll));
   EXPECT_TRUE(plan.Due(t0 + 1h, kAll).empty());
+  // The opened views stay opened: a press re-runs them for the new code and their refresh goes on.
+  EXPECT_EQ(plan.Opened(), (std::vector<Control>{Control::按钮2, Control::按钮1, Control::按钮4}));
   plan.QueryStarted(Control::按钮4, t0 + 10s);
   plan.QueryEnded(Control::按钮4, t0 + 11s);
-  EXPECT_EQ(plan.Due(t0 + 1h, kAll), std::vector<Control>{Control::按钮4});
+  EXPECT_EQ(plan.Due(t0 + 1h, kAll),
+            (std::vector<Control>{Control::按钮2, Control::按钮1, Control::按钮4}));
+  EXPECT_EQ(plan.NextDue(kAll), t0 + 3s);  // 按钮2 fell due while the refresh was held
 }
 
 TEST(RefreshPlan, ViewsOnTheHiddenTabPageWait) {

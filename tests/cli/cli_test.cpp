@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "cli/snapshot.h"
@@ -80,8 +81,8 @@ TEST(Cli, ExitCodes) {
     const char* errText;
   };
   const Case cases[] = {
-      {{"ten"}, 1, "no reply from http://127.0.0.1:1/"},
-      {{"--json", "ten", "000001"}, 1, "no reply from"},
+      {{"ten"}, 1, "tenlevel-cli: ten: http://127.0.0.1:1/: connection refused"},
+      {{"--json", "ten", "000001"}, 1, "connection refused"},
       {{}, 2, "usage:"},
       {{"nosuch"}, 2, "unknown command"},
       {{"--bogus", "ten"}, 2, "unknown option"},
@@ -106,8 +107,69 @@ TEST(Cli, CredentialsInTheServiceUrlAreNeverPrinted) {
       EXPECT_EQ(r.out.find(secret), std::string::npos) << r.out;
       EXPECT_EQ(r.err.find(secret), std::string::npos) << r.err;
     }
-    EXPECT_NE(r.err.find("no reply from http://127.0.0.1:1/"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ten: http://127.0.0.1:1/: "), std::string::npos) << r.err;
   }
+}
+
+// Every way a query can fail, through the terminal: the exit code, the one stderr line (command,
+// URL, status or failure, the service's own words) and the JSON members.
+TEST(Cli, FailuresAreNamedAndNeverReportedAsSuccess) {
+  struct Case {
+    const char* name;
+    int status;
+    const char* body;
+    int code;
+    const char* errLine;  // UTF-8
+    const char* statusJson;
+    const char* errorJson;  // UTF-8
+  };
+  const Case cases[] = {
+      {"403 with a text", 403, "错误：密钥无效", 1,
+       ": HTTP 403: \xE9\x94\x99\xE8\xAF\xAF\xEF\xBC\x9A\xE5\xAF\x86\xE9\x92\xA5\xE6\x97\xA0\xE6\x95\x88\n", "403",
+       "\"HTTP 403: \xE9\x94\x99\xE8\xAF\xAF\xEF\xBC\x9A\xE5\xAF\x86\xE9\x92\xA5\xE6\x97\xA0\xE6\x95\x88\""},
+      {"404 with a text", 404, "错误：代码无效\r\n", 1,
+       ": HTTP 404: \xE9\x94\x99\xE8\xAF\xAF\xEF\xBC\x9A\xE4\xBB\xA3\xE7\xA0\x81\xE6\x97\xA0\xE6\x95\x88\n", "404",
+       "\"HTTP 404: \xE9\x94\x99"},
+      {"200 with an error text", 200, "错误：代码无效", 1,
+       "/: \xE9\x94\x99\xE8\xAF\xAF\xEF\xBC\x9A\xE4\xBB\xA3\xE7\xA0\x81\xE6\x97\xA0\xE6\x95\x88\n", "200",
+       "\"\xE9\x94\x99"},
+      {"200 and empty", 200, "", 1, "/: nothing to show\n", "200", "\"nothing to show\""},
+      {"500 with a book", 500, kReplyGbk, 1, ": HTTP 500: 600123,", "500", "\"HTTP 500: 600123,"},
+      {"200 with a book", 200, kReplyGbk, 0, "", "200", "null"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixtureServer server([&c](const FixtureRequest&) {
+      FixtureReply reply;
+      reply.status = c.status;
+      reply.body = c.body;
+      return reply;
+    });
+    ASSERT_TRUE(server.Ok());
+    Settings settings{server.BaseUrl(), kSecret, "", ""};
+    CliResult human = RunCommand({"ten"}, settings);
+    EXPECT_EQ(human.code, c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(human.err, "");
+    } else {
+      EXPECT_TRUE(human.err.starts_with("tenlevel-cli: ten: " + server.BaseUrl())) << human.err;
+      EXPECT_NE(human.err.find(c.errLine), std::string::npos) << human.err;
+      EXPECT_EQ(std::count(human.err.begin(), human.err.end(), '\n'), 1) << human.err;
+    }
+    CliResult json = RunCommand({"--json", "ten"}, settings);
+    EXPECT_EQ(json.code, c.code);
+    EXPECT_NE(json.out.find(std::string("\"ok\": ") + (c.code == 0 ? "true" : "false")),
+              std::string::npos);
+    EXPECT_NE(json.out.find(std::string("\"status\": ") + c.statusJson), std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find(std::string("\"error\": ") + c.errorJson), std::string::npos)
+        << json.out;
+  }
+  // No reply at all: no status.
+  CliResult none = RunCommand({"--json", "ten"}, Settings{"http://127.0.0.1:1/", kSecret, "", ""});
+  EXPECT_EQ(none.code, 1);
+  EXPECT_NE(none.out.find("\"status\": null, \"error\": \"connection refused\""), std::string::npos)
+      << none.out;
 }
 
 TEST(Snapshot, DisplayWidthCountsWideCharactersTwice) {

@@ -137,7 +137,9 @@ TEST(QueryCommandsOffline, FailedRequestsExitWithOneAndHideTheKey) {
   for (const char* command : {"big", "queue"}) {
     std::ostringstream out, err;
     EXPECT_EQ(RunCli({"--json", command}, unreachable, CliOptions{}, out, err), 1);
-    EXPECT_NE(err.str().find("no reply from http://127.0.0.1:1/"), std::string::npos);
+    EXPECT_NE(err.str().find(std::string(command) + ": http://127.0.0.1:1/: connection refused"),
+              std::string::npos)
+        << err.str();
     EXPECT_EQ(out.str().find(kSecret), std::string::npos);
     EXPECT_EQ(err.str().find(kSecret), std::string::npos);
     std::ostringstream out2, err2;

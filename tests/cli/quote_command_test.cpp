@@ -93,13 +93,13 @@ TEST_F(QuoteCommandTest, NoUsableLineExitsWithOneErrorLine) {
   const std::string emptyQuoteUrl = "http://" + settings.quoteHost + "/list=sh600404";
   std::string out, err;
   EXPECT_EQ(Run({"--json", "quote", "600404"}, out, err), 1);
-  EXPECT_EQ(err, "tenlevel-cli: quote: no reply from " + emptyQuoteUrl + "\n");
+  EXPECT_EQ(err, "tenlevel-cli: quote: " + emptyQuoteUrl + ": no usable quote line\n");
   EXPECT_NE(out.find("\"ok\": false"), std::string::npos);
   EXPECT_EQ(out.find("\"quote\": {"), std::string::npos);
 
   settings.quoteHost = "127.0.0.1:1";
   EXPECT_EQ(Run({"quote", "000001"}, out, err), 1);
-  EXPECT_EQ(err, "tenlevel-cli: quote: no reply from http://127.0.0.1:1/list=sz000001\n");
+  EXPECT_EQ(err, "tenlevel-cli: quote: http://127.0.0.1:1/list=sz000001: connection refused\n");
 }
 
 }  // namespace

@@ -276,11 +276,12 @@ TEST(Everyday, StatusLineShowsEachViewsLastRequest) {
            status->toolTip().contains(QString::fromUtf8("大单"));
   }));
   QStringList lines = status->toolTip().split('\n');
-  ASSERT_EQ(lines.size(), 3);
+  ASSERT_EQ(lines.size(), 2);
   EXPECT_TRUE(lines[0].startsWith(QString::fromUtf8("十档 "))) << lines[0].toStdString();
   EXPECT_FALSE(lines[0].contains(QString::fromUtf8("失败")));
-  EXPECT_TRUE(lines[1].contains(QString::fromUtf8(" 失败 用时"))) << lines[1].toStdString();
-  EXPECT_EQ(lines[2], QString::fromUtf8("无应答：") + QString::fromStdString(server.BaseUrl()));
+  // An empty reply arrived: a failure in words, with no claim that the service is unreachable.
+  EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8(" 失败：无可显示的数据"))) << lines[1].toStdString();
+  EXPECT_EQ(status->text(), lines.join(QStringLiteral("   ")));  // what screen readers read
   EXPECT_FALSE(status->text().contains("SECRET-KEY-42"));
   EXPECT_FALSE(status->toolTip().contains("SECRET-KEY-42"));
   SaveScreenshot(&window, "status_line");

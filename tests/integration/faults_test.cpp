@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -91,7 +92,7 @@ TEST_P(Faults, EveryQueryEndsAndFollowsTheFailureRules) {
   settings.accessKey = "FaultKey";
   settings.quoteHost = "127.0.0.1:" + std::to_string(quotes.Port());
 
-  using Query = void (*)(WindowOps&, const Settings&);
+  using Query = QueryReport (*)(WindowOps&, const Settings&);
   const Query queries[] = {QueryTenLevels, QueryOrderQueue, QueryBigOrders, QueryTicks,
                            QueryTickPage};
   std::vector<std::unique_ptr<MemoryWindow>> windows;
@@ -191,14 +192,14 @@ TEST_P(Faults, TerminalClientSaysWhatHappenedInOneLine) {
     std::ostringstream out, err;
     int exitCode = -1;
     WithinBound([&] { exitCode = RunCli(args, settings, CliOptions{}, out, err); });
-    if (fault.outcome == FaultOutcome::kFails) {
-      EXPECT_EQ(exitCode, 1) << json;
-      EXPECT_EQ(err.str(), "tenlevel-cli: ten: no reply from " + endpoint.BaseUrl() + "\n");
-    } else {
-      // A reply arrived (the terminal client's exit code 0); it is shown, nothing else is said.
-      EXPECT_EQ(exitCode, 0) << json;
-      EXPECT_EQ(err.str(), "");
-    }
+    // No fault gives a book, so every one is a failure: one line naming the URL and what
+    // happened (the failure class, or the status and the text that came).
+    const std::string prefix = "tenlevel-cli: ten: " + endpoint.BaseUrl() + ": ";
+    const std::string line = err.str();
+    EXPECT_EQ(exitCode, 1) << json;
+    EXPECT_TRUE(line.starts_with(prefix)) << line;
+    EXPECT_GT(line.size(), prefix.size() + 1) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\n'), 1) << line;
     EXPECT_EQ(out.str().find("FaultKey"), std::string::npos);
   }
 }

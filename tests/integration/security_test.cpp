@@ -24,7 +24,7 @@ namespace {
 
 constexpr const char* kKey = "SecurityKey4471";
 
-using Query = void (*)(WindowOps&, const Settings&);
+using Query = QueryReport (*)(WindowOps&, const Settings&);
 
 struct QueryCase {
   const char* name;

@@ -71,7 +71,7 @@ TEST_F(SimQueries, OrderQueueFillsBothSides) {
 TEST_F(SimQueries, TickListsFillEveryColumnWithColouredSizeClasses) {
   struct Case {
     Control list;
-    void (*query)(WindowOps&, const Settings&);
+    QueryReport (*query)(WindowOps&, const Settings&);
   };
   for (const auto& c : {Case{Control::超级列表框_逐笔, &QueryTicks},
                         Case{Control::超级列表框_逐笔1, &QueryTickPage}}) {

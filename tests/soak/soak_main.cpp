@@ -48,15 +48,16 @@ int Soak(double minutes) {
   const auto warmedUp = start + std::min<std::chrono::milliseconds>(duration / 5, std::chrono::minutes(1));
   const auto end = start + duration;
   Tally tally;
-  SetServiceCallObserver([&tally](const ServiceCall& call) {
+  SetQueryObserver([&tally](const QueryReport& report) {
+    if (report.end == QueryEnd::kRunning) return;
     tally.requests++;
-    if (call.failed) tally.failedRequests++;
+    if (report.Failed()) tally.failedRequests++;
   });
   SetBatchObserver([&tally](const BatchReply&) { tally.batchReplies++; });
   MemoryWindow window;  // 编辑框3 holds the built-in codes
   BatchTestClicked(window, settings);
 
-  using Query = void (*)(WindowOps&, const Settings&);
+  using Query = QueryReport (*)(WindowOps&, const Settings&);
   const Query queries[] = {QueryTenLevels, QueryOrderQueue, QueryBigOrders, QueryTicks,
                            QueryTickPage};
   const char* const codes[] = {"600100", "000001", "600300"};
@@ -77,7 +78,7 @@ int Soak(double minutes) {
   const long endKib = ResidentKib();  // while the batch still runs, as at the start
   StopBatch();
   SetBatchObserver({});
-  SetServiceCallObserver({});
+  SetQueryObserver({});
   const double growth = startKib > 0 ? 100.0 * (endKib - startKib) / startKib : 0;
   std::printf(
       "soak: %.1f min; %ld fills, %ld batch replies; requests %ld, failed %ld; "

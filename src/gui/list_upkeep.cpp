@@ -1,0 +1,96 @@
+#include "gui/list_upkeep.h"
+
+#include <QAbstractItemModel>
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QTreeView>
+#include <numeric>
+
+namespace tenlevel {
+
+ListUpkeep::ListUpkeep(QTreeView* view, std::vector<int> formWidths, std::vector<int> keyColumns)
+    : QObject(view), view_(view), formWidths_(std::move(formWidths)),
+      keyColumns_(std::move(keyColumns)) {
+  view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  view->header()->setSectionResizeMode(QHeaderView::Fixed);
+  view->viewport()->installEventFilter(this);
+  QAbstractItemModel* model = view->model();
+  connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &ListUpkeep::Remember);
+  // Emptying the list moves it to the top; that move is not the reader's.
+  connect(model, &QAbstractItemModel::modelReset, this, [this] { restoring_ = false; });
+  connect(model, &QAbstractItemModel::dataChanged, this,
+          [this](const QModelIndex& from, const QModelIndex& to) {
+            for (int row = from.row(); row <= to.row(); ++row) RowChanged(row);
+          });
+  QScrollBar* bar = view->verticalScrollBar();
+  connect(bar, &QScrollBar::rangeChanged, this, [this](int, int maximum) { RangeChanged(maximum); });
+  // The reader moving the list takes over from the position being restored.
+  connect(bar, &QScrollBar::valueChanged, this, [this] {
+    if (!restoring_) wantedScroll_ = -1;
+  });
+  FitColumns();
+}
+
+bool ListUpkeep::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_->viewport() && event->type() == QEvent::Resize) FitColumns();
+  return false;
+}
+
+void ListUpkeep::FitColumns() {
+  const int total = std::accumulate(formWidths_.begin(), formWidths_.end(), 0);
+  const int room = view_->viewport()->width();
+  if (total <= 0 || room <= 0) return;
+  int used = 0, lastShown = -1;
+  for (int i = 0; i < static_cast<int>(formWidths_.size()); ++i) {
+    if (formWidths_[i] > 0) lastShown = i;
+  }
+  for (int i = 0; i < static_cast<int>(formWidths_.size()); ++i) {
+    // The last shown column takes what rounding left over, so the columns fill the width exactly.
+    int width = i == lastShown ? room - used : formWidths_[i] * room / total;
+    view_->setColumnWidth(i, width);
+    used += width;
+  }
+}
+
+void ListUpkeep::Remember() {
+  QModelIndex current = view_->selectionModel()->currentIndex();
+  wantedKey_.clear();
+  if (current.isValid() && view_->selectionModel()->isRowSelected(current.row(), {})) {
+    for (int column : keyColumns_) {
+      wantedKey_ << view_->model()->index(current.row(), column).data().toString();
+    }
+  }
+  wantedScroll_ = view_->verticalScrollBar()->value();
+  if (wantedScroll_ == 0) wantedScroll_ = -1;
+  restoring_ = true;
+}
+
+void ListUpkeep::RowChanged(int row) {
+  if (wantedKey_.isEmpty()) return;
+  QAbstractItemModel* model = view_->model();
+  for (int i = 0; i < static_cast<int>(keyColumns_.size()); ++i) {
+    if (model->index(row, keyColumns_[i]).data().toString() != wantedKey_[i]) return;
+  }
+  wantedKey_.clear();
+  // Selecting would scroll the row into view; the reader's place is the scroll position.
+  QScrollBar* bar = view_->verticalScrollBar();
+  restoring_ = true;
+  const int keep = bar->value();
+  view_->selectionModel()->setCurrentIndex(
+      model->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  bar->setValue(keep);
+  restoring_ = false;
+}
+
+void ListUpkeep::RangeChanged(int maximum) {
+  if (wantedScroll_ < 0) return;
+  restoring_ = true;
+  view_->verticalScrollBar()->setValue(std::min(wantedScroll_, maximum));
+  restoring_ = false;
+  if (maximum >= wantedScroll_) wantedScroll_ = -1;
+}
+
+}  // namespace tenlevel

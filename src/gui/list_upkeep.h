@@ -1,0 +1,42 @@
+#pragma once
+// Two things a report list does for its reader. Its columns always fill the visible width in the
+// form's proportions, so no scroll bar covers a column and no horizontal bar hides a row. And a
+// refill (the list emptied and filled again, as a refresh does) keeps the reader's place: the
+// scroll position comes back as the rows arrive, and the selected row stays selected when a row
+// with the same content comes back, wherever it lands.
+
+#include <QObject>
+#include <QStringList>
+#include <vector>
+
+class QTreeView;
+
+namespace tenlevel {
+
+class ListUpkeep : public QObject {
+ public:
+  // Looks after `view` (its model already set): `formWidths` are the columns' widths in the form
+  // (0 keeps a column hidden); `keyColumns` are the columns that identify a row's record (a
+  // column whose text may change between two replies of the same record is left out). Owned by
+  // the view. GUI thread.
+  ListUpkeep(QTreeView* view, std::vector<int> formWidths, std::vector<int> keyColumns);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void FitColumns();
+  void Forget();
+  void Remember();
+  void RowChanged(int row);
+  void RangeChanged(int maximum);
+
+  QTreeView* view_;
+  std::vector<int> formWidths_;
+  std::vector<int> keyColumns_;
+  QStringList wantedKey_;   // the key of the row to select again; empty when none
+  int wantedScroll_ = -1;   // the scroll position to come back to; -1 when none
+  bool restoring_ = false;  // a scroll change is ours, not the reader's
+};
+
+}  // namespace tenlevel

@@ -1,0 +1,186 @@
+#include "gui/pane_tags.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QStyleOptionGroupBox>
+#include <QTabWidget>
+#include <algorithm>
+
+#include "app/gbk.h"
+#include "gui/control_factory.h"
+#include "gui/qt_window_ops.h"
+#include "gui/status_line.h"
+
+namespace tenlevel {
+namespace {
+
+constexpr int kTagPixels = 11;
+constexpr int kTagHeight = 14;
+constexpr qreal kDimmedOpacity = 0.45;
+
+struct PaneSpec {
+  View view;
+  Control frame;  // the group box whose title row (or bottom edge) carries the tag
+  bool onBottomEdge;
+  std::vector<Control> data;
+};
+
+const std::vector<PaneSpec>& Panes() {
+  static const std::vector<PaneSpec> panes = {
+      {View::kBigOrders, Control::分组框6, false, {Control::超级列表框_大单}},
+      {View::kTenLevels, Control::分组框2, false, {Control::超级编辑框_十档数据}},
+      {View::kTicks, Control::分组框5, true, {Control::超级列表框_逐笔}},
+      {View::kTickPage, Control::分组框7, true, {Control::超级列表框_逐笔1, Control::总页数}},
+      {View::kOrderQueue,
+       Control::分组框3,
+       false,
+       {Control::标签_卖一, Control::超级编辑框_卖一五十, Control::标签_买一,
+        Control::超级编辑框_买一五十}},
+  };
+  return panes;
+}
+
+const PaneSpec& SpecOf(View view) {
+  for (const PaneSpec& spec : Panes()) {
+    if (spec.view == view) return spec;
+  }
+  return Panes().front();
+}
+
+// Where a group box's title ends, in its own coordinates (0 when it has none).
+int TitleRight(QGroupBox* box) {
+  if (box->title().isEmpty()) return 0;
+  QStyleOptionGroupBox option;
+  option.initFrom(box);
+  option.text = box->title();
+  option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+  return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box)
+      .right();
+}
+
+}  // namespace
+
+PaneTags::PaneTags(QWidget* window, QtWindowOps& ops) : QObject(window), ops_(ops) {
+  setObjectName(QStringLiteral("paneTags"));
+  for (const PaneSpec& spec : Panes()) {
+    auto* frame = ops.Widget(spec.frame);
+    // A tag on a bottom edge belongs to the frame's parent (the tab control), since the edge
+    // runs past the frame's own area; it follows the frame's page.
+    QWidget* parent = spec.onBottomEdge ? frame->parentWidget() : frame;
+    auto* tag = new QLabel(parent);
+    tag->setObjectName(QStringLiteral("paneTag"));
+    tag->setAutoFillBackground(true);
+    QFont font = tag->font();
+    font.setPixelSize(kTagPixels);
+    tag->setFont(font);
+    tag->setContentsMargins(3, 0, 3, 0);
+    tag->hide();
+    tags_[static_cast<size_t>(spec.view)] = tag;
+    for (Control c : spec.data) data_[static_cast<size_t>(spec.view)].push_back(ops.Widget(c));
+  }
+  auto* tabs = qobject_cast<QTabWidget*>(ops.Widget(Control::选择夹1));
+  connect(tabs, &QTabWidget::currentChanged, this, &PaneTags::Redraw);
+  auto* code = qobject_cast<QLineEdit*>(ops.Widget(Control::编辑框2));
+  auto typed = [this, code] {
+    QByteArray utf8 = code->text().toUtf8();
+    states_.CodeTyped(Utf8ToGbk(std::string_view(utf8.constData(), utf8.size())));
+    Redraw();
+  };
+  connect(code, &QLineEdit::textChanged, this, typed);
+  typed();
+  ticker_.setInterval(100);
+  connect(&ticker_, &QTimer::timeout, this, &PaneTags::Redraw);
+}
+
+void PaneTags::Show(const QueryReport& report) {
+  states_.Report(report, std::chrono::steady_clock::now());
+  Redraw();
+}
+
+bool PaneTags::Dimmed(View view) const {
+  const auto& widgets = data_[static_cast<size_t>(view)];
+  return !widgets.empty() && widgets.front()->graphicsEffect() != nullptr;
+}
+
+void PaneTags::Redraw() {
+  const auto now = std::chrono::steady_clock::now();
+  bool waitingSoon = false;
+  for (const PaneSpec& spec : Panes()) {
+    const size_t slot = static_cast<size_t>(spec.view);
+    PaneTag state = states_.Tag(spec.view);
+    QString text = FromGbk(state.text);
+    QString colour = QStringLiteral("#606060");
+    if (state.waitingSince) {
+      if (now - *state.waitingSince >= StatusLine::kWaitingAfter) {
+        text += (text.isEmpty() ? QString() : QStringLiteral(" · ")) + QStringLiteral("查询中…");
+        colour = QStringLiteral("#1F5FA8");
+      } else {
+        waitingSoon = true;
+      }
+    } else if (state.failed) {
+      text += QStringLiteral(" · 失败");
+      colour = QStringLiteral("#C00000");
+    } else if (state.stale) {
+      colour = QStringLiteral("#A05A00");
+    }
+    QLabel* tag = tags_[slot];
+    tag->setText(text);
+    tag->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colour));
+    tag->setToolTip(FromGbk(state.details));
+    tag->setAccessibleDescription(FromGbk(state.details));
+    Place(spec.view);
+
+    for (QWidget* widget : data_[slot]) {
+      const bool dimmed = widget->graphicsEffect() != nullptr;
+      if (state.stale == dimmed) continue;
+      if (state.stale) {
+        auto* effect = new QGraphicsOpacityEffect(widget);
+        effect->setOpacity(kDimmedOpacity);
+        widget->setGraphicsEffect(effect);
+      } else {
+        widget->setGraphicsEffect(nullptr);  // deletes the effect
+      }
+    }
+  }
+  if (waitingSoon || std::any_of(Panes().begin(), Panes().end(), [this](const PaneSpec& spec) {
+        return states_.Tag(spec.view).waitingSince.has_value();
+      })) {
+    if (!ticker_.isActive()) ticker_.start();
+  } else {
+    ticker_.stop();
+  }
+}
+
+void PaneTags::Place(View view) {
+  const PaneSpec& spec = SpecOf(view);
+  QLabel* tag = tags_[static_cast<size_t>(view)];
+  auto* frame = qobject_cast<QGroupBox*>(ops_.Widget(spec.frame));
+  if (tag->text().isEmpty() || !frame->isVisibleTo(frame->window())) {
+    tag->hide();
+    return;
+  }
+  const QFontMetrics metrics(tag->font());
+  const int margin = 8;
+  int room = spec.onBottomEdge ? frame->width() - 2 * margin
+                               : frame->width() - margin - (TitleRight(frame) + 1 + margin);
+  const QString full = tag->text();
+  int width = metrics.horizontalAdvance(full) + 6;
+  if (width > room) {
+    tag->setText(metrics.elidedText(full, Qt::ElideRight, room - 6));
+    width = room;
+  }
+  if (spec.onBottomEdge) {
+    // Centred on the frame's bottom line, between the list above and the page's edge below.
+    const QRect area = frame->geometry();
+    tag->setGeometry(area.right() - margin - width, area.bottom() - kTagHeight / 2, width,
+                     kTagHeight);
+  } else {
+    const int titleHeight = std::max(kTagHeight, QFontMetrics(frame->font()).height());
+    tag->setGeometry(frame->width() - margin - width, 0, width, titleHeight);
+  }
+  tag->show();
+  tag->raise();
+}
+
+}  // namespace tenlevel

@@ -1,0 +1,43 @@
+#pragma once
+// A small tag on each of the five panes naming the stock of the data it shows ("600123 澄川科技"),
+// and whether that data is current: a pane that holds another code than the box, or whose last
+// query failed, is dimmed and its tag says so; a query running for a while shows as waiting. The
+// tags are labels, so screen readers read them; their tooltips explain the state in a sentence.
+
+#include <QLabel>
+#include <QObject>
+#include <QTimer>
+#include <array>
+#include <vector>
+
+#include "queries/pane_states.h"
+
+namespace tenlevel {
+
+class QtWindowOps;
+
+class PaneTags : public QObject {
+ public:
+  // Adds the tags to the panes of `ops` (controls already built). GUI thread.
+  PaneTags(QWidget* window, QtWindowOps& ops);
+
+  // Records a query start or end. GUI thread.
+  void Show(const QueryReport& report);
+
+  const PaneStates& States() const { return states_; }
+  QLabel* Tag(View view) const { return tags_[static_cast<size_t>(view)]; }
+  // True while the view's pane is drawn dimmed.
+  bool Dimmed(View view) const;
+
+ private:
+  void Redraw();
+  void Place(View view);
+
+  QtWindowOps& ops_;
+  PaneStates states_;
+  std::array<QLabel*, static_cast<size_t>(View::kCount)> tags_{};
+  std::array<std::vector<QWidget*>, static_cast<size_t>(View::kCount)> data_{};
+  QTimer ticker_;
+};
+
+}  // namespace tenlevel
