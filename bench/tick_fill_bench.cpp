@@ -33,7 +33,7 @@ double MillisSince(Clock::time_point start) {
 
 // A tick reply of kRows records: the service's own records, repeated.
 std::string ThousandTicks(const Settings& settings) {
-  const std::string reply = PostToService(settings, ServiceBody({{"zb", kCode}}, kKey));
+  const std::string reply = PostToService(settings, ServiceBody({{"zb", kCode}}, kKey)).text;
   std::vector<std::string> records;
   for (size_t start = 0; start < reply.size();) {
     size_t end = reply.find(',', start);

@@ -6,6 +6,8 @@
 #include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QTreeView>
+#include <QStyle>
+#include <algorithm>
 #include <numeric>
 
 namespace tenlevel {
@@ -23,7 +25,10 @@ ListUpkeep::ListUpkeep(QTreeView* view, std::vector<int> formWidths, std::vector
   connect(model, &QAbstractItemModel::modelReset, this, [this] { restoring_ = false; });
   connect(model, &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex& from, const QModelIndex& to) {
-            for (int row = from.row(); row <= to.row(); ++row) RowChanged(row);
+            for (int row = from.row(); row <= to.row(); ++row) {
+              Measure(row);
+              RowChanged(row);
+            }
           });
   QScrollBar* bar = view->verticalScrollBar();
   connect(bar, &QScrollBar::rangeChanged, this, [this](int, int maximum) { RangeChanged(maximum); });
@@ -31,6 +36,12 @@ ListUpkeep::ListUpkeep(QTreeView* view, std::vector<int> formWidths, std::vector
   connect(bar, &QScrollBar::valueChanged, this, [this] {
     if (!restoring_) wantedScroll_ = -1;
   });
+  const QFontMetrics titleMetrics(view->header()->font());
+  needed_.resize(formWidths_.size());
+  for (int i = 0; i < static_cast<int>(needed_.size()); ++i) {
+    QString title = model->headerData(i, Qt::Horizontal).toString();
+    needed_[i] = titleMetrics.horizontalAdvance(title) + TitlePadding(view);
+  }
   FitColumns();
 }
 
@@ -39,20 +50,61 @@ bool ListUpkeep::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+int ListUpkeep::CellPadding(const QTreeView* view) {
+  return 2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 4;
+}
+
+int ListUpkeep::TitlePadding(const QTreeView* view) {
+  return 2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, view->header()) + 4;
+}
+
 void ListUpkeep::FitColumns() {
+  const int count = static_cast<int>(formWidths_.size());
   const int total = std::accumulate(formWidths_.begin(), formWidths_.end(), 0);
   const int room = view_->viewport()->width();
   if (total <= 0 || room <= 0) return;
-  int used = 0, lastShown = -1;
-  for (int i = 0; i < static_cast<int>(formWidths_.size()); ++i) {
-    if (formWidths_[i] > 0) lastShown = i;
+  std::vector<int> widths(count);
+  int deficit = 0, surplus = 0, lastShown = -1;
+  for (int i = 0; i < count; ++i) {
+    if (formWidths_[i] <= 0) continue;
+    lastShown = i;
+    widths[i] = formWidths_[i] * room / total;
+    deficit += std::max(0, needed_[i] - widths[i]);
+    surplus += std::max(0, widths[i] - needed_[i]);
   }
-  for (int i = 0; i < static_cast<int>(formWidths_.size()); ++i) {
+  // Columns short of room take it from those with room to spare, in proportion to their spare.
+  const int moved = std::min(deficit, surplus);
+  for (int i = 0; moved > 0 && i < count; ++i) {
+    if (formWidths_[i] <= 0) continue;
+    const int spare = std::max(0, widths[i] - needed_[i]);
+    const int shortBy = std::max(0, needed_[i] - widths[i]);
+    const int take = spare * moved / surplus;
+    const int give = shortBy * moved / deficit;
+    widths[i] += give - take;
+  }
+  int used = 0;
+  for (int i = 0; i < count; ++i) {
     // The last shown column takes what rounding left over, so the columns fill the width exactly.
-    int width = i == lastShown ? room - used : formWidths_[i] * room / total;
+    const int width = i == lastShown ? room - used : widths[i];
     view_->setColumnWidth(i, width);
     used += width;
   }
+}
+
+void ListUpkeep::Measure(int row) {
+  const QFontMetrics metrics(view_->font());
+  const int padding = CellPadding(view_);
+  bool grew = false;
+  for (int i = 0; i < static_cast<int>(needed_.size()); ++i) {
+    if (formWidths_[i] <= 0) continue;
+    const QString text = view_->model()->index(row, i).data().toString();
+    const int need = metrics.horizontalAdvance(text) + padding;
+    if (need > needed_[i]) {
+      needed_[i] = need;
+      grew = true;
+    }
+  }
+  if (grew) FitColumns();
 }
 
 void ListUpkeep::Remember() {

@@ -1,6 +1,8 @@
 #pragma once
 // Two things a report list does for its reader. Its columns always fill the visible width in the
-// form's proportions, so no scroll bar covers a column and no horizontal bar hides a row. And a
+// form's proportions, so no scroll bar covers a column and no horizontal bar hides a row; a column
+// whose title or widest cell so far would not fit takes the room it needs from columns that have
+// room to spare. And a
 // refill (the list emptied and filled again, as a refresh does) keeps the reader's place: the
 // scroll position comes back as the rows arrive, and the selected row stays selected when a row
 // with the same content comes back, wherever it lands.
@@ -21,11 +23,18 @@ class ListUpkeep : public QObject {
   // the view. GUI thread.
   ListUpkeep(QTreeView* view, std::vector<int> formWidths, std::vector<int> keyColumns);
 
+  // The room a cell's text needs beyond its own advance: the view's margins on both sides.
+  static int CellPadding(const QTreeView* view);
+  // The same for a column title in the header.
+  static int TitlePadding(const QTreeView* view);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void FitColumns();
+  // Notes the widths the cells of `row` need; refits when a column needs more than before.
+  void Measure(int row);
   void Forget();
   void Remember();
   void RowChanged(int row);
@@ -34,6 +43,7 @@ class ListUpkeep : public QObject {
   QTreeView* view_;
   std::vector<int> formWidths_;
   std::vector<int> keyColumns_;
+  std::vector<int> needed_;  // per column: the widest title or cell seen, padding included
   QStringList wantedKey_;   // the key of the row to select again; empty when none
   int wantedScroll_ = -1;   // the scroll position to come back to; -1 when none
   bool restoring_ = false;  // a scroll change is ours, not the reader's

@@ -12,6 +12,7 @@
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   tenlevel::ApplyTheme(app);
+  tenlevel::InstallTranslations(app);
   tenlevel::InstallEventLoopHooks();
   tenlevel::Settings settings = tenlevel::LoadSettings();
   tenlevel::SetWebCaFile(settings.caFile);

@@ -1,8 +1,9 @@
 #include "gui/pane_tags.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <algorithm>
@@ -17,7 +18,27 @@ namespace {
 
 constexpr int kTagPixels = 11;
 constexpr int kTagHeight = 14;
-constexpr qreal kDimmedOpacity = 0.45;
+// A translucent layer of the window's colour over a widget: what lies under it reads as faded,
+// and it lets every mouse event through, so the pane can still be scrolled and selected.
+class Veil : public QWidget {
+ public:
+  explicit Veil(QWidget* covered) : QWidget(covered) {
+    setObjectName(QStringLiteral("staleVeil"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    covered->installEventFilter(this);
+    setGeometry(covered->rect());
+    hide();
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return false;
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), QColor(0xEE, 0xF1, 0xF5, 150));
+  }
+};
 
 struct PaneSpec {
   View view;
@@ -77,7 +98,7 @@ PaneTags::PaneTags(QWidget* window, QtWindowOps& ops) : QObject(window), ops_(op
     tag->setContentsMargins(3, 0, 3, 0);
     tag->hide();
     tags_[static_cast<size_t>(spec.view)] = tag;
-    for (Control c : spec.data) data_[static_cast<size_t>(spec.view)].push_back(ops.Widget(c));
+    for (Control c : spec.data) veils_[static_cast<size_t>(spec.view)].push_back(new Veil(ops.Widget(c)));
   }
   auto* tabs = qobject_cast<QTabWidget*>(ops.Widget(Control::选择夹1));
   connect(tabs, &QTabWidget::currentChanged, this, &PaneTags::Redraw);
@@ -99,8 +120,8 @@ void PaneTags::Show(const QueryReport& report) {
 }
 
 bool PaneTags::Dimmed(View view) const {
-  const auto& widgets = data_[static_cast<size_t>(view)];
-  return !widgets.empty() && widgets.front()->graphicsEffect() != nullptr;
+  const auto& veils = veils_[static_cast<size_t>(view)];
+  return !veils.empty() && !veils.front()->isHidden();
 }
 
 void PaneTags::Redraw() {
@@ -119,7 +140,7 @@ void PaneTags::Redraw() {
         waitingSoon = true;
       }
     } else if (state.failed) {
-      text += QStringLiteral(" · 失败");
+      text += state.cancelled ? QStringLiteral(" · 已取消") : QStringLiteral(" · 失败");
       colour = QStringLiteral("#C00000");
     } else if (state.stale) {
       colour = QStringLiteral("#A05A00");
@@ -131,16 +152,9 @@ void PaneTags::Redraw() {
     tag->setAccessibleDescription(FromGbk(state.details));
     Place(spec.view);
 
-    for (QWidget* widget : data_[slot]) {
-      const bool dimmed = widget->graphicsEffect() != nullptr;
-      if (state.stale == dimmed) continue;
-      if (state.stale) {
-        auto* effect = new QGraphicsOpacityEffect(widget);
-        effect->setOpacity(kDimmedOpacity);
-        widget->setGraphicsEffect(effect);
-      } else {
-        widget->setGraphicsEffect(nullptr);  // deletes the effect
-      }
+    for (QWidget* veil : veils_[slot]) {
+      veil->setVisible(state.stale);
+      if (state.stale) veil->raise();
     }
   }
   if (waitingSoon || std::any_of(Panes().begin(), Panes().end(), [this](const PaneSpec& spec) {
@@ -164,12 +178,19 @@ void PaneTags::Place(View view) {
   const int margin = 8;
   int room = spec.onBottomEdge ? frame->width() - 2 * margin
                                : frame->width() - margin - (TitleRight(frame) + 1 + margin);
+  // What does not fit is left out rather than cut: first the name, then the state (which the
+  // tag's colour, its tooltip and the dimmed pane still show); the code always shows whole.
   const QString full = tag->text();
-  int width = metrics.horizontalAdvance(full) + 6;
-  if (width > room) {
-    tag->setText(metrics.elidedText(full, Qt::ElideRight, room - 6));
-    width = room;
+  const int stateAt = full.indexOf(QStringLiteral(" · "));
+  const QString state = stateAt < 0 ? QString() : full.mid(stateAt);
+  const QString code = full.section(QChar(' '), 0, 0);
+  QString text = full;
+  for (const QString& candidate : {full, code + state, code}) {
+    text = candidate;
+    if (metrics.horizontalAdvance(text) + 6 <= room) break;
   }
+  tag->setText(text);
+  const int width = std::min(room, metrics.horizontalAdvance(text) + 6);
   if (spec.onBottomEdge) {
     // Centred on the frame's bottom line, between the list above and the page's edge below.
     const QRect area = frame->geometry();

@@ -36,7 +36,8 @@ class PaneTags : public QObject {
   QtWindowOps& ops_;
   PaneStates states_;
   std::array<QLabel*, static_cast<size_t>(View::kCount)> tags_{};
-  std::array<std::vector<QWidget*>, static_cast<size_t>(View::kCount)> data_{};
+  // The layers that fade each pane's data while it is not current.
+  std::array<std::vector<QWidget*>, static_cast<size_t>(View::kCount)> veils_{};
   QTimer ticker_;
 };
 

@@ -184,6 +184,9 @@ void QtWindowOps::SetControlText(Control c, std::string_view text) {
       if (stepDepth_ > 0) keptScroll_.emplace(rich, rich->verticalScrollBar()->value());
       rich->clear();
       rich->setCurrentCharFormat(QTextCharFormat());
+      // Before any text: every block appended later inherits the line height, so the box is
+      // never laid out (and given a scroll bar) at the face's taller default.
+      ApplyLineHeight(rich);
       if (!value.isEmpty()) EndCursor(rich).insertText(value);
     }
   });
@@ -360,7 +363,6 @@ void QtWindowOps::CloseEdits(QTextEdit* box) {
       continue;
     }
     it->cursor.endEditBlock();
-    ApplyLineHeight(it->box);
     if (auto kept = keptScroll_.find(it->box); kept != keptScroll_.end()) {
       it->box->verticalScrollBar()->setValue(kept->second);
     } else {

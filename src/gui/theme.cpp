@@ -2,10 +2,13 @@
 
 #include <QEventLoop>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPalette>
 #include <QStyleFactory>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 
 #include "app/pacing.h"
 
@@ -29,6 +32,17 @@ void ApplyTheme(QApplication& app) {
   palette.setColor(QPalette::Button, QColor(0xE4, 0xE8, 0xEE));
   palette.setColor(QPalette::Highlight, QColor(0x2F, 0x6F, 0xB3));
   app.setPalette(palette);
+}
+
+bool InstallTranslations(QApplication& app) {
+  auto* translator = new QTranslator(&app);
+  const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), folder)) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
 }
 
 void InstallEventLoopHooks() {

@@ -25,6 +25,7 @@ void PaneStates::Report(const QueryReport& report, std::chrono::steady_clock::ti
     return;
   }
   pane.failure = FailureText(report);
+  pane.cancelled = report.end == QueryEnd::kCancelled;
   if (!KeepsDataOnFailure(report.view)) pane.heldCode.clear();
 }
 
@@ -44,6 +45,7 @@ PaneTag PaneStates::Tag(View view) const {
   PaneTag tag;
   tag.waitingSince = pane.waitingSince;
   tag.failed = !pane.failure.empty();
+  tag.cancelled = tag.failed && pane.cancelled;
   if (!pane.heldCode.empty()) {
     std::string name = NameOf(pane.heldCode);
     tag.text = name.empty() ? pane.heldCode : pane.heldCode + " " + name;
@@ -53,7 +55,9 @@ PaneTag PaneStates::Tag(View view) const {
     tag.text = pane.lastCode + " 无数据";
     tag.details = tag.text;
   }
-  if (tag.failed) {
+  if (tag.cancelled) {
+    tag.details += "；最近一次查询（" + pane.lastCode + "）已取消";
+  } else if (tag.failed) {
     tag.details += "；最近一次查询（" + pane.lastCode + "）失败：" + pane.failure;
   } else if (tag.stale) {
     tag.details += "，不是输入框中的 " + typed_;

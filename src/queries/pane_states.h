@@ -21,7 +21,8 @@ struct PaneTag {
   bool stale = false;   // the data is not current for the code in the box: draw it dimmed
   // When a query of the view began and has not ended yet.
   std::optional<std::chrono::steady_clock::time_point> waitingSince;
-  bool failed = false;  // the view's last query failed or was cancelled
+  bool failed = false;     // the view's last query failed or was cancelled
+  bool cancelled = false;  // ... and it was cancelled
 };
 
 // True when a failed query leaves the view's earlier data on screen (the book, the queue's
@@ -44,6 +45,7 @@ class PaneStates {
     std::string heldCode;     // the code of the data on screen; "" when it holds none
     std::string lastCode;     // the code of the last query that ended
     std::string failure;      // the last query's failure in words; "" when it was shown
+    bool cancelled = false;   // the last query was cancelled
     uint64_t runningDisplay = 0;
     std::optional<std::chrono::steady_clock::time_point> waitingSince;
   };
