@@ -1,5 +1,6 @@
 #include "gui/everyday.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,9 +26,8 @@ namespace {
 
 constexpr int kMargin = 8;
 constexpr int kChoiceWidth = 72;
-constexpr int kChoiceLabelWidth = 64;
 
-void AddRefreshChoice(QWidget* window, LiveRefresh* refresh, int top) {
+void AddRefreshChoice(QWidget* window, QBoxLayout* strip, LiveRefresh* refresh) {
   auto* choice = new QComboBox(window);
   choice->setObjectName(QStringLiteral("refreshInterval"));
   for (int seconds : kRefreshSeconds) {
@@ -35,12 +35,13 @@ void AddRefreshChoice(QWidget* window, LiveRefresh* refresh, int top) {
                     seconds);
   }
   choice->setToolTip(QStringLiteral("定时重新查询已打开的数据；修改股票代码后停止，直到再次查询"));
-  int left = window->width() - kMargin - kChoiceWidth;
-  choice->setGeometry(left, top, kChoiceWidth, kStripHeight - 2);
+  choice->setFixedSize(kChoiceWidth, kStripHeight - 2);
   auto* label = new QLabel(QStringLiteral("自动刷新："), window);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  label->setGeometry(left - kChoiceLabelWidth, top, kChoiceLabelWidth, kStripHeight - 2);
   label->setBuddy(choice);
+  strip->addSpacing(kMargin);
+  strip->addWidget(label);
+  strip->addWidget(choice);
   QObject::connect(choice, &QComboBox::currentIndexChanged, refresh, [refresh, choice](int index) {
     refresh->SetInterval(std::chrono::seconds(choice->itemData(index).toInt()));
   });
@@ -107,21 +108,19 @@ void AddCodeKeys(QWidget* window, QtWindowOps& ops, const Settings& settings,
 
 }  // namespace
 
-void InstallEverydayUse(QWidget* window, QtWindowOps& ops, const Settings& settings) {
-  int formHeight = window->height();
-  window->setFixedSize(window->width(), formHeight + kStripHeight);
-  int top = formHeight;
-
+void InstallEverydayUse(QWidget* window, QBoxLayout* strip, QtWindowOps& ops,
+                        const Settings& settings) {
   auto* feed = new QueryFeed(window);
   auto* status = new StatusLine(window, settings.serviceUrl);
+  status->setMinimumWidth(0);
+  status->setFixedHeight(kStripHeight - 2);
+  status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  strip->addWidget(status, 1);
   auto* tags = new PaneTags(window, ops);
   feed->Listen([status](const QueryReport& report) { status->Show(report); });
   feed->Listen([tags](const QueryReport& report) { tags->Show(report); });
   auto* refresh = new LiveRefresh(window, ops);
-  AddRefreshChoice(window, refresh, top);
-  status->setGeometry(kMargin, top,
-                      window->width() - 3 * kMargin - kChoiceWidth - kChoiceLabelWidth,
-                      kStripHeight - 2);
+  AddRefreshChoice(window, strip, refresh);
 
   new CodeSuggestionsPopup(window, ops);
   AddExports(ops);

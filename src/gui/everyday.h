@@ -1,9 +1,11 @@
 #pragma once
-// The conveniences around the form: keyboard use, code suggestions, live refresh, the status line
-// and CSV export. They add to the window without changing any of its controls: the refresh choice
-// and the status line sit on a strip below the form, which grows the window by kStripHeight.
+// The conveniences around the form: keyboard use, code suggestions, live refresh, the status line,
+// the pane tags and CSV export. They add to the window without changing any of its controls: the
+// refresh choice and the status line sit on a strip of kStripHeight below the form.
 
 #include <QWidget>
+
+class QBoxLayout;
 
 #include "app/settings.h"
 
@@ -13,8 +15,9 @@ class QtWindowOps;
 
 inline constexpr int kStripHeight = 24;
 
-// Installs everything on `window` (its controls already built and wired in `ops`). GUI thread;
-// call once.
-void InstallEverydayUse(QWidget* window, QtWindowOps& ops, const Settings& settings);
+// Installs everything on `form` (its controls already built and wired in `ops`); the strip's
+// widgets go into `strip`. GUI thread; call once.
+void InstallEverydayUse(QWidget* form, QBoxLayout* strip, QtWindowOps& ops,
+                        const Settings& settings);
 
 }  // namespace tenlevel

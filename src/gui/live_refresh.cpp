@@ -28,7 +28,7 @@ LiveRefresh::LiveRefresh(QWidget* window, QtWindowOps& ops)
             Reschedule();
           });
   connect(tabs_, &QTabWidget::currentChanged, this, &LiveRefresh::Reschedule);
-  window_->installEventFilter(this);
+  window_->window()->installEventFilter(this);
 }
 
 void LiveRefresh::SetInterval(std::chrono::milliseconds interval) {
@@ -44,7 +44,9 @@ void LiveRefresh::WorkerChanged(Control source, bool running) {
   Reschedule();
 }
 
-bool LiveRefresh::Paused() const { return window_->isMinimized() || !window_->isVisible(); }
+bool LiveRefresh::Paused() const {
+  return window_->window()->isMinimized() || !window_->isVisible();
+}
 
 void LiveRefresh::Reschedule() {
   timer_.stop();
@@ -70,7 +72,7 @@ void LiveRefresh::RunDue() {
 }
 
 bool LiveRefresh::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_ && (event->type() == QEvent::WindowStateChange ||
+  if (watched == window_->window() && (event->type() == QEvent::WindowStateChange ||
                              event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
     Reschedule();
   }

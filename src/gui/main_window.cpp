@@ -1,31 +1,82 @@
 #include "gui/main_window.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <vector>
 
+#include "app/window_layout.h"
 #include "app/window_model.h"
 #include "app/workers.h"
 #include "batch/batch_test.h"
 #include "gui/control_factory.h"
 #include "gui/everyday.h"
 #include "gui/qt_window_ops.h"
+#include "gui/window_state.h"
 #include "queries/clicks.h"
 
 namespace tenlevel {
 
 MainWindow::MainWindow(Settings settings, QWidget* parent)
-    : QWidget(parent), settings_(std::move(settings)), ops_(std::make_shared<QtWindowOps>(this)) {
+    : QMainWindow(parent),
+      settings_(std::move(settings)),
+      state_(std::make_unique<WindowState>()),
+      saveGeometry_(new QTimer(this)),
+      form_(new QWidget),
+      ops_(std::make_shared<QtWindowOps>(this)) {
   const WindowSpec& entry = MainWindowSpec();
   setWindowTitle(FromGbk(entry.title));
   setObjectName(QStringLiteral("MainWindow"));
-  // The controls are laid out for a 1028 x 643 frame; this client area holds all of them.
-  setFixedSize(1024, 620);
+  // The form's controls are laid out for a 1028 x 643 frame, whose client area holds all of
+  // them; the window never gets smaller than that, and grows as the user likes.
+  auto* central = new QWidget(this);
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  form_->setParent(central);
+  form_->setObjectName(QStringLiteral("form"));
+  form_->setMinimumSize(kFormWidth, kFormHeight);
+  column->addWidget(form_, 1);
+  auto* strip = new QHBoxLayout;
+  strip->setContentsMargins(8, 1, 8, 1);
+  column->addLayout(strip);
+  setCentralWidget(central);
+  resize(kFormWidth, kFormHeight + kStripHeight);
   move(entry.left, entry.top);
   BuildControls();
   WireEvents();
-  InstallEverydayUse(this, *ops_, settings_);  // adds a strip below the form
+  InstallEverydayUse(form_, strip, *ops_, settings_);
+  form_->installEventFilter(this);
+  RestoreState();
+}
+
+void MainWindow::RestoreState() {
+  auto* code = qobject_cast<QLineEdit*>(ops_->Widget(Control::编辑框2));
+  code->setText(state_->LastCode());
+  code->selectAll();
+  connect(code, &QLineEdit::textChanged, this,
+          [this](const QString& text) { state_->SetLastCode(text.trimmed()); });
+  auto* tabs = qobject_cast<QTabWidget*>(ops_->Widget(Control::选择夹1));
+  connect(tabs, &QTabWidget::currentChanged, this, [this](int page) { state_->SetTabPage(page); });
+  if (auto* choice = form_->window()->findChild<QComboBox*>(QStringLiteral("refreshInterval"))) {
+    choice->setCurrentIndex(std::max(0, choice->findData(state_->RefreshSeconds())));
+    connect(choice, &QComboBox::currentIndexChanged, this, [this, choice](int index) {
+      state_->SetRefreshSeconds(choice->itemData(index).toInt());
+    });
+  }
+  if (!restoreGeometry(state_->Geometry())) resize(kFormWidth, kFormHeight + kStripHeight);
+  restoreState(state_->DockLayout());
+  // Moves and resizes come in bursts; the geometry is written once the burst is over.
+  saveGeometry_->setSingleShot(true);
+  saveGeometry_->setInterval(500);
+  connect(saveGeometry_, &QTimer::timeout, this, [this] {
+    state_->SetGeometry(saveGeometry());
+    state_->SetDockLayout(saveState());
+  });
 }
 
 MainWindow::~MainWindow() {
@@ -39,7 +90,7 @@ void MainWindow::BuildControls() {
   // page's controls are visible.
   auto pageChildren = std::make_shared<std::vector<std::pair<QWidget*, int>>>();
   for (const ControlSpec& entry : WindowControls()) {
-    QWidget* parentWidget = entry.parent ? ops_->Widget(*entry.parent) : this;
+    QWidget* parentWidget = entry.parent ? ops_->Widget(*entry.parent) : form_;
     ListModel* model = nullptr;
     QWidget* widget = CreateControl(entry, parentWidget, &model);
     ops_->Bind(entry.id, widget, model);
@@ -49,6 +100,8 @@ void MainWindow::BuildControls() {
     }
   }
   auto* tabs = qobject_cast<QTabWidget*>(ops_->Widget(Control::选择夹1));
+  // The page the last run left, restored before any handler is connected: it starts no query.
+  tabs->setCurrentIndex(state_->TabPage());
   auto showPage = [pageChildren](int page) {
     for (auto [widget, onPage] : *pageChildren) widget->setVisible(onPage == page);
   };
@@ -77,7 +130,33 @@ void MainWindow::WireEvents() {
   });
 }
 
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  saveGeometry_->start();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  saveGeometry_->start();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == form_ && event->type() == QEvent::Resize) LayOutForm();
+  return false;
+}
+
+void MainWindow::LayOutForm() {
+  const int extraWidth = form_->width() - kFormWidth;
+  const int extraHeight = form_->height() - kFormHeight;
+  for (const ControlSpec& entry : WindowControls()) {
+    const ControlRect rect = PlacedRect(entry.id, extraWidth, extraHeight);
+    ops_->Widget(entry.id)->setGeometry(rect.left, rect.top, rect.width, rect.height);
+  }
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
+  state_->SetGeometry(saveGeometry());
+  state_->SetDockLayout(saveState());
   ops_->BeginClose();
   ProgramWorkers().RequestStop();
   event->accept();

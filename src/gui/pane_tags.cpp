@@ -98,6 +98,7 @@ PaneTags::PaneTags(QWidget* window, QtWindowOps& ops) : QObject(window), ops_(op
     tag->setContentsMargins(3, 0, 3, 0);
     tag->hide();
     tags_[static_cast<size_t>(spec.view)] = tag;
+    frame->installEventFilter(this);  // the tag follows its frame when the window grows
     for (Control c : spec.data) veils_[static_cast<size_t>(spec.view)].push_back(new Veil(ops.Widget(c)));
   }
   auto* tabs = qobject_cast<QTabWidget*>(ops.Widget(Control::选择夹1));
@@ -112,6 +113,15 @@ PaneTags::PaneTags(QWidget* window, QtWindowOps& ops) : QObject(window), ops_(op
   typed();
   ticker_.setInterval(100);
   connect(&ticker_, &QTimer::timeout, this, &PaneTags::Redraw);
+}
+
+bool PaneTags::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+    for (const PaneSpec& spec : Panes()) {
+      if (ops_.Widget(spec.frame) == watched) Place(spec.view);
+    }
+  }
+  return false;
 }
 
 void PaneTags::Show(const QueryReport& report) {
@@ -146,7 +156,7 @@ void PaneTags::Redraw() {
       colour = QStringLiteral("#A05A00");
     }
     QLabel* tag = tags_[slot];
-    tag->setText(text);
+    texts_[slot] = text;
     tag->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colour));
     tag->setToolTip(FromGbk(state.details));
     tag->setAccessibleDescription(FromGbk(state.details));
@@ -170,7 +180,8 @@ void PaneTags::Place(View view) {
   const PaneSpec& spec = SpecOf(view);
   QLabel* tag = tags_[static_cast<size_t>(view)];
   auto* frame = qobject_cast<QGroupBox*>(ops_.Widget(spec.frame));
-  if (tag->text().isEmpty() || !frame->isVisibleTo(frame->window())) {
+  const QString full = texts_[static_cast<size_t>(view)];
+  if (full.isEmpty() || !frame->isVisibleTo(frame->window())) {
     tag->hide();
     return;
   }
@@ -180,7 +191,6 @@ void PaneTags::Place(View view) {
                                : frame->width() - margin - (TitleRight(frame) + 1 + margin);
   // What does not fit is left out rather than cut: first the name, then the state (which the
   // tag's colour, its tooltip and the dimmed pane still show); the code always shows whole.
-  const QString full = tag->text();
   const int stateAt = full.indexOf(QStringLiteral(" · "));
   const QString state = stateAt < 0 ? QString() : full.mid(stateAt);
   const QString code = full.section(QChar(' '), 0, 0);

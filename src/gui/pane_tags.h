@@ -29,6 +29,9 @@ class PaneTags : public QObject {
   // True while the view's pane is drawn dimmed.
   bool Dimmed(View view) const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void Redraw();
   void Place(View view);
@@ -36,6 +39,7 @@ class PaneTags : public QObject {
   QtWindowOps& ops_;
   PaneStates states_;
   std::array<QLabel*, static_cast<size_t>(View::kCount)> tags_{};
+  std::array<QString, static_cast<size_t>(View::kCount)> texts_{};  // before fitting their room
   // The layers that fade each pane's data while it is not current.
   std::array<std::vector<QWidget*>, static_cast<size_t>(View::kCount)> veils_{};
   QTimer ticker_;

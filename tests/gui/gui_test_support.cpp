@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QPixmap>
+#include <QTemporaryDir>
 
 #include "gui/theme.h"
 
@@ -14,6 +15,9 @@ namespace {
 class QtEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    // What windows remember goes to a folder of this test program's own, never the user's.
+    static QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     static int argc = 1;
     static char name[] = "test_gui";
     static char* argv[] = {name, nullptr};
