@@ -108,8 +108,8 @@ void AddCodeKeys(QWidget* window, QtWindowOps& ops, const Settings& settings,
 
 }  // namespace
 
-void InstallEverydayUse(QWidget* window, QBoxLayout* strip, QtWindowOps& ops,
-                        const Settings& settings) {
+EverydayParts InstallEverydayUse(QWidget* window, QBoxLayout* strip, QtWindowOps& ops,
+                                 const Settings& settings) {
   auto* feed = new QueryFeed(window);
   auto* status = new StatusLine(window, settings.serviceUrl);
   status->setMinimumWidth(0);
@@ -128,6 +128,7 @@ void InstallEverydayUse(QWidget* window, QBoxLayout* strip, QtWindowOps& ops,
   LinkLabels(ops);
   InstallKeyboard(window, ops);
   AddCodeKeys(window, ops, settings, refresh);
+  return EverydayParts{status, refresh};
 }
 
 }  // namespace tenlevel

@@ -15,9 +15,18 @@ class QtWindowOps;
 
 inline constexpr int kStripHeight = 24;
 
+class LiveRefresh;
+class StatusLine;
+
+// The parts that other additions to the window build on. Owned by the form.
+struct EverydayParts {
+  StatusLine* status;
+  LiveRefresh* refresh;
+};
+
 // Installs everything on `form` (its controls already built and wired in `ops`); the strip's
 // widgets go into `strip`. GUI thread; call once.
-void InstallEverydayUse(QWidget* form, QBoxLayout* strip, QtWindowOps& ops,
-                        const Settings& settings);
+EverydayParts InstallEverydayUse(QWidget* form, QBoxLayout* strip, QtWindowOps& ops,
+                                 const Settings& settings);
 
 }  // namespace tenlevel

@@ -16,6 +16,7 @@
 #include "gui/control_factory.h"
 #include "gui/everyday.h"
 #include "gui/qt_window_ops.h"
+#include "gui/watchlist_dock.h"
 #include "gui/window_state.h"
 #include "queries/clicks.h"
 
@@ -49,7 +50,8 @@ MainWindow::MainWindow(Settings settings, QWidget* parent)
   move(entry.left, entry.top);
   BuildControls();
   WireEvents();
-  InstallEverydayUse(form_, strip, *ops_, settings_);
+  EverydayParts parts = InstallEverydayUse(form_, strip, *ops_, settings_);
+  watchlist_ = new WatchlistDock(this, *ops_, settings_, *state_, parts.status);
   form_->installEventFilter(this);
   RestoreState();
 }
@@ -64,12 +66,17 @@ void MainWindow::RestoreState() {
   connect(tabs, &QTabWidget::currentChanged, this, [this](int page) { state_->SetTabPage(page); });
   if (auto* choice = form_->window()->findChild<QComboBox*>(QStringLiteral("refreshInterval"))) {
     choice->setCurrentIndex(std::max(0, choice->findData(state_->RefreshSeconds())));
-    connect(choice, &QComboBox::currentIndexChanged, this, [this, choice](int index) {
-      state_->SetRefreshSeconds(choice->itemData(index).toInt());
-    });
+    auto follow = [this, choice](int index) {
+      const int seconds = choice->itemData(index).toInt();
+      state_->SetRefreshSeconds(seconds);
+      watchlist_->SetInterval(std::chrono::seconds(seconds));
+    };
+    connect(choice, &QComboBox::currentIndexChanged, this, follow);
+    follow(choice->currentIndex());
   }
   if (!restoreGeometry(state_->Geometry())) resize(kFormWidth, kFormHeight + kStripHeight);
   restoreState(state_->DockLayout());
+  if (watchlist_->isVisible()) watchlist_->RefreshNow();
   // Moves and resizes come in bursts; the geometry is written once the burst is over.
   saveGeometry_->setSingleShot(true);
   saveGeometry_->setInterval(500);

@@ -16,6 +16,7 @@ namespace tenlevel {
 // Not included here: moc cannot read the window operations' UTF-8 control names.
 class QtWindowOps;
 class WindowState;
+class WatchlistDock;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -30,6 +31,7 @@ class MainWindow : public QMainWindow {
   std::shared_ptr<QtWindowOps> SharedOps() { return ops_; }
   // The area that holds the form's controls (at least kFormWidth x kFormHeight).
   QWidget* Form() const { return form_; }
+  WatchlistDock* Watchlist() const { return watchlist_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -48,6 +50,7 @@ class MainWindow : public QMainWindow {
   Settings settings_;
   std::unique_ptr<WindowState> state_;
   QTimer* saveGeometry_;
+  WatchlistDock* watchlist_ = nullptr;
   QWidget* form_;
   std::shared_ptr<QtWindowOps> ops_;
 };

@@ -37,6 +37,12 @@ void StatusLine::Show(const QueryReport& report) {
   Redraw();
 }
 
+void StatusLine::ShowWatchlist(const QString& text, bool failed) {
+  if (text.isEmpty()) watchlist_.reset();
+  else watchlist_ = Segment{text, failed ? kFailed : kPlain};
+  Redraw();
+}
+
 void StatusLine::Redraw() {
   const auto now = std::chrono::steady_clock::now();
   const auto wallNow = std::chrono::system_clock::now();
@@ -56,6 +62,7 @@ void StatusLine::Redraw() {
                          report.end == QueryEnd::kShown ? kPlain : kFailed});
     unreachable = unreachable || (report.Failed() && report.status == 0);
   }
+  if (watchlist_) segments_.push_back(*watchlist_);
   if (unreachable) {
     segments_.push_back({QStringLiteral("服务：") + FromGbk(ShownServiceUrl(serviceUrl_)), kFailed});
   }

@@ -22,6 +22,9 @@ class StatusLine : public QLabel {
 
   // Records a query start or end of its view and redraws. GUI thread.
   void Show(const QueryReport& report);
+  // Shows the watchlist's last refresh ("自选 09:31:05 用时35毫秒", or its failure in words after
+  // its views' entries; an empty text removes it. GUI thread.
+  void ShowWatchlist(const QString& text, bool failed);
 
   // A query that has run this long shows as waiting.
   static constexpr std::chrono::milliseconds kWaitingAfter{300};
@@ -41,6 +44,7 @@ class StatusLine : public QLabel {
   std::array<std::optional<QueryReport>, static_cast<size_t>(View::kCount)> running_{};
   std::array<std::chrono::steady_clock::time_point, static_cast<size_t>(View::kCount)> since_{};
   std::vector<Segment> segments_;
+  std::optional<Segment> watchlist_;
   QTimer ticker_;
 };
 

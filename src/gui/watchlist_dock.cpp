@@ -1,0 +1,251 @@
+#include "gui/watchlist_dock.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QShortcut>
+#include <QTableView>
+#include <QTime>
+#include <algorithm>
+#include <charconv>
+
+#include "app/gbk.h"
+#include "gui/control_factory.h"
+#include "gui/qt_window_ops.h"
+#include "gui/status_line.h"
+#include "gui/watchlist_model.h"
+#include "gui/window_state.h"
+#include "quote/quote_fetch.h"
+#include "queries/service_log.h"
+
+namespace tenlevel {
+namespace {
+
+// A decimal number at the start of `text`, 0 when there is none. Independent of the locale,
+// which Qt sets from the environment.
+double Number(const std::string& text) {
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+// What a quote row shows in the watchlist.
+WatchValues ValuesOf(const QuoteRow& row) {
+  WatchValues values;
+  values.state = row.state == QuoteState::kNoData      ? WatchValues::State::kNoData
+                 : row.state == QuoteState::kSuspended ? WatchValues::State::kSuspended
+                                                       : WatchValues::State::kOk;
+  const auto cells = QuoteTableCells(row);
+  QString* texts[] = {nullptr,         &values.name,   &values.price, &values.change,
+                      &values.percent, &values.volume, &values.amount, &values.bid,
+                      &values.ask,     &values.time};
+  for (size_t i = 1; i < cells.size(); ++i) *texts[i] = FromGbk(cells[i]);
+  const QuoteDirection direction = DirectionOf(row);
+  values.direction = direction == QuoteDirection::kUp ? 1 : direction == QuoteDirection::kDown ? -1 : 0;
+  values.priceValue = Number(row.fields[kQuotePrice]);
+  const auto change = ChangeOf(row);
+  values.sortKey = {0,
+                    0,
+                    values.priceValue,
+                    change ? change->change : 0,
+                    change ? change->percent : 0,
+                    static_cast<double>(VolumeLots(row)),
+                    Number(row.fields[kQuoteAmount]),
+                    Number(row.fields[kQuoteBuy1Price]),
+                    Number(row.fields[kQuoteSell1Price]),
+                    0};
+  return values;
+}
+
+QString ClockNow() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
+
+}  // namespace
+
+WatchlistDock::WatchlistDock(QMainWindow* window, QtWindowOps& ops, const Settings& settings,
+                             WindowState& state, StatusLine* status)
+    : QDockWidget(QStringLiteral("自选股"), window),
+      ops_(ops),
+      settings_(settings),
+      state_(state),
+      status_(status),
+      model_(new WatchlistModel(this)),
+      view_(new QTableView(this)) {
+  setObjectName(QStringLiteral("watchlist"));
+  view_->setObjectName(QStringLiteral("watchlistView"));
+  view_->setModel(model_);
+  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->setSortingEnabled(false);  // the model sorts on a header click, see below
+  view_->horizontalHeader()->setSectionsClickable(true);
+  view_->horizontalHeader()->setSortIndicatorShown(true);
+  view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  view_->verticalHeader()->hide();
+  view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
+  view_->setDragDropMode(QAbstractItemView::InternalMove);
+  view_->setDragDropOverwriteMode(false);
+  view_->setDefaultDropAction(Qt::MoveAction);
+  setWidget(view_);
+  window->addDockWidget(Qt::RightDockWidgetArea, this);
+  hide();
+
+  for (const QString& code : state_.Watchlist()) model_->Add(code);
+  model_->SetRedMeansDown(state_.RedMeansDown());
+  connect(model_, &WatchlistModel::CodesChanged, this, [this] {
+    state_.SetWatchlist(model_->Codes());
+    if (model_->SortColumn() < 0) view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  });
+  connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+    QHeaderView* header = view_->horizontalHeader();
+    Qt::SortOrder order = model_->SortColumn() == column && header->sortIndicatorOrder() ==
+                                                                 Qt::AscendingOrder
+                              ? Qt::DescendingOrder
+                              : Qt::AscendingOrder;
+    header->setSortIndicator(column, order);
+    model_->sort(column, order);
+  });
+
+  // Keys and menus.
+  QAction* toggle = toggleViewAction();
+  toggle->setShortcut(QKeySequence(Qt::Key_F9));
+  window->addAction(toggle);
+  connect(toggle, &QAction::toggled, this, [this](bool shown) {
+    if (shown) RefreshNow();
+  });
+  auto* code = qobject_cast<QLineEdit*>(ops.Widget(Control::编辑框2));
+  auto addTyped = [this, code] { AddCode(code->text().trimmed()); };
+  auto* add = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), window);
+  connect(add, &QShortcut::activated, this, addTyped);
+  code->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(code, &QLineEdit::customContextMenuRequested, this, [code, addTyped](const QPoint& at) {
+    QMenu* menu = code->createStandardContextMenu();
+    menu->addSeparator();
+    QAction* action = menu->addAction(QStringLiteral("加入自选"));
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(action, &QAction::triggered, code, addTyped);
+    menu->exec(code->mapToGlobal(at));
+    delete menu;
+  });
+  auto* remove = new QShortcut(QKeySequence::Delete, view_, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(remove, &QShortcut::activated, this, &WatchlistDock::RemoveSelected);
+  connect(view_, &QTableView::doubleClicked, this,
+          [this](const QModelIndex& index) { OpenRow(index.row()); });
+  for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+    auto* open = new QShortcut(QKeySequence(key), view_, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(open, &QShortcut::activated, this,
+            [this] { OpenRow(view_->currentIndex().row()); });
+  }
+  view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* refresh = new QAction(QStringLiteral("刷新"), view_);
+  connect(refresh, &QAction::triggered, this, &WatchlistDock::RefreshNow);
+  auto* swap = new QAction(QStringLiteral("红跌绿涨"), view_);
+  swap->setCheckable(true);
+  swap->setChecked(model_->RedMeansDown());
+  connect(swap, &QAction::toggled, this, [this](bool swapped) {
+    model_->SetRedMeansDown(swapped);
+    state_.SetRedMeansDown(swapped);
+  });
+  auto* drop = new QAction(QStringLiteral("删除"), view_);
+  drop->setShortcut(QKeySequence::Delete);
+  connect(drop, &QAction::triggered, this, &WatchlistDock::RemoveSelected);
+  view_->addActions({refresh, swap, drop});
+
+  timer_.setSingleShot(true);
+  connect(&timer_, &QTimer::timeout, this, &WatchlistDock::RefreshNow);
+}
+
+void WatchlistDock::AddCode(const QString& code) {
+  const QByteArray ascii = code.toLatin1();
+  if (code.size() != 6 || !std::all_of(ascii.begin(), ascii.end(), [](char c) {
+        return c >= '0' && c <= '9';
+      })) {
+    return;
+  }
+  model_->Add(code);
+  show();
+  raise();
+  RefreshNow();
+}
+
+void WatchlistDock::SetInterval(std::chrono::milliseconds interval) {
+  interval_ = interval;
+  Schedule();
+}
+
+void WatchlistDock::Schedule() {
+  timer_.stop();
+  if (interval_.count() > 0 && !running_) timer_.start(interval_);
+}
+
+void WatchlistDock::RefreshNow() {
+  if (running_) {
+    again_ = true;
+    return;
+  }
+  // Nothing to show, or nobody to show it to: the next tick looks again.
+  if (model_->rowCount() == 0 || isHidden() || window()->isMinimized()) {
+    Schedule();
+    return;
+  }
+  running_ = true;
+  timer_.stop();
+  std::vector<std::string> codes;
+  for (const QString& code : model_->Codes()) codes.push_back(code.toStdString());
+  const auto started = std::chrono::steady_clock::now();
+  ops_.StartWorker([this, &ops = ops_, codes, settings = settings_, started] {
+    QuoteFetch fetch = FetchQuoteRows(codes, settings);
+    // The dock lives as long as the window; Apply runs nothing once the window closes.
+    ops.Apply([&](WindowOps&) { Apply(fetch, started); });
+  });
+}
+
+void WatchlistDock::Apply(const QuoteFetch& fetch, std::chrono::steady_clock::time_point started) {
+  running_ = false;
+  QString failure;
+  for (const QuoteRow& row : fetch.rows) {
+    const QString code = QString::fromStdString(row.code);
+    if (row.state == QuoteState::kFailed) {
+      model_->MarkStale(code);
+    } else {
+      model_->Update(code, ValuesOf(row));
+    }
+  }
+  for (const QuoteBatch& batch : fetch.batches) {
+    if (!batch.failure.empty() && failure.isEmpty()) {
+      const std::string shown = ShownServiceUrl(batch.url);
+      failure = FromGbk(batch.failure) + QStringLiteral("，") +
+                FromGbk(shown.substr(0, shown.find("list=")));
+    }
+  }
+  if (!fetch.refusal.empty()) failure = FromGbk(fetch.refusal);
+  const auto took =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+  status_->ShowWatchlist(failure.isEmpty()
+                             ? QStringLiteral("自选 %1 用时%2毫秒").arg(ClockNow()).arg(took.count())
+                             : QStringLiteral("自选 %1 失败：%2").arg(ClockNow(), failure),
+                         !failure.isEmpty());
+  if (again_) {
+    again_ = false;
+    RefreshNow();
+    return;
+  }
+  Schedule();
+}
+
+void WatchlistDock::OpenRow(int row) {
+  const QString code = model_->CodeAt(row);
+  if (code.isEmpty()) return;
+  auto* box = qobject_cast<QLineEdit*>(ops_.Widget(Control::编辑框2));
+  box->setText(code);
+  emit box->returnPressed();  // as Enter in the box: every opened view follows the code
+}
+
+void WatchlistDock::RemoveSelected() {
+  std::vector<int> rows;
+  for (const QModelIndex& index : view_->selectionModel()->selectedRows()) rows.push_back(index.row());
+  model_->Remove(std::move(rows));
+}
+
+}  // namespace tenlevel

@@ -1,0 +1,61 @@
+#pragma once
+// The watchlist (自选股): a dock beside the form, shown and hidden with F9, listing the user's codes
+// with their public quotes. It refreshes at the window's 自动刷新 interval (never overlapping
+// itself, paused while the window is minimised), and once whenever a code is added. Ctrl+D or the
+// code box's "加入自选" adds the code in the box; Delete removes the selected rows; rows can be
+// dragged into another order or sorted by a column; a double click or Enter opens the code in the
+// form. A failed refresh keeps the last values, greyed, and the status strip names the failure.
+
+#include <QDockWidget>
+#include <QTimer>
+#include <chrono>
+
+#include "app/settings.h"
+
+class QMainWindow;
+class QTableView;
+
+namespace tenlevel {
+
+class QtWindowOps;
+class StatusLine;
+class WatchlistModel;
+class WindowState;
+struct QuoteFetch;
+
+class WatchlistDock : public QDockWidget {
+ public:
+  // Docks itself on the right of `window` (hidden until shown), with the codes `state` remembers;
+  // writes every change of the list or the colours back to it. GUI thread.
+  WatchlistDock(QMainWindow* window, QtWindowOps& ops, const Settings& settings, WindowState& state,
+                StatusLine* status);
+
+  WatchlistModel* Model() const { return model_; }
+  QTableView* View() const { return view_; }
+  // Adds `code` (six digits; anything else is ignored) and refreshes.
+  void AddCode(const QString& code);
+  // The 自动刷新 interval (0: only on changes).
+  void SetInterval(std::chrono::milliseconds interval);
+  // Starts a refresh now unless one runs; then one follows as soon as it ends.
+  void RefreshNow();
+  bool Refreshing() const { return running_; }
+
+ private:
+  void Apply(const QuoteFetch& fetch, std::chrono::steady_clock::time_point started);
+  void OpenRow(int row);
+  void RemoveSelected();
+  void Schedule();
+
+  QtWindowOps& ops_;
+  Settings settings_;
+  WindowState& state_;
+  StatusLine* status_;
+  WatchlistModel* model_;
+  QTableView* view_;
+  QTimer timer_;
+  std::chrono::milliseconds interval_{0};
+  bool running_ = false;
+  bool again_ = false;  // a refresh was asked for while one ran
+};
+
+}  // namespace tenlevel

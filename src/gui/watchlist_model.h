@@ -1,0 +1,96 @@
+#pragma once
+// The rows of the watchlist: the user's codes in the user's order (or sorted by a column), each
+// with the values of its last quote, coloured by direction (red up and green down, or swapped),
+// a cell flashing briefly when a refresh changes the price, and grey while the values are stale.
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QStringList>
+#include <QTimer>
+#include <array>
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace tenlevel {
+
+// One row's values, ready to show. Texts are UTF-8.
+struct WatchValues {
+  enum class State { kOk, kNoData, kSuspended };
+  State state = State::kOk;
+  QString name, price, change, percent, volume, amount, bid, ask, time;
+  int direction = 0;           // +1 up, -1 down, 0 unchanged (against the previous close)
+  double priceValue = 0;       // what a flash compares
+  std::array<double, 10> sortKey{};  // numeric columns sort by these
+};
+
+class WatchlistModel : public QAbstractTableModel {
+  Q_OBJECT
+
+ public:
+  enum Column { kCode, kName, kPrice, kChange, kPercent, kVolume, kAmount, kBid, kAsk, kTime };
+  static constexpr int kColumns = 10;
+
+  explicit WatchlistModel(QObject* parent = nullptr);
+
+  // The codes in the user's order (not the sorted order). GUI thread, as every call here.
+  QStringList Codes() const;
+  // Appends `code` unless it is listed already; true when it was added.
+  bool Add(const QString& code);
+  // Removes the rows with these indices (any order).
+  void Remove(std::vector<int> rows);
+  // The code of a row; "" out of range.
+  QString CodeAt(int row) const;
+
+  // New values for `code` (rows of other codes keep theirs). A price that changed flashes.
+  void Update(const QString& code, const WatchValues& values);
+  // Marks the values of `code` as stale (its refresh failed) until its next Update.
+  void MarkStale(const QString& code);
+  // Swaps the colours of up and down.
+  void SetRedMeansDown(bool swapped);
+  bool RedMeansDown() const { return redMeansDown_; }
+  // True while the row's values are stale.
+  bool Stale(int row) const;
+  // True while the row's cell flashes.
+  bool Flashing(int row) const;
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  // Sorts by `column`; a refresh keeps the order. A drag back into the user's order ends it.
+  void sort(int column, Qt::SortOrder order) override;
+  int SortColumn() const { return sortColumn_; }
+
+  // Dragging rows reorders the list (the user's order).
+  Qt::DropActions supportedDropActions() const override;
+  QStringList mimeTypes() const override;
+  QMimeData* mimeData(const QModelIndexList& indexes) const override;
+  bool dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int column,
+                    const QModelIndex& parent) override;
+
+ signals:
+  // The user's order or the list changed (to be remembered).
+  void CodesChanged();
+
+ private:
+  struct Entry {
+    QString code;
+    std::optional<WatchValues> values;
+    bool stale = false;
+    int flash = 0;  // +1 or -1 while flashing
+    std::chrono::steady_clock::time_point flashEnds{};
+  };
+  void Resort();
+  void EndFlashes();
+
+  std::vector<Entry> entries_;  // shown order
+  QStringList userOrder_;       // the user's order of the codes
+  int sortColumn_ = -1;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+  bool redMeansDown_ = false;
+  QTimer flashTimer_;
+};
+
+}  // namespace tenlevel
