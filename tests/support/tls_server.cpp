@@ -43,11 +43,13 @@ TlsServer::TlsServer(Handler handler) {
   server_ = std::make_unique<httplib::SSLServer>((directory_ + "/cert.pem").c_str(),
                                                  (directory_ + "/key.pem").c_str());
   if (!server_->is_valid()) return;
-  server_->Get(".*", [this, handler = std::move(handler)](const httplib::Request& request,
-                                                          httplib::Response& response) {
+  auto answer = [this, handler = std::move(handler)](const httplib::Request& request,
+                                                     httplib::Response& response) {
     ++requests_;
     response.set_content(handler(request.target), "text/plain");
-  });
+  };
+  server_->Get(".*", answer);
+  server_->Post(".*", answer);
   port_ = server_->bind_to_any_port("127.0.0.1");
   if (port_ > 0) thread_ = std::thread([this] { server_->listen_after_bind(); });
 }

@@ -19,8 +19,8 @@ namespace tenlevel {
 
 class TlsServer {
  public:
-  // The reply body for a GET of `target` (path and query as sent). Called on the server's
-  // threads; must be thread-safe.
+  // The reply body for a GET or POST of `target` (path and query as sent). Called on the
+  // server's threads; must be thread-safe.
   using Handler = std::function<std::string(const std::string& target)>;
 
   // Makes the CA and the certificate, then listens at a port the OS chooses. Check Ok().
@@ -35,7 +35,7 @@ class TlsServer {
   std::string Url() const;
   // The test CA's certificate (PEM).
   std::string CaFile() const;
-  // GET requests answered so far. Thread-safe.
+  // Requests answered so far. Thread-safe.
   int RequestCount() const { return requests_; }
 
  private:
