@@ -74,7 +74,7 @@ int RunCli(const std::vector<std::string>& args, const Settings& settings, const
     return 2;
   }
 
-  SetWebCaFile(settings.caFile);
+  ApplyWebSettings(settings);
   MemoryWindow window;
   if (options.stderrIsTerminal) {
     // One line, rewritten in place while a list fills, and erased when the fill is through.
