@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   ApplyTheme(app);
   InstallEventLoopHooks();
   Settings settings = LoadSettings();
-  SetWebCaFile(settings.caFile);
+  ApplyWebSettings(settings);
   auto* window = new MainWindow(settings);
   FirstPaint watch(window, [window, batchSeconds] {
     const double ms = MillisSinceLaunch();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/pinyin_initials.h"
 #include "app/text.h"
 
 namespace tenlevel {
@@ -71,7 +72,12 @@ std::vector<CodeSuggestion> CodeBook::Match(std::string_view typed, size_t limit
     std::string name = nameOf(codes[i]);
     if (!taken[i] && !name.empty() && Find(name, key, 1, true) > 0) {
       found.push_back({codes[i], std::move(name)});
+      taken[i] = true;
     }
+  }
+  for (size_t i = 0; i < codes.size() && found.size() < limit; ++i) {
+    std::string name = nameOf(codes[i]);
+    if (!taken[i] && MatchesPinyinInitials(name, key)) found.push_back({codes[i], std::move(name)});
   }
   return found;
 }

@@ -37,9 +37,11 @@ class CodeBook {
   // are ignored.
   void NoteName(std::string_view code, std::string_view name);
 
-  // At most `limit` entries: first those whose code starts with `typed`, then those whose name
-  // contains it (ASCII letters folded); within each, queried codes (latest first) before the
-  // built-in ones in list order. `typed` is trimmed of spaces; empty gives no entries.
+  // At most `limit` entries, each code once: first those whose code starts with `typed`, then
+  // those whose name contains it (ASCII letters folded), then those whose name contains it read by
+  // pinyin initials (MatchesPinyinInitials: "cckj" finds 澄川科技); within each group, queried
+  // codes (latest first) before the built-in ones in list order. `typed` is trimmed of spaces;
+  // empty gives no entries.
   std::vector<CodeSuggestion> Match(std::string_view typed, size_t limit) const;
 
  private:

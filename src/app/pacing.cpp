@@ -46,18 +46,27 @@ void PumpEvents() {
   if (auto hooks = HooksForThisThread(); hooks && hooks->pumpPending) hooks->pumpPending();
 }
 
+std::chrono::milliseconds DelayDuration(long long amount, int unit) {
+  const long long perUnit = MillisecondsPerUnit(unit);
+  if (amount <= 0 || perUnit <= 0) return std::chrono::milliseconds::zero();
+  // Compared by division, so that the product is only formed when it fits.
+  const long long longest = kLongestWait.count();
+  if (amount > longest / perUnit) return kLongestWait;
+  return std::chrono::milliseconds(amount * perUnit);
+}
+
 bool Delay(long long amount, int unit) {
-  long long total = amount * MillisecondsPerUnit(unit);
-  if (total <= 0) return true;
+  const std::chrono::milliseconds total = DelayDuration(amount, unit);
+  if (total.count() == 0) return true;
   auto hooks = HooksForThisThread();
   if (!hooks || !hooks->pumpFor) {
-    SleepFor(std::chrono::milliseconds(total));
+    SleepFor(total);
     return true;
   }
-  // On the window thread: keep dispatching events until the time is up.
+  // On the window thread: keep dispatching events until the time is up or a stop is asked for.
   using Clock = std::chrono::steady_clock;
-  auto deadline = Clock::now() + std::chrono::milliseconds(total);
-  for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
+  auto deadline = Clock::now() + total;
+  for (auto now = Clock::now(); now < deadline && !StopRequested(); now = Clock::now()) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count();
     hooks->pumpFor(static_cast<int>(std::min<long long>(left, 50)));
   }

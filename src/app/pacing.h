@@ -6,6 +6,7 @@
 // any other thread PumpEvents returns at once and Delay only blocks that thread, returning early when
 // the program asks workers to stop.
 
+#include <chrono>
 #include <functional>
 
 namespace tenlevel {
@@ -22,8 +23,13 @@ void SetEventLoopHooks(EventLoopHooks hooks);
 // Dispatches the calling thread's pending window events when it is the window thread.
 void PumpEvents();
 
-// Waits `amount` units; unit 0 = ms, 1 = s, 2 = min, 3 = h, any other value = ms per unit. Always
-// returns true (also when a stop request cuts the wait short).
+// The wait of Delay(amount, unit): `amount` units, where unit 0 = ms, 1 = s, 2 = min, 3 = h and any
+// other value = that many ms per unit; zero when the product is not positive, kLongestWait
+// (worker_context.h) when it is longer. Never overflows. Pure.
+std::chrono::milliseconds DelayDuration(long long amount, int unit);
+
+// Waits DelayDuration(amount, unit). Always returns true (also when a stop request cuts the wait
+// short, which it does at once).
 bool Delay(long long amount, int unit = 0);
 
 }  // namespace tenlevel

@@ -48,6 +48,8 @@ void ApplyConfigText(const std::string& text, Settings& settings) {
     else if (key == "access_key") settings.accessKey = value;
     else if (key == "quote_host") settings.quoteHost = value;
     else if (key == "ca_file") settings.caFile = value;
+    else if (key == "quote_url") settings.quoteUrl = value;
+    else if (key == "proxy") settings.proxy = value;
   }
 }
 
@@ -65,6 +67,8 @@ Settings LoadSettings() {
   if (const char* v = Env("TENLEVEL_ACCESS_KEY")) settings.accessKey = v;
   if (const char* v = Env("TENLEVEL_QUOTE_HOST")) settings.quoteHost = v;
   if (const char* v = Env("TENLEVEL_CA_FILE")) settings.caFile = v;
+  if (const char* v = Env("TENLEVEL_QUOTE_URL")) settings.quoteUrl = v;
+  if (const char* v = Env("TENLEVEL_PROXY")) settings.proxy = v;
   return settings;
 }
 

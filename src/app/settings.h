@@ -11,6 +11,13 @@ struct Settings {
   std::string accessKey;   // never printed, logged or shown
   std::string quoteHost;   // public quote host[:port]
   std::string caFile;      // extra CA bundle for https; empty = the system's
+  // Public quote base URL such as "https://host/"; the lookup appends "list=<symbol>". Empty: the
+  // quote host over http.
+  std::string quoteUrl = {};
+  // Proxy for both request paths: "http://[user:password@]host:port", "socks5h://host:port" and
+  // the other forms libcurl reads; "none" = direct; empty = the standard proxy variables. May hold
+  // credentials: never printed, logged or shown.
+  std::string proxy = {};
 };
 
 // The development access key; the simulated service uses it too by default.

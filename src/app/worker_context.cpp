@@ -1,5 +1,6 @@
 #include "app/worker_context.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 
@@ -38,7 +39,7 @@ bool SleepFor(std::chrono::milliseconds duration) {
     std::condition_variable_any wake;
     std::unique_lock lock(mutex);
     // Only a stop request ends the wait early; the predicate never turns true by itself.
-    wake.wait_for(lock, tCurrentStop, duration, [] { return false; });
+    wake.wait_for(lock, tCurrentStop, std::min(duration, kLongestWait), [] { return false; });
   }
   if (tCurrentStop.stop_requested()) return false;
   SafePoint();

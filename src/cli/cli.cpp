@@ -23,9 +23,10 @@ void Usage(std::ostream& out) {
     std::string left = command.name + " " + command.arguments;
     out << "  " << left << std::string(width + 2 - left.size(), ' ') << command.summary << '\n';
   }
-  out << "\nCODE defaults to 600123. --json prints one JSON object with every control the command\n"
-         "wrote to (the raw reply in 编辑框1 included). Colours are used when stdout is a terminal\n"
-         "and NO_COLOR is unset.\n\nexit codes: 0 the reply was shown, 1 the request failed or the "
+  out << "\nCODE defaults to 600123; quotes without codes asks for the built-in list.\n--json "
+         "prints one JSON object with every control the command wrote to (the raw reply in\n"
+         "编辑框1 included). Colours are used when stdout is a terminal and NO_COLOR is unset.\n\n"
+         "exit codes: 0 the reply was shown, 1 the request failed or the "
          "reply could not be shown, 2 usage error\n";
 }
 
@@ -74,7 +75,7 @@ int RunCli(const std::vector<std::string>& args, const Settings& settings, const
     return 2;
   }
 
-  SetWebCaFile(settings.caFile);
+  ApplyWebSettings(settings);
   MemoryWindow window;
   if (options.stderrIsTerminal) {
     // One line, rewritten in place while a list fills, and erased when the fill is through.
@@ -86,7 +87,8 @@ int RunCli(const std::vector<std::string>& args, const Settings& settings, const
       }
     });
   }
-  CommandRun run{window, settings, std::move(commandArgs), json ? nullptr : &out};
+  CommandRun run{window, settings, std::move(commandArgs), json ? nullptr : &out,
+                 !json && !noColor};
   CommandOutcome outcome = command->run(run);
   if (!outcome.usageError.empty()) {
     err << "tenlevel-cli: " << command->name << ": " << outcome.usageError << "\n";
@@ -107,8 +109,11 @@ int RunCli(const std::vector<std::string>& args, const Settings& settings, const
     out << outcome.extraText;
   }
   if (!outcome.ok) {
-    err << "tenlevel-cli: " << command->name << ": " << ShownServiceUrl(outcome.url) << ": "
-        << GbkToUtf8(outcome.error) << "\n";
+    if (outcome.failures.empty()) outcome.failures.push_back({outcome.url, outcome.error});
+    for (const RequestFailure& failure : outcome.failures) {
+      err << "tenlevel-cli: " << command->name << ": " << ShownServiceUrl(failure.url) << ": "
+          << GbkToUtf8(failure.error) << "\n";
+    }
     return 1;
   }
   return 0;

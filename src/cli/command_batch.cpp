@@ -4,7 +4,6 @@
 
 #include <signal.h>
 
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "app/text.h"
 #include "batch/batch_test.h"
 #include "cli/batch_tally.h"
+#include "cli/code_file.h"
 #include "cli/commands.h"
 #include "queries/service_request.h"
 
@@ -21,7 +21,6 @@ namespace tenlevel {
 namespace {
 
 constexpr size_t kMaxCodes = 1000;  // one worker thread per code
-constexpr std::streamsize kMaxCodeFile = 1 << 20;
 constexpr long long kMaxSeconds = 366LL * 24 * 3600;
 constexpr long kSliceNanos = 100'000'000;  // Ctrl-C and the time limit are seen within this
 
@@ -51,32 +50,16 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, Batch
   return std::nullopt;
 }
 
-// The code file as 编辑框3 text: UTF-8 lines to GBK lines joined by "\r\n".
+// The code file as 编辑框3 text: its lines as GBK lines joined by "\r\n".
 std::optional<std::string> ReadCodes(const std::string& path, std::string& error) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) {
-    error = "cannot read " + path;
-    return std::nullopt;
-  }
-  std::string bytes(kMaxCodeFile + 1, '\0');
-  file.read(bytes.data(), kMaxCodeFile + 1);
-  bytes.resize(static_cast<size_t>(file.gcount()));
-  if (bytes.size() > static_cast<size_t>(kMaxCodeFile)) {
-    error = path + " is larger than 1 MiB";
-    return std::nullopt;
-  }
-  std::string text;
-  size_t count = 0;
-  for (std::string_view line : SplitViews(bytes, "\n")) {
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    text += Utf8ToGbk(line);
-    text += "\r\n";
-    ++count;
-  }
-  if (count == 0 || count > kMaxCodes) {
+  std::optional<std::vector<std::string>> lines = ReadCodeFileLines(path, error);
+  if (!lines) return std::nullopt;
+  if (lines->empty() || lines->size() > kMaxCodes) {
     error = path + " must hold 1 to " + std::to_string(kMaxCodes) + " codes, one per line";
     return std::nullopt;
   }
+  std::string text;
+  for (const std::string& line : *lines) text += line + "\r\n";
   return text;
 }
 

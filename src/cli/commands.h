@@ -21,6 +21,14 @@ struct CommandRun {
   // Where a long-running command prints lines as they come; null when the output must stay one
   // JSON object.
   std::ostream* live = nullptr;
+  // The human output may use ANSI colours (stdout is a terminal, NO_COLOR and --no-color unset).
+  bool colour = false;
+};
+
+// One failed request of a command that sends several.
+struct RequestFailure {
+  std::string url;    // may hold credentials: printed through ShownServiceUrl
+  std::string error;  // GBK
 };
 
 struct CommandOutcome {
@@ -36,6 +44,9 @@ struct CommandOutcome {
   std::string extraJson;
   // Extra human-readable lines printed after the controls (UTF-8).
   std::string extraText;
+  // When not ok and not empty: every failed request, one stderr line each (instead of the line of
+  // `url` and `error`; `error` still goes into --json).
+  std::vector<RequestFailure> failures{};
   // When not empty, the arguments were not usable: this is printed on stderr and the exit code is 2.
   std::string usageError{};
 };
@@ -59,6 +70,7 @@ CliCommand TicksCommand();
 CliCommand PageCommand();
 CliCommand QuoteCommand();
 CliCommand BatchCommand();
+CliCommand QuotesCommand();
 
 // Writes the code argument (or the default "600123") into 编辑框2.
 std::string SeedCode(CommandRun& run, size_t argIndex = 0);

@@ -109,36 +109,52 @@ std::string Pad(const std::string& utf8, size_t width) {
 void RenderList(const MemoryWindow& window, const ControlSpec& entry, bool colour, std::ostream& out) {
   std::vector<std::string> titles;
   for (const auto& column : entry.columns) titles.push_back(GbkText(column.title));
+  std::vector<std::vector<std::string>> cells;
+  for (const auto& row : window.Rows(entry.id)) {
+    auto& converted = cells.emplace_back();
+    for (size_t i = 0; i < row.size() && i < titles.size(); ++i) {
+      converted.push_back(GbkText(row[i]));
+    }
+  }
+  std::vector<std::optional<RowColours>> colours(cells.size());
+  for (const auto& [row, rc] : window.RowColourMap(entry.id)) {
+    if (row >= 0 && static_cast<size_t>(row) < colours.size()) {
+      colours[static_cast<size_t>(row)] = rc;
+    }
+  }
+  RenderTable(titles, cells, colours, colour, out);
+}
+
+}  // namespace
+
+void RenderTable(const std::vector<std::string>& titles,
+                 const std::vector<std::vector<std::string>>& cells,
+                 const std::vector<std::optional<RowColours>>& colours, bool colour,
+                 std::ostream& out) {
   std::vector<size_t> widths;
   for (const auto& title : titles) widths.push_back(DisplayWidth(title));
-  auto rows = window.Rows(entry.id);
-  std::vector<std::vector<std::string>> cells;
-  for (const auto& row : rows) {
-    auto& converted = cells.emplace_back();
+  for (const auto& row : cells) {
     for (size_t i = 0; i < row.size() && i < widths.size(); ++i) {
-      converted.push_back(GbkText(row[i]));
-      widths[i] = std::max(widths[i], DisplayWidth(converted.back()));
+      widths[i] = std::max(widths[i], DisplayWidth(row[i]));
     }
   }
   auto line = [&](const std::vector<std::string>& values) {
     std::string text;
-    for (size_t i = 0; i < values.size(); ++i) text += (i ? "  " : "") + Pad(values[i], widths[i]);
+    for (size_t i = 0; i < values.size() && i < widths.size(); ++i) {
+      text += (i ? "  " : "") + Pad(values[i], widths[i]);
+    }
     return text;
   };
   out << (colour ? "\x1b[1m" : "") << line(titles) << (colour ? kReset : "") << '\n';
-  auto colours = window.RowColourMap(entry.id);
   for (size_t r = 0; r < cells.size(); ++r) {
-    auto it = colours.find(static_cast<int>(r));
-    if (colour && it != colours.end()) {
-      out << Ansi(it->second.text, false) << Ansi(it->second.background, true) << line(cells[r])
+    if (colour && r < colours.size() && colours[r]) {
+      out << Ansi(colours[r]->text, false) << Ansi(colours[r]->background, true) << line(cells[r])
           << kReset << '\n';
     } else {
       out << line(cells[r]) << '\n';
     }
   }
 }
-
-}  // namespace
 
 size_t DisplayWidth(const std::string& utf8) {
   size_t width = 0;

@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
   tenlevel::InstallTranslations(app);
   tenlevel::InstallEventLoopHooks();
   tenlevel::Settings settings = tenlevel::LoadSettings();
-  tenlevel::SetWebCaFile(settings.caFile);
+  tenlevel::ApplyWebSettings(settings);
 
   auto* window = new tenlevel::MainWindow(settings);
   window->show();

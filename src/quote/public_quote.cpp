@@ -68,9 +68,19 @@ std::string QuoteMarketPrefix(std::string_view code) {
   return code.front() == '6' ? "sh" : "sz";
 }
 
+std::string QuoteBaseUrl(const Settings& settings) {
+  std::string base = settings.quoteUrl;
+  // A quote host written as a URL is taken as one rather than put behind a second scheme.
+  if (base.empty() && settings.quoteHost.find("://") != std::string::npos) base = settings.quoteHost;
+  if (base.empty()) return "http://" + settings.quoteHost + "/";
+  const size_t scheme = base.find("://");
+  const size_t authority = scheme == std::string::npos ? 0 : scheme + 3;
+  if (base.find('/', authority) == std::string::npos) base += '/';
+  return base;
+}
+
 std::string PublicQuoteUrl(std::string_view code, const Settings& settings) {
-  return "http://" + settings.quoteHost + "/list=" + QuoteMarketPrefix(code) +
-         EncodePathText(code);
+  return QuoteBaseUrl(settings) + "list=" + QuoteMarketPrefix(code) + EncodePathText(code);
 }
 
 std::optional<std::string> QuoteChangeText(std::string_view previousClose,

@@ -46,9 +46,14 @@ struct QuoteValues {
 // Pure.
 std::string QuoteMarketPrefix(std::string_view code);
 
-// The lookup's URL: "http://" + settings.quoteHost + "/list=" + QuoteMarketPrefix(code) + the
-// code, each code byte outside 0-9 A-Z a-z - . _ ~ percent-encoded so that no code can reach
-// another path, query or host (a six-digit code stays as it is). Pure.
+// The base the lookup's URL starts from: settings.quoteUrl, with a "/" added when it names no path
+// ("https://host" gives "https://host/"); without one, "http://" + settings.quoteHost + "/" (a
+// quote host that is written as a URL, "https://host:443", is taken as the base URL). Pure.
+std::string QuoteBaseUrl(const Settings& settings);
+
+// The lookup's URL: QuoteBaseUrl + "list=" + QuoteMarketPrefix(code) + the code, each code byte
+// outside 0-9 A-Z a-z - . _ ~ percent-encoded so that no code can reach another path, query or
+// host (a six-digit code stays as it is). Pure.
 std::string PublicQuoteUrl(std::string_view code, const Settings& settings);
 
 // The change text of a quote: the change of `price` against `previousClose` in percent, rounded to
@@ -62,7 +67,9 @@ std::optional<std::string> QuoteChangeText(std::string_view previousClose, std::
 // returns true. Pure apart from the outputs.
 bool ReadQuoteReply(std::string_view reply, std::string& code, const QuoteOutputs& outputs);
 
-// Looks up `code` with a GET of PublicQuoteUrl (15-second time-outs, reply taken as GBK text).
+// Looks up `code` with a GET of PublicQuoteUrl (15-second time-outs, reply taken as GBK text),
+// over http or https (certificates verified, redirects followed but never from https to http),
+// through the proxy the web settings choose (ChooseProxy). LastWebOutcome() tells how it went.
 // Writes marketPrefix first when the code is not empty. Returns ReadQuoteReply's verdict on the
 // reply: false (no other output written, `code` unchanged) when the endpoint cannot be reached or
 // the reply holds no usable line. `session` (may be null; the caller keeps it) lets many lookups

@@ -6,13 +6,16 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/text.h"
 #include "web/curl_transfer.h"
 #include "web/decodings.h"
+#include "web/proxy_route.h"
 #include "web/request_session.h"
+#include "web/url.h"
 #include "web/web_request.h"
 
 namespace tenlevel {
@@ -180,6 +183,12 @@ std::string ComWebRequest(std::string_view url, int method, std::string_view pos
                           int proxyCredentialTarget, RequestSession* requestObject,
                           std::string* responseBytes, ResponseDecoding decoding) {
   InitCurlOnce();
+  // A URL that could break a line of the request (the Referer line is made from it) is refused
+  // before any text is composed from it.
+  if (HasLineBreakOrNul(url)) {
+    SetLastWebOutcome(WebOutcome{WebFailure::kUnusableUrl, 0, 0, {}});
+    return {};
+  }
   EasyHandle ownHandle;
   CURL* curl = nullptr;
   if (requestObject != nullptr) {
@@ -200,21 +209,24 @@ std::string ComWebRequest(std::string_view url, int method, std::string_view pos
   std::string ownCookies;
   std::string& cookieText = cookies != nullptr ? *cookies : ownCookies;
 
-  const std::string urlText(url);
+  const std::string urlText = WireUrl(url);
   const bool secure = ToLower(Left(url, 5)) == "https";
+  const std::optional<UrlOrigin> origin = OriginOf(urlText);
+  const ProxyRoute route = ChooseProxy(origin ? origin->scheme : std::string(secure ? "https" : "http"),
+                                       origin ? origin->host : std::string(), proxy);
   CurlReply reply;
   HeaderList headerList = MakeHeaderList(headerText, cookieText);
   bool complete = false;
   SetLastWebOutcome(WebOutcome{WebFailure::kOther, 0, 0, "out of memory"});
   if (headerList) {
-    SetSharedOptions(curl, reply, secure, noRedirect, std::string(proxy));
+    SetSharedOptions(curl, reply, secure, !noRedirect, route);
     curl_easy_setopt(curl, CURLOPT_URL, urlText.c_str());
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
     SetMethodAndBody(curl, method, std::string(postBytes.empty() ? postText : postBytes));
     SetTimeouts(curl, timeoutSeconds);
     SetCredentials(curl, proxy, proxyUser, proxyPassword, proxyCredentialTarget);
     CURLcode result = curl_easy_perform(curl);
-    SetLastWebOutcome(TransferOutcome(curl, result));
+    SetLastWebOutcome(TransferOutcome(curl, result, reply));
     complete = result == CURLE_OK;
   }
   long code = 0;

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "app/worker_context.h"
+#include "web/url.h"
 #include "web/web_request.h"
 
 namespace tenlevel {
@@ -67,17 +69,21 @@ std::string WithoutLineBreaks(std::string_view text) {
   return kept;
 }
 
-void SetSharedOptions(CURL* curl, CurlReply& reply, bool secure, bool noRedirect,
-                      const std::string& proxy) {
+void SetSharedOptions(CURL* curl, CurlReply& reply, bool secure, bool followRedirects,
+                      const ProxyRoute& route) {
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, noRedirect ? 0L : 1L);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROXY, proxy.c_str());  // libcurl keeps its own copy
+  // The route is decided once, by ChooseProxy: libcurl must not read the environment again, so
+  // the proxy is always set ("" is direct) and its own no-proxy list is always empty.
+  curl_easy_setopt(curl, CURLOPT_PROXY, route.proxy.c_str());  // libcurl keeps its own copy
+  curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
   curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  reply.viaProxy = route.viaProxy();
 
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -85,6 +91,8 @@ void SetSharedOptions(CURL* curl, CurlReply& reply, bool secure, bool noRedirect
   std::string caFile = WebCaFile();
   if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
 
+  reply.errorText[0] = '\0';
+  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, reply.errorText);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
@@ -93,13 +101,28 @@ void SetSharedOptions(CURL* curl, CurlReply& reply, bool secure, bool noRedirect
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
 }
 
-WebOutcome TransferOutcome(CURL* curl, CURLcode code) {
+WebOutcome TransferOutcome(CURL* curl, CURLcode code, const CurlReply& reply) {
   long status = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_off_t micros = 0;
   curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &micros);
   int seconds = static_cast<int>(std::max<curl_off_t>(1, (micros + 500000) / 1000000));
-  return OutcomeOfTransfer(code, status, seconds, CurrentStopToken().stop_requested());
+
+  TransferFacts facts;
+  facts.viaProxy = reply.viaProxy;
+  curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &facts.connectStatus);
+  curl_easy_getinfo(curl, CURLINFO_PROXY_ERROR, &facts.proxyError);
+  facts.errorText = reply.errorText;
+  // A redirect libcurl would not follow leaves the refused target as the effective URL.
+  char* effectiveUrl = nullptr;
+  if (code == CURLE_UNSUPPORTED_PROTOCOL && status >= 300 && status < 400 &&
+      curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effectiveUrl) == CURLE_OK &&
+      effectiveUrl != nullptr) {
+    if (std::optional<UrlOrigin> target = OriginOf(effectiveUrl)) {
+      facts.refusedRedirect = target->scheme + "://" + target->HostWithPort();
+    }
+  }
+  return OutcomeOfTransfer(code, status, seconds, CurrentStopToken().stop_requested(), facts);
 }
 
 void CapAnnouncedLength(CURL* curl) {

@@ -45,51 +45,81 @@ std::string WebFailurePhrase(const WebOutcome& outcome) {
   return "request failed";
 }
 
-WebOutcome OutcomeOfTransfer(CURLcode code, long status, int limitSeconds, bool cancelled) {
+WebOutcome OutcomeOfTransfer(CURLcode code, long status, int limitSeconds, bool cancelled,
+                             const TransferFacts& facts) {
   WebOutcome outcome;
   outcome.status = status;
-  switch (code) {
-    case CURLE_OK:
-      return outcome;
-    case CURLE_ABORTED_BY_CALLBACK:
-      outcome.failure = cancelled ? WebFailure::kCancelled : WebFailure::kOther;
-      break;
-    case CURLE_PEER_FAILED_VERIFICATION:
-      outcome.failure = WebFailure::kCertificateUntrusted;
-      break;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-      outcome.failure = WebFailure::kHostNotFound;
-      break;
-    case CURLE_COULDNT_CONNECT:
-      outcome.failure = WebFailure::kConnectionRefused;
-      break;
-    case CURLE_OPERATION_TIMEDOUT:
-      outcome.failure = WebFailure::kTimedOut;
-      outcome.timeoutSeconds = limitSeconds;
-      break;
-    case CURLE_FILESIZE_EXCEEDED:
-    case CURLE_WRITE_ERROR:
-      outcome.failure = WebFailure::kTooLarge;
-      break;
-    case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
-    case CURLE_GOT_NOTHING:
-    case CURLE_SEND_ERROR:
-      outcome.failure = WebFailure::kClosedMidReply;
-      break;
-    case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      outcome.failure = WebFailure::kUnusableUrl;
-      break;
-    case CURLE_TOO_MANY_REDIRECTS:
-      outcome.failure = WebFailure::kRedirectRefused;
-      outcome.detail = "too many redirects";
-      break;
-    default:
-      outcome.failure = WebFailure::kOther;
-      outcome.detail = curl_easy_strerror(code);
-      break;
+  // A proxy that would not open the tunnel fails the transfer with whatever code the closed
+  // tunnel left (a receive error, most often); its CONNECT reply says why.
+  const bool tunnelRefused =
+      facts.connectStatus != 0 && (facts.connectStatus < 200 || facts.connectStatus >= 300);
+  if (code != CURLE_OK && tunnelRefused) {
+    outcome.failure =
+        facts.connectStatus == 407 ? WebFailure::kProxyCredentials : WebFailure::kProxyRefused;
+  } else {
+    switch (code) {
+      case CURLE_OK:
+        // Only a proxy asks for proxy credentials; the reply is its, not the server's.
+        if (facts.viaProxy && status == 407) outcome.failure = WebFailure::kProxyCredentials;
+        return outcome;
+      case CURLE_ABORTED_BY_CALLBACK:
+        outcome.failure = cancelled ? WebFailure::kCancelled : WebFailure::kOther;
+        break;
+      case CURLE_PEER_FAILED_VERIFICATION:
+        // libcurl gives both failures one code; OpenSSL's verify result does not tell them apart
+        // either (a name mismatch reports a generic error), so its message decides.
+        outcome.failure = facts.errorText.find("host name") != std::string::npos
+                              ? WebFailure::kCertificateName
+                              : WebFailure::kCertificateUntrusted;
+        break;
+      case CURLE_COULDNT_RESOLVE_HOST:
+        outcome.failure = WebFailure::kHostNotFound;
+        break;
+      case CURLE_COULDNT_RESOLVE_PROXY:
+        outcome.failure = WebFailure::kProxyRefused;
+        break;
+      case CURLE_COULDNT_CONNECT:
+        // Through a proxy the only connection this client makes is the one to the proxy.
+        outcome.failure = facts.viaProxy ? WebFailure::kProxyRefused : WebFailure::kConnectionRefused;
+        break;
+      case CURLE_PROXY:
+        outcome.failure = facts.proxyError == CURLPX_NO_AUTH ||
+                                  facts.proxyError == CURLPX_USER_REJECTED
+                              ? WebFailure::kProxyCredentials
+                              : WebFailure::kProxyRefused;
+        break;
+      case CURLE_OPERATION_TIMEDOUT:
+        outcome.failure = WebFailure::kTimedOut;
+        outcome.timeoutSeconds = limitSeconds;
+        break;
+      case CURLE_FILESIZE_EXCEEDED:
+      case CURLE_WRITE_ERROR:
+        outcome.failure = WebFailure::kTooLarge;
+        break;
+      case CURLE_PARTIAL_FILE:
+      case CURLE_RECV_ERROR:
+      case CURLE_GOT_NOTHING:
+      case CURLE_SEND_ERROR:
+        outcome.failure = WebFailure::kClosedMidReply;
+        break;
+      case CURLE_UNSUPPORTED_PROTOCOL:
+        // Either the URL's own scheme or, when a redirect named one, the redirect's.
+        if (!facts.refusedRedirect.empty()) {
+          outcome.failure = WebFailure::kRedirectRefused;
+          outcome.detail = facts.refusedRedirect;
+          break;
+        }
+        outcome.failure = WebFailure::kUnusableUrl;
+        break;
+      case CURLE_URL_MALFORMAT:
+        outcome.failure = WebFailure::kUnusableUrl;
+        break;
+      default:
+        outcome.failure = WebFailure::kOther;
+        // A fixed text per code: libcurl's error buffer can name hosts and proxies.
+        outcome.detail = curl_easy_strerror(code);
+        break;
+    }
   }
   if (cancelled) outcome.failure = WebFailure::kCancelled;
   return outcome;

@@ -16,22 +16,24 @@ enum class WebFailure {
   kCancelled,             // the calling worker was asked to stop
   kCertificateUntrusted,  // the server's certificate chain is not trusted
   kCertificateName,       // the certificate does not name the host
-  kHostNotFound,          // the host (or the proxy's host) name did not resolve
+  kHostNotFound,          // the host name did not resolve
   kConnectionRefused,     // nothing accepted the connection
   kTimedOut,              // a time limit ran out (timeoutSeconds says which)
   kTooLarge,              // the reply was over kMaxReplyBytes
   kClosedMidReply,        // the peer closed or reset the connection before the reply was whole
-  kProxyRefused,          // the proxy did not connect us
-  kProxyCredentials,      // the proxy wants credentials (407)
-  kRedirectRefused,       // a redirect to another host (detail) or from https to http
-  kOther,                 // anything else (detail holds libcurl's text)
+  kProxyRefused,          // the proxy could not be reached, or would not connect us
+  kProxyCredentials,      // the proxy wants credentials, or other ones (407)
+  kRedirectRefused,       // a redirect to another origin or from https to http (detail: target)
+  kOther,                 // anything else (detail holds a fixed text, such as libcurl's)
 };
 
 struct WebOutcome {
   WebFailure failure = WebFailure::kNone;
   long status = 0;          // HTTP status of the last response; 0 when none arrived
   int timeoutSeconds = 0;   // kTimedOut: the limit that ran out, in whole seconds (at least 1)
-  std::string detail;       // kRedirectRefused: the target host; kOther: libcurl's error text
+  // kRedirectRefused: the target's "host:port" ("scheme://host:port" when the scheme would change);
+  // kOther: a fixed description. Never holds a credential.
+  std::string detail;
 
   // A complete reply with a 2xx status.
   bool Succeeded() const { return failure == WebFailure::kNone && status >= 200 && status < 300; }
@@ -44,10 +46,27 @@ struct WebOutcome {
 // complete reply outside 2xx, and "" for a 2xx reply. Never holds a credential. Pure.
 std::string WebFailurePhrase(const WebOutcome& outcome);
 
+// What libcurl tells of a finished transfer beside its result code and status.
+struct TransferFacts {
+  bool viaProxy = false;   // the request was sent to a proxy (ChooseProxy)
+  long connectStatus = 0;  // the proxy's reply to CONNECT (CURLINFO_HTTP_CONNECTCODE); 0: none
+  long proxyError = 0;     // CURLINFO_PROXY_ERROR, a CURLproxycode
+  std::string errorText;   // libcurl's error buffer: it alone tells a name mismatch from the rest
+  std::string refusedRedirect;  // a redirect libcurl would not follow: WebOutcome::detail's form
+};
+
 // The outcome of a finished libcurl transfer: `code` is curl_easy_perform's result, `status` the
 // last response's status (0 for none), `limitSeconds` the limit a time-out hit. The one place
-// where libcurl's results become failure classes. Pure.
-WebOutcome OutcomeOfTransfer(CURLcode code, long status, int limitSeconds, bool cancelled);
+// where libcurl's results become failure classes:
+// - a proxy that cannot be resolved or reached, or answers CONNECT with other than 2xx:
+//   kProxyRefused; a 407 from the proxy (to CONNECT or to a request sent through it):
+//   kProxyCredentials;
+// - a failed certificate check: kCertificateName when the certificate does not name the host,
+//   kCertificateUntrusted otherwise (unknown authority, expired, self-signed);
+// - a redirect to a scheme that is not allowed: kRedirectRefused.
+// Pure.
+WebOutcome OutcomeOfTransfer(CURLcode code, long status, int limitSeconds, bool cancelled,
+                             const TransferFacts& facts = {});
 
 // The outcome of the calling thread's last WebRequest or ComWebRequest (kNone with status 0
 // before the first). Thread-local: each thread sees its own.

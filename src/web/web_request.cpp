@@ -5,23 +5,31 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "app/text.h"
 #include "web/curl_transfer.h"
+#include "web/proxy_route.h"
+#include "web/url.h"
 #include "web/web_outcome.h"
 
 namespace tenlevel {
 namespace {
 
 constexpr char kDefaultAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
+constexpr int kMaxRedirects = 10;
 std::mutex timeoutsMutex;
 WebTimeouts timeouts;
 
 std::mutex caFileMutex;
 std::string caFilePath;
+
+std::mutex proxyMutex;
+std::string proxySetting;
 
 struct UrlDeleter {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
@@ -29,11 +37,12 @@ struct UrlDeleter {
 using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 
 // The location to connect to, built from the parsed parts rather than from the URL text so that
-// the host, port and path are exactly the derived ones. Null when libcurl rejects a part.
+// the host, port and path are exactly the derived ones, the path and query in their wire form.
+// Null when libcurl rejects a part.
 UrlHandle MakeLocation(const ParsedUrl& target) {
   UrlHandle location(curl_url());
   if (!location) return nullptr;
-  std::string path = target.path;
+  std::string path = RequestTargetOf(target.path);
   std::string query;
   size_t question = path.find('?');
   if (question != std::string::npos) {
@@ -53,6 +62,15 @@ UrlHandle MakeLocation(const ParsedUrl& target) {
     ok = curl_url_set(location.get(), CURLUPART_QUERY, query.c_str(), 0) == CURLUE_OK;
   }
   return ok ? std::move(location) : nullptr;
+}
+
+// The whole URL `location` stands for; "" when libcurl cannot write it.
+std::string UrlText(CURLU* location) {
+  char* text = nullptr;
+  if (curl_url_get(location, CURLUPART_URL, &text, 0) != CURLUE_OK || text == nullptr) return {};
+  std::string copy(text);
+  curl_free(text);
+  return copy;
 }
 
 // The agent: the value of a "User-Agent:" line of `headers` (any letter case), else the default.
@@ -96,20 +114,15 @@ HeaderList MakeHeaderList(const std::string& headers) {
   return list;
 }
 
-// Runs the transfer and records its outcome; true when a complete reply arrived.
-bool Perform(CURL* curl, int method, const std::string& body, bool secure, bool noRedirect,
-             std::string_view proxy, const std::string& agent, curl_slist* headerList,
-             CurlReply& reply) {
-  SetSharedOptions(curl, reply, secure, noRedirect, std::string(proxy));
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());  // unused when a User-Agent line exists
-  const WebTimeouts limits = CurrentWebTimeouts();
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
-                   std::max(1L, static_cast<long>((limits.idle.count() + 999) / 1000)));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total.count()));
+// The method a redirect leaves: 303 turns every method but HEAD into GET, and 301 and 302 turn a
+// POST into GET, as user agents do; 307 and 308 keep the method and its body.
+int MethodAfterRedirect(int method, long status) {
+  if (status == 303 && method != 2) return 0;
+  if ((status == 301 || status == 302) && method == 1) return 0;
+  return method;
+}
 
+void SetMethod(CURL* curl, int method, const std::string& body) {
   switch (method) {
     case 1:
       curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
@@ -124,9 +137,62 @@ bool Perform(CURL* curl, int method, const std::string& body, bool secure, bool 
       break;
   }
   if (method != 2) CapAnnouncedLength(curl);
-  CURLcode code = curl_easy_perform(curl);
-  SetLastWebOutcome(TransferOutcome(curl, code));
-  return code == CURLE_OK;
+}
+
+// Runs the transfer and records its outcome; true when a complete reply arrived.
+//
+// Redirects are followed here, not by libcurl: only a target of the same scheme, host and port is
+// requested, so the body (with the access key) and the cookies never reach another origin. A
+// redirect elsewhere ends the request with kRedirectRefused before anything is sent there.
+bool Perform(CURL* curl, CURLU* location, int method, const std::string& body, bool secure,
+             bool noRedirect, const ProxyRoute& route, const std::string& agent,
+             curl_slist* headerList, CurlReply& reply) {
+  SetSharedOptions(curl, reply, secure, false, route);
+  curl_easy_setopt(curl, CURLOPT_CURLU, location);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());  // unused when a User-Agent line exists
+  const WebTimeouts limits = CurrentWebTimeouts();
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
+                   std::max(1L, static_cast<long>((limits.idle.count() + 999) / 1000)));
+  SetMethod(curl, method, body);
+
+  // The total limit covers the whole chain of redirects, so each hop gets what is left of it.
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + limits.total;
+  for (int redirects = 0;; ++redirects) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(left.count())));
+    const CURLcode code = curl_easy_perform(curl);
+    WebOutcome outcome = TransferOutcome(curl, code, reply);
+    char* next = nullptr;
+    if (code == CURLE_OK && !noRedirect && outcome.status >= 300 && outcome.status < 400) {
+      curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
+    }
+    if (next == nullptr) {
+      SetLastWebOutcome(std::move(outcome));
+      return code == CURLE_OK;
+    }
+    const std::optional<UrlOrigin> from = OriginOf(UrlText(location));
+    const std::optional<UrlOrigin> to = OriginOf(next);
+    if (!from || !to || *from != *to) {
+      outcome.failure = WebFailure::kRedirectRefused;
+      outcome.detail = !to                           ? std::string("an unusable URL")
+                       : from && from->scheme != to->scheme
+                           ? to->scheme + "://" + to->HostWithPort()
+                           : to->HostWithPort();
+      SetLastWebOutcome(std::move(outcome));
+      return false;
+    }
+    if (redirects == kMaxRedirects || curl_url_set(location, CURLUPART_URL, next, 0) != CURLUE_OK) {
+      SetLastWebOutcome(WebOutcome{WebFailure::kOther, outcome.status, 0, "too many redirects"});
+      return false;
+    }
+    const int nextMethod = MethodAfterRedirect(method, outcome.status);
+    if (nextMethod != method) SetMethod(curl, nextMethod, body);
+    method = nextMethod;
+  }
 }
 
 }  // namespace
@@ -151,27 +217,49 @@ std::string WebCaFile() {
   return caFilePath;
 }
 
+void SetWebProxy(const std::string& proxy) {
+  std::lock_guard<std::mutex> lock(proxyMutex);
+  proxySetting = proxy;
+}
+
+std::string WebProxy() {
+  std::lock_guard<std::mutex> lock(proxyMutex);
+  return proxySetting;
+}
+
+void ApplyWebSettings(const Settings& settings) {
+  SetWebCaFile(settings.caFile);
+  SetWebProxy(settings.proxy);
+}
+
 std::string WebRequest(std::string_view url, int method, std::string_view postText,
                        std::string* cookies, std::string* receivedCookies, std::string* headers,
                        std::string* responseHeaders, bool noRedirect, std::string* postBytes,
                        std::string_view proxy) {
   InitCurlOnce();
   if (method < 0 || method > 2) method = 0;
-  ParsedUrl target = ParseRequestUrl(url);
 
-  // Until the request can be made, the caller's variables stay as they are.
+  // Until the request can be made, the caller's variables stay as they are. A URL that could
+  // break a line of the request is refused before any text is composed from it.
+  if (HasLineBreakOrNul(url)) {
+    SetLastWebOutcome(WebOutcome{WebFailure::kUnusableUrl, 0, 0, {}});
+    return {};
+  }
+  ParsedUrl target = ParseRequestUrl(url);
   UrlHandle location = MakeLocation(target);
   EasyHandle curl(curl_easy_init());
   if (!location || !curl) {
-    SetLastWebOutcome(WebOutcome{location ? WebFailure::kOther : WebFailure::kUnusableUrl, 0, 0, {}});
+    SetLastWebOutcome(location ? WebOutcome{WebFailure::kOther, 0, 0, "out of memory"}
+                               : WebOutcome{WebFailure::kUnusableUrl, 0, 0, {}});
     return {};
   }
-  curl_easy_setopt(curl.get(), CURLOPT_CURLU, location.get());
 
   std::string ownHeaders;
   std::string& headerText = headers != nullptr ? *headers : ownHeaders;
   std::string agent = AgentFrom(headerText);
-  AppendDefaultHeaders(headerText, url, cookies != nullptr ? *cookies : std::string());
+  // A cookie value cannot end its line: CR, LF and NUL bytes are dropped from the line sent.
+  AppendDefaultHeaders(headerText, url,
+                       cookies != nullptr ? WithoutLineBreaks(*cookies) : std::string());
 
   std::string ownBody;
   std::string& body = postBytes != nullptr ? *postBytes : ownBody;
@@ -180,8 +268,9 @@ std::string WebRequest(std::string_view url, int method, std::string_view postTe
   CurlReply reply;
   HeaderList headerList = MakeHeaderList(headerText);
   if (!headerList) SetLastWebOutcome(WebOutcome{WebFailure::kOther, 0, 0, "out of memory"});
-  bool complete = headerList && Perform(curl.get(), method, body, target.secure, noRedirect, proxy,
-                                        agent, headerList.get(), reply);
+  const ProxyRoute route = ChooseProxy(target.secure ? "https" : "http", target.host, proxy);
+  bool complete = headerList && Perform(curl.get(), location.get(), method, body, target.secure,
+                                        noRedirect, route, agent, headerList.get(), reply);
 
   // A failed transfer counts as one without a header block: no reply headers, no cookies.
   std::string block = complete ? NormaliseSetCookie(reply.headerBlock) : std::string();

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/settings.h"
+
 namespace tenlevel {
 
 inline constexpr size_t kMaxReplyBytes = 16u * 1024u * 1024u;
@@ -36,6 +38,15 @@ WebTimeouts CurrentWebTimeouts();
 // Thread-safe; call it at start.
 void SetWebCaFile(const std::string& path);
 std::string WebCaFile();
+
+// Sets the proxy setting both request paths follow (ChooseProxy in proxy_route.h): a proxy URL,
+// "none" for direct connections, or empty for the standard proxy variables. The text may hold
+// credentials; it is never printed or logged. Thread-safe; call it at start.
+void SetWebProxy(const std::string& proxy);
+std::string WebProxy();
+
+// Applies the web settings of `settings` (CA file, proxy) to every later request. Thread-safe.
+void ApplyWebSettings(const Settings& settings);
 
 // The four derivations of a request URL.
 struct ParsedUrl {

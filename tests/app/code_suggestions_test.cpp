@@ -60,5 +60,21 @@ TEST(CodeSuggestions, MatchesPrefixesThenNamesQueriedFirst) {
   EXPECT_TRUE(book.Match("\xBD\xB0", 10).empty());
 }
 
+TEST(CodeSuggestions, PinyinInitialsComeAfterCodesAndNames) {
+  CodeBook book("600123\r\n000001\r\n000002\r\n300750");
+  book.NoteName("600123", "澄川科技");
+  book.NoteName("000001", "翠岭电子");
+  book.NoteName("000002", "科技cc");
+  book.NoteName("300750", "长江电力");
+  EXPECT_EQ(Codes(book.Match("cckj", 10)), (std::vector<std::string>{"600123"}));
+  EXPECT_EQ(Codes(book.Match(" CLDZ ", 10)), (std::vector<std::string>{"000001"}));
+  EXPECT_EQ(Codes(book.Match("cjdl", 10)), (std::vector<std::string>{"300750"}));
+  // Names holding the letters come before names whose initials hold them; each code once.
+  EXPECT_EQ(Codes(book.Match("cc", 10)), (std::vector<std::string>{"000002", "600123"}));
+  EXPECT_EQ(Codes(book.Match("kj", 10)), (std::vector<std::string>{"000002", "600123"}));
+  EXPECT_EQ(Codes(book.Match("cc", 1)), (std::vector<std::string>{"000002"}));
+  EXPECT_TRUE(book.Match("xx", 10).empty());
+}
+
 }  // namespace
 }  // namespace tenlevel

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <functional>
 
 #include "app/worker_context.h"
 #include "app/workers.h"
@@ -44,6 +46,62 @@ TEST(Delay, ReturnsEarlyWhenTheWorkerIsAskedToStop) {
   ASSERT_TRUE(workers.WaitIdle(std::chrono::seconds(5)));
   EXPECT_GE(waited.load(), 0);
   EXPECT_LT(waited.load(), 5000);
+}
+
+TEST(Delay, DurationSaturatesInsteadOfOverflowing) {
+  using std::chrono::hours;
+  const struct {
+    long long amount;
+    int unit;
+    milliseconds wait;
+  } cases[] = {
+      {30, 0, milliseconds(30)},
+      {2, 1, milliseconds(2000)},
+      {3, 2, milliseconds(180'000)},
+      {2, 3, hours(2)},
+      {2, 40, milliseconds(80)},
+      {24 * 30, 3, kLongestWait},
+      {24 * 30 + 1, 3, kLongestWait},
+      {INT_MAX, 3, kLongestWait},
+      {LLONG_MAX, 0, kLongestWait},
+      {LLONG_MAX, 3, kLongestWait},
+      {LLONG_MAX, INT_MAX, kLongestWait},
+      {0, 1, milliseconds(0)},
+      {-1, 3, milliseconds(0)},
+      {LLONG_MIN, 3, milliseconds(0)},
+      {5, -2, milliseconds(0)},
+      {LLONG_MAX, INT_MIN, milliseconds(0)},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DelayDuration(c.amount, c.unit), c.wait) << c.amount << " unit " << c.unit;
+  }
+}
+
+TEST(Delay, LongestWaitsStillEndAtOnceOnAStop) {
+  const struct {
+    const char* name;
+    std::function<void()> wait;
+  } cases[] = {
+      {"Delay(INT_MAX, 3)", [] { Delay(INT_MAX, 3); }},
+      {"Delay(LLONG_MAX, 0)", [] { Delay(LLONG_MAX, 0); }},
+      {"SleepFor(max)", [] { SleepFor(milliseconds::max()); }},
+  };
+  for (const auto& c : cases) {
+    WorkerSet workers;
+    std::atomic<bool> started{false};
+    std::atomic<bool> returned{false};
+    workers.Start([&] {
+      started = true;
+      c.wait();
+      returned = true;
+    });
+    while (!started) std::this_thread::yield();
+    std::this_thread::sleep_for(milliseconds(20));  // most likely inside the wait by now
+    workers.RequestStop();
+    // The bound only keeps a broken build from hanging; a sound one returns at once.
+    ASSERT_TRUE(workers.WaitIdle(std::chrono::seconds(10))) << c.name;
+    EXPECT_TRUE(returned.load()) << c.name;
+  }
 }
 
 TEST(Delay, OnTheEventThreadKeepsDispatching) {

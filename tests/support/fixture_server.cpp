@@ -88,25 +88,36 @@ std::string FixtureRequest::Header(std::string_view name) const {
   return {};
 }
 
-FixtureServer::FixtureServer(Handler handler) : handler_(std::move(handler)) {
+FixtureServer::FixtureServer(Handler handler, Loopback loopback)
+    : handler_(std::move(handler)), loopback_(loopback) {
   int wake[2];
   if (pipe2(wake, O_CLOEXEC) != 0) return;
   wakeRead_ = wake[0];
   wakeWrite_ = wake[1];
 
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  const bool ipv6 = loopback == Loopback::kIpv6;
+  listener_ = socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (listener_ < 0) return;
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof(address);
-  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+  sockaddr_storage address{};
+  socklen_t length = 0;
+  if (ipv6) {
+    auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+    v6->sin6_family = AF_INET6;
+    v6->sin6_addr = in6addr_loopback;
+    length = sizeof(sockaddr_in6);
+  } else {
+    auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+    v4->sin_family = AF_INET;
+    v4->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    length = sizeof(sockaddr_in);
+  }
+  if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
       listen(listener_, 64) != 0 ||
       getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
     return;
   }
-  port_ = ntohs(address.sin_port);
+  port_ = ntohs(ipv6 ? reinterpret_cast<sockaddr_in6*>(&address)->sin6_port
+                     : reinterpret_cast<sockaddr_in*>(&address)->sin_port);
   acceptThread_ = std::thread([this] { AcceptLoop(); });
 }
 
@@ -124,7 +135,8 @@ FixtureServer::~FixtureServer() {
 }
 
 std::string FixtureServer::BaseUrl() const {
-  return "http://127.0.0.1:" + std::to_string(port_) + "/";
+  const char* host = loopback_ == Loopback::kIpv6 ? "[::1]" : "127.0.0.1";
+  return "http://" + std::string(host) + ":" + std::to_string(port_) + "/";
 }
 
 std::vector<FixtureRequest> FixtureServer::Requests() const {

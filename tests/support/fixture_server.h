@@ -1,5 +1,5 @@
 #pragma once
-// FixtureServer: a small HTTP/1.1 server on 127.0.0.1 for tests.
+// FixtureServer: a small HTTP/1.1 server on 127.0.0.1 (or ::1) for tests.
 //
 // It is written on raw sockets so that a test sees each request exactly as it came over the wire:
 // the request line, the header lines in their order and spelling, and the body bytes. It listens on
@@ -81,8 +81,12 @@ class FixtureServer {
   // thread-safe. An empty handler answers every request with the default FixtureReply.
   using Handler = std::function<FixtureReply(const FixtureRequest&)>;
 
-  // Starts listening on 127.0.0.1 at a port the OS chooses. Check Ok() before use.
-  explicit FixtureServer(Handler handler = {});
+  // The loopback address a server listens on.
+  enum class Loopback { kIpv4, kIpv6 };
+
+  // Starts listening on 127.0.0.1 (or ::1) at a port the OS chooses. Check Ok() before use: it is
+  // false on a machine without that loopback address.
+  explicit FixtureServer(Handler handler = {}, Loopback loopback = Loopback::kIpv4);
   // Stops accepting, wakes every connection (idle keep-alive ones and running faults included) and
   // joins all threads. Never blocks on a client.
   ~FixtureServer();
@@ -92,7 +96,7 @@ class FixtureServer {
   // True when the server is listening.
   bool Ok() const { return port_ != 0; }
   int Port() const { return port_; }
-  // "http://127.0.0.1:PORT/".
+  // "http://127.0.0.1:PORT/" (or "http://[::1]:PORT/").
   std::string BaseUrl() const;
 
   // Copies of the requests received so far, in arrival order. Thread-safe.
@@ -119,6 +123,7 @@ class FixtureServer {
   bool SendAll(int socket, std::string_view bytes) const;
 
   Handler handler_;
+  Loopback loopback_;
   int listener_ = -1;
   int wakeRead_ = -1;  // readable once the server stops; every wait watches it
   int wakeWrite_ = -1;

@@ -1,19 +1,18 @@
 #include "web/com_web_request.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "support/fixture_server.h"
+#include "support/tls_server.h"
 #include "web/request_session.h"
 #include "web/web_request.h"
 
@@ -362,55 +361,15 @@ TEST(ComWebRequestTest, SessionReusesItsConnection) {
   EXPECT_EQ(server.ConnectionCount(), 4);
 }
 
-// An https server on loopback with a self-signed certificate made for 127.0.0.1.
-class TlsFixture {
- public:
-  TlsFixture() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tenlevel-tls-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return;
-    directory_ = pattern;
-    const std::string command =
-        "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
-        "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
-        directory_ + "/key.pem' -out '" + CertificateFile() + "' >/dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) return;
-    server_ = std::make_unique<httplib::SSLServer>(CertificateFile().c_str(),
-                                                   (directory_ + "/key.pem").c_str());
-    if (!server_->is_valid()) return;
-    server_->Get("/", [](const httplib::Request&, httplib::Response& response) {
-      response.set_content("secure", "text/plain");
-    });
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    if (port_ > 0) thread_ = std::thread([this] { server_->listen_after_bind(); });
-  }
-  ~TlsFixture() {
-    if (thread_.joinable()) {
-      server_->stop();
-      thread_.join();
-    }
-    if (!directory_.empty()) std::filesystem::remove_all(directory_);
-  }
-
-  bool Ok() const { return port_ > 0; }
-  std::string Url() const { return "https://127.0.0.1:" + std::to_string(port_) + "/"; }
-  std::string CertificateFile() const { return directory_ + "/cert.pem"; }
-
- private:
-  std::string directory_;
-  std::unique_ptr<httplib::SSLServer> server_;
-  int port_ = 0;
-  std::thread thread_;
-};
-
 TEST(CertificateTest, UnknownAuthorityRefusedUnlessItsCaFileIsSet) {
-  TlsFixture tls;
+  TlsServer tls([](const std::string&) { return "secure"; });
   ASSERT_TRUE(tls.Ok());
   int status = -1;
   EXPECT_EQ(ComWebRequest(tls.Url(), 0, {}, nullptr, nullptr, nullptr, nullptr, &status), "");
   EXPECT_EQ(status, 0);
   EXPECT_EQ(WebRequest(tls.Url()), "");
 
-  SetWebCaFile(tls.CertificateFile());
+  SetWebCaFile(tls.CaFile());
   EXPECT_EQ(ComWebRequest(tls.Url(), 0, {}, nullptr, nullptr, nullptr, nullptr, &status),
             "secure");
   EXPECT_EQ(status, 200);
@@ -418,8 +377,8 @@ TEST(CertificateTest, UnknownAuthorityRefusedUnlessItsCaFileIsSet) {
   SetWebCaFile("");
 
   // The CA file names the certificate, not every name: another host name is still refused.
-  SetWebCaFile(tls.CertificateFile());
-  const std::string otherName = "https://localhost:" + tls.Url().substr(tls.Url().rfind(':') + 1);
+  SetWebCaFile(tls.CaFile());
+  const std::string otherName = "https://localhost:" + std::to_string(tls.Port()) + "/";
   EXPECT_EQ(ComWebRequest(otherName), "");
   SetWebCaFile("");
 }

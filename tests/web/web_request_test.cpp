@@ -251,24 +251,19 @@ TEST(WebRequestTest, ReplyOverTheCapIsAFailure) {
   }
 }
 
-TEST(WebRequestTest, ProxyOnlyWhenGiven) {
+TEST(WebRequestTest, CallersProxyWinsOverTheEnvironment) {
   FixtureServer server([](const FixtureRequest&) { return Ok(); });
   ASSERT_TRUE(server.Ok());
   const std::string proxy = "127.0.0.1:" + std::to_string(server.Port());
 
-  // The host never resolves: only the proxy can answer.
-  EXPECT_EQ(WebRequest("http://tenlevel.invalid/x?y=1", 0, {}, nullptr, nullptr, nullptr, nullptr,
-                       false, nullptr, proxy),
-            "ok");
-  EXPECT_EQ(server.Requests().back().target, "http://tenlevel.invalid/x?y=1");
-
-  // Without one, a proxy named in the environment is not used either.
+  // The host never resolves: only the proxy can answer. The environment's proxy is dead.
   const std::string deadProxy = "http://127.0.0.1:" + std::to_string(ClosedPort());
   setenv("http_proxy", deadProxy.c_str(), 1);
-  std::string result = WebRequest(server.BaseUrl() + "direct");
+  std::string result = WebRequest("http://tenlevel.invalid/x?y=1", 0, {}, nullptr, nullptr,
+                                  nullptr, nullptr, false, nullptr, proxy);
   unsetenv("http_proxy");
   EXPECT_EQ(result, "ok");
-  EXPECT_EQ(server.Requests().back().target, "/direct");
+  EXPECT_EQ(server.Requests().back().target, "http://tenlevel.invalid/x?y=1");
 }
 
 TEST(WebRequestTest, UnreachableHostGivesEmptyResult) {

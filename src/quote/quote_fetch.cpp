@@ -1,0 +1,100 @@
+// FetchQuoteRows: batched "list=" requests of the public quote endpoint on one connection.
+
+#include "quote/quote_fetch.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "app/code_suggestions.h"
+#include "app/worker_context.h"
+#include "quote/public_quote.h"
+#include "web/com_web_request.h"
+#include "web/request_session.h"
+
+namespace tenlevel {
+namespace {
+
+// Sends one batch and returns its rows; fills in the batch's outcome and failure.
+std::vector<QuoteRow> SendBatch(QuoteBatch& batch, RequestSession& session) {
+  std::vector<QuoteRow> rows;
+  if (StopRequested()) {
+    batch.outcome = WebOutcome{};
+    batch.outcome.failure = WebFailure::kCancelled;
+  } else {
+    const std::string reply = ComWebRequest(batch.url, 0, {}, nullptr, nullptr, nullptr, nullptr,
+                                            nullptr, false, {}, {}, 0, {}, {}, 1, &session);
+    batch.outcome = LastWebOutcome();
+    if (batch.outcome.Succeeded()) rows = QuoteRowsOfReply(reply, batch.codes);
+  }
+  if (!batch.outcome.Succeeded()) {
+    batch.failure = WebFailurePhrase(batch.outcome);
+    for (const std::string& code : batch.codes) rows.push_back(QuoteRowOf(code, nullptr));
+    return rows;
+  }
+  const auto lacking = std::count_if(rows.begin(), rows.end(), [](const QuoteRow& row) {
+    return row.state == QuoteState::kFailed;
+  });
+  if (lacking > 0) {
+    batch.failure = "reply lacks " + std::to_string(lacking) + " of " +
+                    std::to_string(batch.codes.size()) + " symbols";
+  }
+  return rows;
+}
+
+}  // namespace
+
+std::string QuoteListUrl(const std::vector<std::string>& codes, const Settings& settings) {
+  if (codes.empty()) return {};
+  std::string url = QuoteBaseUrl(settings) + "list=";
+  for (size_t i = 0; i < codes.size(); ++i) {
+    if (!IsStockCode(codes[i])) return {};
+    if (i > 0) url += ',';
+    url += QuoteMarketPrefix(codes[i]) + codes[i];
+  }
+  return url;
+}
+
+bool QuoteFetch::Answered() const {
+  return refusal.empty() &&
+         std::all_of(batches.begin(), batches.end(),
+                     [](const QuoteBatch& batch) { return batch.failure.empty(); });
+}
+
+QuoteFetch FetchQuoteRows(const std::vector<std::string>& codes, const Settings& settings,
+                          RequestSession* session) {
+  QuoteFetch fetch;
+  for (const std::string& code : codes) {
+    if (!IsStockCode(code)) {
+      fetch.refusal = "not a six-digit code: " + code;
+      return fetch;
+    }
+  }
+  std::vector<std::string> distinct;
+  std::set<std::string> seen;
+  for (const std::string& code : codes) {
+    if (seen.insert(code).second) distinct.push_back(code);
+  }
+  for (size_t first = 0; first < distinct.size(); first += kQuoteSymbolsPerRequest) {
+    const size_t last = std::min(distinct.size(), first + kQuoteSymbolsPerRequest);
+    QuoteBatch& batch = fetch.batches.emplace_back();
+    batch.codes.assign(distinct.begin() + first, distinct.begin() + last);
+    batch.url = QuoteListUrl(batch.codes, settings);
+  }
+
+  std::optional<RequestSession> own;
+  if (session == nullptr && !fetch.batches.empty()) session = &own.emplace();
+  std::map<std::string, QuoteRow> byCode;
+  for (QuoteBatch& batch : fetch.batches) {
+    for (QuoteRow& row : SendBatch(batch, *session)) {
+      std::string code = row.code;
+      byCode.insert_or_assign(std::move(code), std::move(row));
+    }
+  }
+  fetch.rows.reserve(codes.size());
+  for (const std::string& code : codes) fetch.rows.push_back(byCode.at(code));
+  return fetch;
+}
+
+}  // namespace tenlevel
