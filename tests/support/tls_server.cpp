@@ -46,7 +46,10 @@ TlsServer::TlsServer(Handler handler) {
   auto answer = [this, handler = std::move(handler)](const httplib::Request& request,
                                                      httplib::Response& response) {
     ++requests_;
-    response.set_content(handler(request.target), "text/plain");
+    TlsReply reply = handler(request.target);
+    response.status = reply.status;
+    if (!reply.location.empty()) response.set_header("Location", reply.location);
+    response.set_content(reply.body, "text/plain");
   };
   server_->Get(".*", answer);
   server_->Post(".*", answer);

@@ -118,7 +118,7 @@ TEST(ProxyRouteTest, BothPathsTakeTheRouteAndNameItsFailures) {
     reply.body = "ok";
     return reply;
   });
-  TlsServer tls([](const std::string&) { return "ok"; });
+  TlsServer tls([](const std::string&) { return TlsReply{"ok"}; });
   ForwardingProxy open;
   ForwardingProxy guarded("user:s3cret");
   RefusingPort dead;
