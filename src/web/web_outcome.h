@@ -51,8 +51,8 @@ struct TransferFacts {
   bool viaProxy = false;   // the request was sent to a proxy (ChooseProxy)
   long connectStatus = 0;  // the proxy's reply to CONNECT (CURLINFO_HTTP_CONNECTCODE); 0: none
   long proxyError = 0;     // CURLINFO_PROXY_ERROR, a CURLproxycode
-  std::string errorText;   // libcurl's error buffer: it alone tells a name mismatch from the rest
-  std::string refusedRedirect;  // a redirect libcurl would not follow: WebOutcome::detail's form
+  std::string errorText = {};  // libcurl's error buffer: it alone tells a name mismatch apart
+  std::string refusedRedirect = {};  // a redirect libcurl would not follow, in detail's form
 };
 
 // The outcome of a finished libcurl transfer: `code` is curl_easy_perform's result, `status` the

@@ -21,7 +21,7 @@ namespace tenlevel {
 struct TlsReply {
   std::string body;
   int status = 200;
-  std::string location;  // sent as a Location header when not empty
+  std::string location = {};  // sent as a Location header when not empty
 };
 
 class TlsServer {
