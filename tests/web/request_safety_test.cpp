@@ -87,8 +87,12 @@ TEST(RequestSafetyTest, NoTextAddsALine) {
       for (const auto& [name, value] : request.headers) {
         EXPECT_EQ((name + value).find_first_of("\r\n\0"s), std::string::npos) << label;
       }
-      if (!c.cookies.empty()) EXPECT_EQ(request.Header("Cookie"), "a=1X-Evil: 2") << label;
-      if (!c.headers.empty()) EXPECT_EQ(request.Header("X-Probe"), "vX-Evil: 2") << label;
+      if (!c.cookies.empty()) {
+        EXPECT_EQ(request.Header("Cookie"), "a=1X-Evil: 2") << label;
+      }
+      if (!c.headers.empty()) {
+        EXPECT_EQ(request.Header("X-Probe"), "vX-Evil: 2") << label;
+      }
     }
   }
 }
