@@ -36,7 +36,7 @@ std::string WithoutLineBreaks(std::string_view text);
 struct CurlReply {
   std::string headerBlock;  // header lines separated by CRLF, status line first, no final CRLF
   std::string body;
-  bool viaProxy = false;            // set by SetSharedOptions from the route
+  bool viaProxy = false;                 // set by SetSharedOptions from the route
   char errorText[CURL_ERROR_SIZE] = {};  // libcurl's error buffer, set by SetSharedOptions
 };
 

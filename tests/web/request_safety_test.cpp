@@ -104,10 +104,8 @@ TEST(RequestSafetyTest, PathAndQueryGoOnTheWireInOneForm) {
     std::string tail;
     const char* target;
   } cases[] = {
-      {"a b?q=c d", "/a%20b?q=c%20d"},
-      {"\xD6\xD0?n=\xB9\xC9", "/%D6%D0?n=%B9%C9"},
-      {"x?y=%41%zz", "/x?y=%41%25zz"},
-      {"x|y?{z}", "/x%7Cy?%7Bz%7D"},
+      {"a b?q=c d", "/a%20b?q=c%20d"}, {"\xD6\xD0?n=\xB9\xC9", "/%D6%D0?n=%B9%C9"},
+      {"x?y=%41%zz", "/x?y=%41%25zz"}, {"x|y?{z}", "/x%7Cy?%7Bz%7D"},
       {"page#fragment", "/page"},
   };
   for (const Path& path : kPaths) {
