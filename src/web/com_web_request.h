@@ -49,7 +49,8 @@ std::string DecodeReply(std::string_view bytes, ResponseDecoding decoding);
 //   its place; a line whose name is empty or not a header name is skipped; CR and LF bytes left in
 //   a value are dropped.
 // - `cookies` (in/out): sent as a "Cookie" header when not empty (set before the header lines, so
-//   a Cookie line of `headers` replaces it); on return merged with the received ones (MergeCookies).
+//   a Cookie line of `headers` replaces it); on return merged with the received ones
+//   (MergeCookies).
 // - `receivedCookies`, `responseHeaders` (header lines without the status line, separated by CRLF,
 //   "Set-Cookie" spelt so in any letter case), `status` and `responseBytes` (the body exactly as
 //   received) are written on every call.

@@ -149,7 +149,8 @@ bool Perform(CURL* curl, std::string location, int method, const std::string& bo
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + limits.total;
   for (int redirects = 0;; ++redirects) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(left.count())));
     curl_easy_setopt(curl, CURLOPT_URL, location.c_str());  // libcurl keeps its own copy
     const CURLcode code = curl_easy_perform(curl);
@@ -166,7 +167,7 @@ bool Perform(CURL* curl, std::string location, int method, const std::string& bo
     const std::optional<UrlOrigin> to = OriginOf(next);
     if (!from || !to || *from != *to) {
       outcome.failure = WebFailure::kRedirectRefused;
-      outcome.detail = !to                           ? std::string("an unusable URL")
+      outcome.detail = !to ? std::string("an unusable URL")
                        : from && from->scheme != to->scheme
                            ? to->scheme + "://" + to->HostWithPort()
                            : to->HostWithPort();

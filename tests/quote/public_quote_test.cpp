@@ -1,7 +1,6 @@
 #include "quote/public_quote.h"
 
 #include <gtest/gtest.h>
-
 #include <stdlib.h>
 
 #include <string>
