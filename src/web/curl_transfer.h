@@ -12,6 +12,9 @@
 
 namespace tenlevel {
 
+// The longest chain of redirects either request path follows.
+inline constexpr int kMaxRedirects = 10;
+
 // Runs curl_global_init once per process; call it before making any handle. Thread-safe.
 void InitCurlOnce();
 

@@ -21,7 +21,6 @@ namespace tenlevel {
 namespace {
 
 constexpr char kDefaultAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
-constexpr int kMaxRedirects = 10;
 std::mutex timeoutsMutex;
 WebTimeouts timeouts;
 
