@@ -42,8 +42,8 @@ bool StopRequested();
 // A safe point: parks while the calling thread's pool is paused. Returns at once otherwise.
 void SafePoint();
 
-// The longest single wait of SleepFor and Delay. Longer requests wait this long: a wait of 30 days is
-// as good as for ever to a worker, and the clock's nanosecond arithmetic cannot overflow on it.
+// The longest single wait of SleepFor and Delay. Longer requests wait this long: a wait of 30 days
+// is as good as for ever to a worker, and the clock's nanosecond arithmetic cannot overflow on it.
 inline constexpr std::chrono::milliseconds kLongestWait = std::chrono::hours(24 * 30);
 
 // Sleeps for `duration` (at most kLongestWait; zero or less: no sleep) unless a stop is requested

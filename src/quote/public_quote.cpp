@@ -71,7 +71,8 @@ std::string QuoteMarketPrefix(std::string_view code) {
 std::string QuoteBaseUrl(const Settings& settings) {
   std::string base = settings.quoteUrl;
   // A quote host written as a URL is taken as one rather than put behind a second scheme.
-  if (base.empty() && settings.quoteHost.find("://") != std::string::npos) base = settings.quoteHost;
+  if (base.empty() && settings.quoteHost.find("://") != std::string::npos)
+    base = settings.quoteHost;
   if (base.empty()) return "http://" + settings.quoteHost + "/";
   const size_t scheme = base.find("://");
   const size_t authority = scheme == std::string::npos ? 0 : scheme + 3;

@@ -212,8 +212,9 @@ std::string ComWebRequest(std::string_view url, int method, std::string_view pos
   const std::string urlText = WireUrl(url);
   const bool secure = ToLower(Left(url, 5)) == "https";
   const std::optional<UrlOrigin> origin = OriginOf(urlText);
-  const ProxyRoute route = ChooseProxy(origin ? origin->scheme : std::string(secure ? "https" : "http"),
-                                       origin ? origin->host : std::string(), proxy);
+  const ProxyRoute route =
+      ChooseProxy(origin ? origin->scheme : std::string(secure ? "https" : "http"),
+                  origin ? origin->host : std::string(), proxy);
   CurlReply reply;
   HeaderList headerList = MakeHeaderList(headerText, cookieText);
   bool complete = false;

@@ -5,6 +5,8 @@
 //
 // Server certificates are always verified (with the extra CA file of SetWebCaFile, if any), a reply
 // over kMaxReplyBytes is a failure, and a stop request of the calling worker aborts the transfer.
+// The proxy is the one ChooseProxy (proxy_route.h) picks; how a call went is LastWebOutcome()
+// (web_outcome.h) on the calling thread.
 
 #include <optional>
 #include <string>
@@ -47,11 +49,16 @@ std::string DecodeReply(std::string_view bytes, ResponseDecoding decoding);
 //   its place; a line whose name is empty or not a header name is skipped; CR and LF bytes left in
 //   a value are dropped.
 // - `cookies` (in/out): sent as a "Cookie" header when not empty (set before the header lines, so
-//   a Cookie line of `headers` replaces it); on return merged with the received ones (MergeCookies).
+//   a Cookie line of `headers` replaces it); on return merged with the received ones
+//   (MergeCookies).
 // - `receivedCookies`, `responseHeaders` (header lines without the status line, separated by CRLF,
 //   "Set-Cookie" spelt so in any letter case), `status` and `responseBytes` (the body exactly as
 //   received) are written on every call.
-// - `proxy`: "host:port" of an http proxy, "" for a direct connection. Credentials are used only
+// - `url`: a URL holding a CR, LF or NUL byte is refused (kUnusableUrl) and nothing is changed;
+//   otherwise its path and query go on the wire in RequestTargetOf's form (url.h). Redirects are
+//   followed (unless `noRedirect`) to any host, at most 10, never from https to http.
+// - `proxy`: "host:port" of an http proxy (or a proxy URL); "" follows the proxy setting and the
+//   environment (ChooseProxy). Credentials are used only
 //   when both `proxy` and `proxyUser` are not empty: for the proxy when `proxyCredentialTarget` is
 //   1, for the server when it is 0 (other values: none). They are never logged or reported.
 // - `timeoutSeconds`: StageTimeoutMilliseconds, for connecting and for every wait for reply data;

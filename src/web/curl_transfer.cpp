@@ -14,8 +14,6 @@
 namespace tenlevel {
 namespace {
 
-constexpr long kMaxRedirects = 10;
-
 size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData) {
   auto* reply = static_cast<CurlReply*>(userData);
   size_t length = size * count;
@@ -75,7 +73,7 @@ void SetSharedOptions(CURL* curl, CurlReply& reply, bool secure, bool followRedi
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
   curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
   curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
   // The route is decided once, by ChooseProxy: libcurl must not read the environment again, so

@@ -12,6 +12,9 @@
 
 namespace tenlevel {
 
+// The longest chain of redirects either request path follows.
+inline constexpr int kMaxRedirects = 10;
+
 // Runs curl_global_init once per process; call it before making any handle. Thread-safe.
 void InitCurlOnce();
 
@@ -36,7 +39,7 @@ std::string WithoutLineBreaks(std::string_view text);
 struct CurlReply {
   std::string headerBlock;  // header lines separated by CRLF, status line first, no final CRLF
   std::string body;
-  bool viaProxy = false;            // set by SetSharedOptions from the route
+  bool viaProxy = false;                 // set by SetSharedOptions from the route
   char errorText[CURL_ERROR_SIZE] = {};  // libcurl's error buffer, set by SetSharedOptions
 };
 

@@ -38,9 +38,9 @@ std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags) {
 
 }  // namespace
 
-// The four derivations are written with the text rules on purpose: the host, port and path must come
-// out exactly as those rules cut them, odd URLs included. An IPv6 literal is the one exception: its
-// colons are not a port's, so the host ends at its closing bracket.
+// The four derivations are written with the text rules on purpose: the host, port and path must
+// come out exactly as those rules cut them, odd URLs included. An IPv6 literal is the one
+// exception: its colons are not a port's, so the host ends at its closing bracket.
 ParsedUrl ParseRequestUrl(std::string_view url) {
   ParsedUrl parsed;
   std::string lower = ToLower(url);
@@ -60,7 +60,9 @@ ParsedUrl ParseRequestUrl(std::string_view url) {
   if (bracket != std::string::npos) {
     parsed.host = hostWithPort.substr(0, bracket + 1);
     const bool portGiven = hostWithPort.size() > bracket + 1 && hostWithPort[bracket + 1] == ':';
-    parsed.port = portGiven ? TextToInt(hostWithPort.substr(bracket + 2)) : parsed.secure ? 443 : 80;
+    parsed.port = portGiven       ? TextToInt(hostWithPort.substr(bracket + 2))
+                  : parsed.secure ? 443
+                                  : 80;
   } else {
     int colon = Find(hostWithPort, ":");
     parsed.host = colon == -1 ? hostWithPort : Left(hostWithPort, colon - 1);

@@ -80,13 +80,14 @@ WebOutcome OutcomeOfTransfer(CURLcode code, long status, int limitSeconds, bool 
         break;
       case CURLE_COULDNT_CONNECT:
         // Through a proxy the only connection this client makes is the one to the proxy.
-        outcome.failure = facts.viaProxy ? WebFailure::kProxyRefused : WebFailure::kConnectionRefused;
+        outcome.failure =
+            facts.viaProxy ? WebFailure::kProxyRefused : WebFailure::kConnectionRefused;
         break;
       case CURLE_PROXY:
-        outcome.failure = facts.proxyError == CURLPX_NO_AUTH ||
-                                  facts.proxyError == CURLPX_USER_REJECTED
-                              ? WebFailure::kProxyCredentials
-                              : WebFailure::kProxyRefused;
+        outcome.failure =
+            facts.proxyError == CURLPX_NO_AUTH || facts.proxyError == CURLPX_USER_REJECTED
+                ? WebFailure::kProxyCredentials
+                : WebFailure::kProxyRefused;
         break;
       case CURLE_OPERATION_TIMEDOUT:
         outcome.failure = WebFailure::kTimedOut;

@@ -48,11 +48,11 @@ std::string WebFailurePhrase(const WebOutcome& outcome);
 
 // What libcurl tells of a finished transfer beside its result code and status.
 struct TransferFacts {
-  bool viaProxy = false;   // the request was sent to a proxy (ChooseProxy)
-  long connectStatus = 0;  // the proxy's reply to CONNECT (CURLINFO_HTTP_CONNECTCODE); 0: none
-  long proxyError = 0;     // CURLINFO_PROXY_ERROR, a CURLproxycode
-  std::string errorText;   // libcurl's error buffer: it alone tells a name mismatch from the rest
-  std::string refusedRedirect;  // a redirect libcurl would not follow: WebOutcome::detail's form
+  bool viaProxy = false;       // the request was sent to a proxy (ChooseProxy)
+  long connectStatus = 0;      // the proxy's reply to CONNECT (CURLINFO_HTTP_CONNECTCODE); 0: none
+  long proxyError = 0;         // CURLINFO_PROXY_ERROR, a CURLproxycode
+  std::string errorText = {};  // libcurl's error buffer: it alone tells a name mismatch apart
+  std::string refusedRedirect = {};  // a redirect libcurl would not follow, in detail's form
 };
 
 // The outcome of a finished libcurl transfer: `code` is curl_easy_perform's result, `status` the

@@ -21,7 +21,6 @@ namespace tenlevel {
 namespace {
 
 constexpr char kDefaultAgent[] = "Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
-constexpr int kMaxRedirects = 10;
 std::mutex timeoutsMutex;
 WebTimeouts timeouts;
 
@@ -34,43 +33,31 @@ std::string proxySetting;
 struct UrlDeleter {
   void operator()(CURLU* url) const { curl_url_cleanup(url); }
 };
-using UrlHandle = std::unique_ptr<CURLU, UrlDeleter>;
 
-// The location to connect to, built from the parsed parts rather than from the URL text so that
-// the host, port and path are exactly the derived ones, the path and query in their wire form.
-// Null when libcurl rejects a part.
-UrlHandle MakeLocation(const ParsedUrl& target) {
-  UrlHandle location(curl_url());
-  if (!location) return nullptr;
-  std::string path = RequestTargetOf(target.path);
-  std::string query;
-  size_t question = path.find('?');
-  if (question != std::string::npos) {
-    query = path.substr(question + 1);
-    path.resize(question);
-  }
-  bool ok = curl_url_set(location.get(), CURLUPART_SCHEME, target.secure ? "https" : "http", 0) ==
+// The URL to request, built from the parsed parts rather than from the URL text so that the host,
+// port and path are exactly the derived ones: libcurl checks the scheme, host and port as parts (a
+// host holding "@", "/" or a blank is refused, so none can turn into another authority), and the
+// path and query follow in their wire form. nullopt when libcurl rejects a part.
+std::optional<std::string> MakeLocation(const ParsedUrl& target) {
+  std::unique_ptr<CURLU, UrlDeleter> origin(curl_url());
+  if (!origin) return std::nullopt;
+  bool ok = curl_url_set(origin.get(), CURLUPART_SCHEME, target.secure ? "https" : "http", 0) ==
                 CURLUE_OK &&
-            curl_url_set(location.get(), CURLUPART_HOST, target.host.c_str(), 0) == CURLUE_OK &&
-            curl_url_set(location.get(), CURLUPART_PATH, path.c_str(), 0) == CURLUE_OK;
+            curl_url_set(origin.get(), CURLUPART_HOST, target.host.c_str(), 0) == CURLUE_OK;
   // Port 0 (no number in the port text) means the scheme's default port.
   if (ok && target.port != 0) {
-    ok = curl_url_set(location.get(), CURLUPART_PORT, std::to_string(target.port).c_str(), 0) ==
+    ok = curl_url_set(origin.get(), CURLUPART_PORT, std::to_string(target.port).c_str(), 0) ==
          CURLUE_OK;
   }
-  if (ok && question != std::string::npos) {
-    ok = curl_url_set(location.get(), CURLUPART_QUERY, query.c_str(), 0) == CURLUE_OK;
-  }
-  return ok ? std::move(location) : nullptr;
-}
-
-// The whole URL `location` stands for; "" when libcurl cannot write it.
-std::string UrlText(CURLU* location) {
   char* text = nullptr;
-  if (curl_url_get(location, CURLUPART_URL, &text, 0) != CURLUE_OK || text == nullptr) return {};
-  std::string copy(text);
+  if (!ok || curl_url_get(origin.get(), CURLUPART_URL, &text, 0) != CURLUE_OK || text == nullptr) {
+    return std::nullopt;
+  }
+  std::string location(text);
   curl_free(text);
-  return copy;
+  // The whole URL is handed over as text: setting the path as a part would rewrite its escapes.
+  if (location.ends_with('/')) location.pop_back();
+  return location + RequestTargetOf(target.path);
 }
 
 // The agent: the value of a "User-Agent:" line of `headers` (any letter case), else the default.
@@ -144,11 +131,10 @@ void SetMethod(CURL* curl, int method, const std::string& body) {
 // Redirects are followed here, not by libcurl: only a target of the same scheme, host and port is
 // requested, so the body (with the access key) and the cookies never reach another origin. A
 // redirect elsewhere ends the request with kRedirectRefused before anything is sent there.
-bool Perform(CURL* curl, CURLU* location, int method, const std::string& body, bool secure,
+bool Perform(CURL* curl, std::string location, int method, const std::string& body, bool secure,
              bool noRedirect, const ProxyRoute& route, const std::string& agent,
              curl_slist* headerList, CurlReply& reply) {
   SetSharedOptions(curl, reply, secure, false, route);
-  curl_easy_setopt(curl, CURLOPT_CURLU, location);
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());  // unused when a User-Agent line exists
   const WebTimeouts limits = CurrentWebTimeouts();
@@ -162,8 +148,10 @@ bool Perform(CURL* curl, CURLU* location, int method, const std::string& body, b
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = Clock::now() + limits.total;
   for (int redirects = 0;; ++redirects) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(left.count())));
+    curl_easy_setopt(curl, CURLOPT_URL, location.c_str());  // libcurl keeps its own copy
     const CURLcode code = curl_easy_perform(curl);
     WebOutcome outcome = TransferOutcome(curl, code, reply);
     char* next = nullptr;
@@ -174,21 +162,22 @@ bool Perform(CURL* curl, CURLU* location, int method, const std::string& body, b
       SetLastWebOutcome(std::move(outcome));
       return code == CURLE_OK;
     }
-    const std::optional<UrlOrigin> from = OriginOf(UrlText(location));
+    const std::optional<UrlOrigin> from = OriginOf(location);
     const std::optional<UrlOrigin> to = OriginOf(next);
     if (!from || !to || *from != *to) {
       outcome.failure = WebFailure::kRedirectRefused;
-      outcome.detail = !to                           ? std::string("an unusable URL")
+      outcome.detail = !to ? std::string("an unusable URL")
                        : from && from->scheme != to->scheme
                            ? to->scheme + "://" + to->HostWithPort()
                            : to->HostWithPort();
       SetLastWebOutcome(std::move(outcome));
       return false;
     }
-    if (redirects == kMaxRedirects || curl_url_set(location, CURLUPART_URL, next, 0) != CURLUE_OK) {
+    if (redirects == kMaxRedirects) {
       SetLastWebOutcome(WebOutcome{WebFailure::kOther, outcome.status, 0, "too many redirects"});
       return false;
     }
+    location = next;
     const int nextMethod = MethodAfterRedirect(method, outcome.status);
     if (nextMethod != method) SetMethod(curl, nextMethod, body);
     method = nextMethod;
@@ -246,7 +235,7 @@ std::string WebRequest(std::string_view url, int method, std::string_view postTe
     return {};
   }
   ParsedUrl target = ParseRequestUrl(url);
-  UrlHandle location = MakeLocation(target);
+  std::optional<std::string> location = MakeLocation(target);
   EasyHandle curl(curl_easy_init());
   if (!location || !curl) {
     SetLastWebOutcome(location ? WebOutcome{WebFailure::kOther, 0, 0, "out of memory"}
@@ -269,7 +258,7 @@ std::string WebRequest(std::string_view url, int method, std::string_view postTe
   HeaderList headerList = MakeHeaderList(headerText);
   if (!headerList) SetLastWebOutcome(WebOutcome{WebFailure::kOther, 0, 0, "out of memory"});
   const ProxyRoute route = ChooseProxy(target.secure ? "https" : "http", target.host, proxy);
-  bool complete = headerList && Perform(curl.get(), location.get(), method, body, target.secure,
+  bool complete = headerList && Perform(curl.get(), *location, method, body, target.secure,
                                         noRedirect, route, agent, headerList.get(), reply);
 
   // A failed transfer counts as one without a header block: no reply headers, no cookies.

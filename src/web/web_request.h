@@ -4,8 +4,9 @@
 // Each call uses its own libcurl easy handle. Certificates are verified (with the extra CA file of
 // SetWebCaFile, if any); a reply body over kMaxReplyBytes is a failure; connecting, an idle
 // transfer and the whole request are bounded (WebTimeouts); a stop request of the calling worker
-// (worker_context.h) aborts the transfer, and a pause of its pool parks it. A failed request gives
-// an empty result and is never reported.
+// (worker_context.h) aborts the transfer, and a pause of its pool parks it. The proxy is the one
+// ChooseProxy (proxy_route.h) picks. A failed request gives an empty result; how it went is
+// LastWebOutcome() (web_outcome.h) on the calling thread.
 
 #include <chrono>
 #include <string>
@@ -60,6 +61,15 @@ ParsedUrl ParseRequestUrl(std::string_view url);
 
 // Sends one request. Parameters after `url` follow the table of the web request: a null pointer is
 // an omitted parameter. `method` 0 = GET, 1 = POST, 2 = HEAD (others: GET); HEAD sends no body.
+// - A URL holding a CR, LF or NUL byte is refused (kUnusableUrl) before any text is composed. The
+//   path and query go on the wire in RequestTargetOf's form (url.h).
+// - CR, LF and NUL bytes in `cookies` and inside a line of `headers` are dropped from what is
+//   sent, so no text can add a header line.
+// - Redirects (unless `noRedirect`) are followed to the same scheme, host and port only, at most
+//   10, within the total time limit; 303 (and 301/302 after a POST) continue with GET, 307 and
+//   308 with the same method and body. A redirect anywhere else ends the request with
+//   kRedirectRefused (detail: the target's host:port) and nothing is sent there.
+// - `proxy` ("host:port" or a proxy URL) overrides the proxy setting and the environment.
 // In/out parameters (`cookies`, `headers`, `postBytes`) are changed in the caller's variables; out
 // parameters are written when given. `responseHeaders` receives the last response's header lines
 // separated by CRLF (status line first, no final CRLF). Returns the reply body bytes (possibly

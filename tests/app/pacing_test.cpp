@@ -55,22 +55,14 @@ TEST(Delay, DurationSaturatesInsteadOfOverflowing) {
     int unit;
     milliseconds wait;
   } cases[] = {
-      {30, 0, milliseconds(30)},
-      {2, 1, milliseconds(2000)},
-      {3, 2, milliseconds(180'000)},
-      {2, 3, hours(2)},
-      {2, 40, milliseconds(80)},
-      {24 * 30, 3, kLongestWait},
-      {24 * 30 + 1, 3, kLongestWait},
-      {INT_MAX, 3, kLongestWait},
-      {LLONG_MAX, 0, kLongestWait},
-      {LLONG_MAX, 3, kLongestWait},
-      {LLONG_MAX, INT_MAX, kLongestWait},
-      {0, 1, milliseconds(0)},
-      {-1, 3, milliseconds(0)},
-      {LLONG_MIN, 3, milliseconds(0)},
-      {5, -2, milliseconds(0)},
-      {LLONG_MAX, INT_MIN, milliseconds(0)},
+      {30, 0, milliseconds(30)},          {2, 1, milliseconds(2000)},
+      {3, 2, milliseconds(180'000)},      {2, 3, hours(2)},
+      {2, 40, milliseconds(80)},          {24 * 30, 3, kLongestWait},
+      {24 * 30 + 1, 3, kLongestWait},     {INT_MAX, 3, kLongestWait},
+      {LLONG_MAX, 0, kLongestWait},       {LLONG_MAX, 3, kLongestWait},
+      {LLONG_MAX, INT_MAX, kLongestWait}, {0, 1, milliseconds(0)},
+      {-1, 3, milliseconds(0)},           {LLONG_MIN, 3, milliseconds(0)},
+      {5, -2, milliseconds(0)},           {LLONG_MAX, INT_MIN, milliseconds(0)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(DelayDuration(c.amount, c.unit), c.wait) << c.amount << " unit " << c.unit;

@@ -1,12 +1,17 @@
 #include "quote/public_quote.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
 
 #include "support/fixture_server.h"
+#include "support/forwarding_proxy.h"
+#include "support/tls_server.h"
 #include "web/request_session.h"
+#include "web/web_outcome.h"
+#include "web/web_request.h"
 
 namespace tenlevel {
 namespace {
@@ -192,6 +197,77 @@ TEST(PublicQuoteTest, RequestsTheCodesListAndCannotBeSteered) {
     EXPECT_EQ(PublicQuoteUrl(c.code, settings),
               "http://" + settings.quoteHost + c.target);
   }
+}
+
+TEST(PublicQuoteTest, BaseUrlFromQuoteUrlOrQuoteHost) {
+  const struct {
+    const char* quoteHost;
+    const char* quoteUrl;
+    const char* base;
+  } cases[] = {
+      {"127.0.0.1:8080", "", "http://127.0.0.1:8080/"},
+      {"quotes.example", "", "http://quotes.example/"},
+      {"ignored:1", "https://quotes.example/", "https://quotes.example/"},
+      {"", "https://quotes.example", "https://quotes.example/"},
+      {"", "https://[::1]:8443", "https://[::1]:8443/"},
+      {"", "https://quotes.example/api/", "https://quotes.example/api/"},
+      {"", "https://quotes.example/api?", "https://quotes.example/api?"},
+      {"https://quotes.example:443", "", "https://quotes.example:443/"},
+  };
+  for (const auto& c : cases) {
+    Settings settings{"", "", c.quoteHost, ""};
+    settings.quoteUrl = c.quoteUrl;
+    EXPECT_EQ(QuoteBaseUrl(settings), c.base) << c.quoteHost << " " << c.quoteUrl;
+    EXPECT_EQ(PublicQuoteUrl("600123", settings), std::string(c.base) + "list=sh600123");
+  }
+}
+
+TEST(PublicQuoteTest, HttpsQuoteUrlIsVerifiedWithTheCaFile) {
+  TlsServer tls([](const std::string& target) {
+    return TlsReply{target == "/list=sh600123" ? QuoteReply("sh600123", QuoteFields()) : ""};
+  });
+  ASSERT_TRUE(tls.Ok());
+  Settings settings{"", "", "127.0.0.1:1", ""};
+  settings.quoteUrl = tls.Url();
+  std::string code = "600123";
+  std::string change;
+  QuoteOutputs outputs;
+  outputs.changeText = &change;
+
+  EXPECT_FALSE(PublicQuoteLookup(code, outputs, settings));
+  EXPECT_EQ(WebFailurePhrase(LastWebOutcome()), "certificate not trusted");
+  EXPECT_EQ(tls.RequestCount(), 0);
+
+  SetWebCaFile(tls.CaFile());
+  EXPECT_TRUE(PublicQuoteLookup(code, outputs, settings));
+  SetWebCaFile("");
+  EXPECT_EQ(change, "涨0.7%");
+  EXPECT_EQ(tls.RequestCount(), 1);
+}
+
+TEST(PublicQuoteTest, LookupsTakeTheProxyRoute) {
+  FixtureServer server([](const FixtureRequest&) {
+    FixtureReply reply;
+    reply.body = QuoteReply("sh600123", QuoteFields());
+    return reply;
+  });
+  ForwardingProxy proxy;
+  ASSERT_TRUE(server.Ok() && proxy.Ok());
+  const Settings settings{"", "", "127.0.0.1:" + std::to_string(server.Port()), ""};
+  setenv("http_proxy", proxy.Url().c_str(), 1);
+  RequestSession session;
+  for (RequestSession* shared : {static_cast<RequestSession*>(nullptr), &session}) {
+    std::string code = "600123";
+    EXPECT_TRUE(PublicQuoteLookup(code, {}, settings, shared));
+  }
+  SetWebProxy("none");
+  std::string code = "600123";
+  EXPECT_TRUE(PublicQuoteLookup(code, {}, settings));
+  SetWebProxy("");
+  unsetenv("http_proxy");
+  const std::string url = PublicQuoteUrl("600123", settings);
+  EXPECT_EQ(proxy.Forwarded(), (std::vector<std::string>{url, url}));
+  EXPECT_EQ(server.RequestCount(), 3u);
 }
 
 TEST(PublicQuoteTest, UnreachableEndpointChangesOnlyThePrefix) {

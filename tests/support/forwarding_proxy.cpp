@@ -72,8 +72,8 @@ int ConnectLoopback(std::string host, const std::string& port) {
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = AI_NUMERICSERV;
   addrinfo* found = nullptr;
-  if (getaddrinfo(host == "localhost" ? "127.0.0.1" : host.c_str(), port.c_str(), &hints,
-                  &found) != 0) {
+  if (getaddrinfo(host == "localhost" ? "127.0.0.1" : host.c_str(), port.c_str(), &hints, &found) !=
+      0) {
     return -1;
   }
   int upstream = socket(found->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -224,8 +224,7 @@ void ForwardingProxy::Serve(int client) {
     forwarded_.push_back(target);
   }
   if (method == "CONNECT") {
-    if (SendAll(client, "HTTP/1.1 200 Connection established\r\n\r\n") &&
-        SendAll(upstream, rest)) {
+    if (SendAll(client, "HTTP/1.1 200 Connection established\r\n\r\n") && SendAll(upstream, rest)) {
       Relay(client, upstream);
     }
   } else {

@@ -22,10 +22,13 @@ bool MakeCertificates(const std::string& directory) {
   const std::string commands[] = {
       in + "openssl req -x509" + curve +
           " -days 2 -subj /CN=tenlevel-test-ca -addext basicConstraints=critical,CA:TRUE"
-          " -addext keyUsage=critical,keyCertSign -keyout ca.key -out ca.pem" + quiet,
+          " -addext keyUsage=critical,keyCertSign -keyout ca.key -out ca.pem" +
+          quiet,
       in + "openssl req" + curve + " -subj /CN=127.0.0.1 -keyout key.pem -out leaf.csr" + quiet,
-      in + "openssl x509 -req -in leaf.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2"
-           " -extfile leaf.ext -out cert.pem" + quiet,
+      in +
+          "openssl x509 -req -in leaf.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2"
+          " -extfile leaf.ext -out cert.pem" +
+          quiet,
   };
   for (const std::string& command : commands) {
     if (std::system(command.c_str()) != 0) return false;
@@ -46,7 +49,10 @@ TlsServer::TlsServer(Handler handler) {
   auto answer = [this, handler = std::move(handler)](const httplib::Request& request,
                                                      httplib::Response& response) {
     ++requests_;
-    response.set_content(handler(request.target), "text/plain");
+    TlsReply reply = handler(request.target);
+    response.status = reply.status;
+    if (!reply.location.empty()) response.set_header("Location", reply.location);
+    response.set_content(reply.body, "text/plain");
   };
   server_->Get(".*", answer);
   server_->Post(".*", answer);

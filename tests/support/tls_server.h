@@ -17,11 +17,18 @@ class SSLServer;
 
 namespace tenlevel {
 
+// What a TlsServer answers.
+struct TlsReply {
+  std::string body;
+  int status = 200;
+  std::string location = {};  // sent as a Location header when not empty
+};
+
 class TlsServer {
  public:
-  // The reply body for a GET or POST of `target` (path and query as sent). Called on the
-  // server's threads; must be thread-safe.
-  using Handler = std::function<std::string(const std::string& target)>;
+  // The reply to a GET or POST of `target` (path and query as sent). Called on the server's
+  // threads; must be thread-safe.
+  using Handler = std::function<TlsReply(const std::string& target)>;
 
   // Makes the CA and the certificate, then listens at a port the OS chooses. Check Ok().
   explicit TlsServer(Handler handler);

@@ -362,7 +362,7 @@ TEST(ComWebRequestTest, SessionReusesItsConnection) {
 }
 
 TEST(CertificateTest, UnknownAuthorityRefusedUnlessItsCaFileIsSet) {
-  TlsServer tls([](const std::string&) { return "secure"; });
+  TlsServer tls([](const std::string&) { return TlsReply{"secure"}; });
   ASSERT_TRUE(tls.Ok());
   int status = -1;
   EXPECT_EQ(ComWebRequest(tls.Url(), 0, {}, nullptr, nullptr, nullptr, nullptr, &status), "");

@@ -1,9 +1,10 @@
+#include "web/url.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "web/url.h"
 #include "web/web_request.h"
 
 namespace tenlevel {
@@ -82,8 +83,9 @@ TEST(RequestTargetTest, OneWireFormForPathAndQuery) {
 
 TEST(RequestTargetTest, LineBreaksAndNulAreFound) {
   EXPECT_FALSE(HasLineBreakOrNul("http://h/a?b=1%0D%0A"));
-  for (const std::string& url : {std::string("http://h/\r"), std::string("http://h/\n"),
-                                 std::string("http://h/\0x", 10), std::string("http://h\r\nX: 1/")}) {
+  for (const std::string& url :
+       {std::string("http://h/\r"), std::string("http://h/\n"), std::string("http://h/\0x", 10),
+        std::string("http://h\r\nX: 1/")}) {
     EXPECT_TRUE(HasLineBreakOrNul(url)) << url.size();
   }
 }

@@ -259,8 +259,8 @@ TEST(WebRequestTest, CallersProxyWinsOverTheEnvironment) {
   // The host never resolves: only the proxy can answer. The environment's proxy is dead.
   const std::string deadProxy = "http://127.0.0.1:" + std::to_string(ClosedPort());
   setenv("http_proxy", deadProxy.c_str(), 1);
-  std::string result = WebRequest("http://tenlevel.invalid/x?y=1", 0, {}, nullptr, nullptr,
-                                  nullptr, nullptr, false, nullptr, proxy);
+  std::string result = WebRequest("http://tenlevel.invalid/x?y=1", 0, {}, nullptr, nullptr, nullptr,
+                                  nullptr, false, nullptr, proxy);
   unsetenv("http_proxy");
   EXPECT_EQ(result, "ok");
   EXPECT_EQ(server.Requests().back().target, "http://tenlevel.invalid/x?y=1");

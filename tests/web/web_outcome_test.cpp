@@ -1,0 +1,172 @@
+// One short phrase per failure class, the same on both request paths.
+
+#include "web/web_outcome.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "support/fixture_server.h"
+#include "support/tls_server.h"
+#include "web/com_web_request.h"
+#include "web/web_request.h"
+
+namespace tenlevel {
+namespace {
+
+// The mapping from libcurl's results, including the classes no loopback peer can play (a name
+// that does not resolve would need a DNS server).
+TEST(WebOutcomeTest, LibcurlResultsBecomeClasses) {
+  const struct {
+    const char* name;
+    CURLcode code;
+    long status;
+    TransferFacts facts;
+    bool cancelled;
+    const char* phrase;
+  } cases[] = {
+      {"2xx", CURLE_OK, 204, {}, false, ""},
+      {"status", CURLE_OK, 500, {}, false, "HTTP 500"},
+      {"407 through a proxy", CURLE_OK, 407, {.viaProxy = true}, false, "proxy needs credentials"},
+      {"407 from a server", CURLE_OK, 407, {}, false, "HTTP 407"},
+      {"host", CURLE_COULDNT_RESOLVE_HOST, 0, {}, false, "host not found"},
+      {"proxy host", CURLE_COULDNT_RESOLVE_PROXY, 0, {.viaProxy = true}, false, "proxy refused"},
+      {"refused", CURLE_COULDNT_CONNECT, 0, {}, false, "connection refused"},
+      {"proxy refused", CURLE_COULDNT_CONNECT, 0, {.viaProxy = true}, false, "proxy refused"},
+      {"tunnel 403",
+       CURLE_RECV_ERROR,
+       0,
+       {.viaProxy = true, .connectStatus = 403},
+       false,
+       "proxy refused"},
+      {"tunnel 407",
+       CURLE_RECV_ERROR,
+       0,
+       {.viaProxy = true, .connectStatus = 407},
+       false,
+       "proxy needs credentials"},
+      {"socks credentials",
+       CURLE_PROXY,
+       0,
+       {.viaProxy = true, .proxyError = CURLPX_USER_REJECTED},
+       false,
+       "proxy needs credentials"},
+      {"socks refused",
+       CURLE_PROXY,
+       0,
+       {.viaProxy = true, .proxyError = CURLPX_REPLY_CONNECTION_REFUSED},
+       false,
+       "proxy refused"},
+      {"name",
+       CURLE_PEER_FAILED_VERIFICATION,
+       0,
+       {.errorText = "SSL: no alternative certificate subject name matches target host name 'x'"},
+       false,
+       "certificate name mismatch"},
+      {"authority",
+       CURLE_PEER_FAILED_VERIFICATION,
+       0,
+       {.errorText = "SSL certificate problem: unable to get local issuer certificate"},
+       false,
+       "certificate not trusted"},
+      {"time-out", CURLE_OPERATION_TIMEDOUT, 0, {}, false, "timed out after 30 s"},
+      {"cap", CURLE_FILESIZE_EXCEEDED, 200, {}, false, "reply over 16 MiB"},
+      {"closed", CURLE_PARTIAL_FILE, 200, {}, false, "connection closed mid-reply"},
+      {"downgrade",
+       CURLE_UNSUPPORTED_PROTOCOL,
+       302,
+       {.refusedRedirect = "http://h:80"},
+       false,
+       "redirect to another host refused: http://h:80"},
+      {"scheme", CURLE_UNSUPPORTED_PROTOCOL, 0, {}, false, "unusable URL"},
+      {"loop", CURLE_TOO_MANY_REDIRECTS, 302, {}, false, "Number of redirects hit maximum amount"},
+      {"stop", CURLE_ABORTED_BY_CALLBACK, 0, {}, true, "cancelled"},
+      {"stop beats the rest", CURLE_COULDNT_CONNECT, 0, {}, true, "cancelled"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(WebFailurePhrase(OutcomeOfTransfer(c.code, c.status, 30, c.cancelled, c.facts)),
+              c.phrase)
+        << c.name;
+  }
+}
+
+// Each class against a loopback peer that plays it; both paths must name it alike.
+TEST(WebOutcomeTest, EachPeerFailureIsNamedOnBothPaths) {
+  SetWebTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(1000),
+                  std::chrono::milliseconds(3000), std::chrono::milliseconds(1000)});
+  TlsServer tls([](const std::string&) { return TlsReply{"secure"}; });
+  ASSERT_TRUE(tls.Ok());
+  const std::string tlsPort = std::to_string(tls.Port());
+  const struct {
+    const char* name;
+    FixtureServer::Handler reply;  // empty: a port that refuses
+    std::string url;               // instead of a fixture: a URL of the TLS server
+    bool trustTestCa;
+    const char* phrase;  // null: starts with "timed out after "
+  } cases[] = {
+      {"refused", {}, "", false, "connection refused"},
+      {"untrusted certificate", {}, tls.Url(), false, "certificate not trusted"},
+      {"wrong name", {}, "https://localhost:" + tlsPort + "/", true, "certificate name mismatch"},
+      {"trusted", {}, tls.Url(), true, ""},
+      {"time-out",
+       [](const FixtureRequest&) {
+         FixtureReply reply;
+         reply.fault = FixtureFault::kSilence;
+         return reply;
+       },
+       "", false, nullptr},
+      {"oversize",
+       [](const FixtureRequest&) {
+         FixtureReply reply;
+         reply.body.assign(kMaxReplyBytes + 1, 'x');
+         return reply;
+       },
+       "", false, "reply over 16 MiB"},
+      {"closed mid-reply",
+       [](const FixtureRequest&) {
+         FixtureReply reply;
+         reply.body = "half of this body";
+         reply.fault = FixtureFault::kTruncate;
+         return reply;
+       },
+       "", false, "connection closed mid-reply"},
+      {"HTTP 500",
+       [](const FixtureRequest&) {
+         FixtureReply reply;
+         reply.status = 500;
+         return reply;
+       },
+       "", false, "HTTP 500"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<FixtureServer> server;
+    std::unique_ptr<RefusingPort> refusing;
+    std::string url = c.url;
+    if (url.empty() && c.reply) {
+      server = std::make_unique<FixtureServer>(c.reply);
+      url = server->BaseUrl();
+    } else if (url.empty()) {
+      refusing = std::make_unique<RefusingPort>();
+      url = refusing->BaseUrl();
+    }
+    SetWebCaFile(c.trustTestCa ? tls.CaFile() : "");
+    WebRequest(url, 1, "&a=1");
+    const std::string postPhrase = WebFailurePhrase(LastWebOutcome());
+    ComWebRequest(url, 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, false, {}, {}, 1);
+    const std::string getPhrase = WebFailurePhrase(LastWebOutcome());
+    for (const std::string& phrase : {postPhrase, getPhrase}) {
+      if (c.phrase != nullptr) {
+        EXPECT_EQ(phrase, c.phrase) << c.name;
+      } else {
+        EXPECT_TRUE(phrase.starts_with("timed out after ") && phrase.ends_with(" s")) << phrase;
+      }
+    }
+  }
+  SetWebCaFile("");
+  SetWebTimeouts(WebTimeouts{});
+}
+
+}  // namespace
+}  // namespace tenlevel
