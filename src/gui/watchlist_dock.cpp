@@ -128,8 +128,6 @@ WatchlistDock::WatchlistDock(QMainWindow* window, QtWindowOps& ops, const Settin
     menu->exec(code->mapToGlobal(at));
     delete menu;
   });
-  auto* remove = new QShortcut(QKeySequence::Delete, view_, nullptr, nullptr, Qt::WidgetShortcut);
-  connect(remove, &QShortcut::activated, this, &WatchlistDock::RemoveSelected);
   connect(view_, &QTableView::doubleClicked, this,
           [this](const QModelIndex& index) { OpenRow(index.row()); });
   for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -149,6 +147,7 @@ WatchlistDock::WatchlistDock(QMainWindow* window, QtWindowOps& ops, const Settin
   });
   auto* drop = new QAction(QStringLiteral("删除"), view_);
   drop->setShortcut(QKeySequence::Delete);
+  drop->setShortcutContext(Qt::WidgetShortcut);  // Delete elsewhere in the window is not ours
   connect(drop, &QAction::triggered, this, &WatchlistDock::RemoveSelected);
   view_->addActions({refresh, swap, drop});
 

@@ -67,8 +67,13 @@ int WindowState::TabPage() const {
 void WindowState::SetTabPage(int page) { Write("query/tab", page); }
 
 QStringList WindowState::Watchlist() const {
+  // An INI value with commas reads back as a list; a hand-written one may come either way.
+  const QVariant value = file_.value("watchlist/codes");
+  const QStringList entries = value.typeId() == QMetaType::QStringList
+                                  ? value.toStringList()
+                                  : value.toString().split(QChar(','));
   QStringList codes;
-  for (const QString& entry : file_.value("watchlist/codes").toString().split(QChar(','))) {
+  for (const QString& entry : entries) {
     const QString code = entry.trimmed();
     if (IsCode(code) && !codes.contains(code) && codes.size() < kMaxWatchlist) codes << code;
   }

@@ -29,6 +29,9 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
+// Each test starts from a window that remembers nothing.
+void ForgetWindowState() { QFile::remove(WindowState::DefaultPath()); }
+
 bool WorkersDone() {
   return WaitUntil([] { return ProgramWorkers().Live() == 0; });
 }
@@ -72,6 +75,7 @@ struct QuoteService {
 };
 
 TEST(Workspace, WatchlistAddsRemovesAndOpensCodes) {
+  ForgetWindowState();
   QuoteService quotes;
   quotes.prices = {{"600123", 10.5}, {"000001", 9.5}};
   MainWindow window(quotes.settings);
@@ -119,6 +123,7 @@ TEST(Workspace, WatchlistAddsRemovesAndOpensCodes) {
 }
 
 TEST(Workspace, ARefreshKeepsTheSortAndTheSelectionAndAFailureKeepsTheValues) {
+  ForgetWindowState();
   QuoteService quotes;
   quotes.prices = {{"600100", 10.1}, {"600200", 10.2}, {"600300", 10.3}};
   MainWindow window(quotes.settings);
@@ -163,6 +168,7 @@ TEST(Workspace, ARefreshKeepsTheSortAndTheSelectionAndAFailureKeepsTheValues) {
 }
 
 TEST(Workspace, PanesGrowWithTheWindowAndKeepTheFormAtItsSize) {
+  ForgetWindowState();
   MainWindow window(Settings{"http://127.0.0.1:1/", "k", "", ""});
   window.show();
   QApplication::processEvents();
@@ -181,6 +187,7 @@ TEST(Workspace, PanesGrowWithTheWindowAndKeepTheFormAtItsSize) {
 }
 
 TEST(Workspace, TheWindowRemembersAndForgivesADamagedFile) {
+  ForgetWindowState();
   {
     MainWindow window(Settings{"http://127.0.0.1:1/", "k", "", ""});
     window.show();
