@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScreen>
 #include <QMenu>
 #include <QShortcut>
 #include <QTableView>
@@ -12,6 +13,7 @@
 #include <charconv>
 
 #include "app/gbk.h"
+#include "app/window_layout.h"
 #include "gui/control_factory.h"
 #include "gui/qt_window_ops.h"
 #include "gui/status_line.h"
@@ -58,6 +60,9 @@ WatchValues ValuesOf(const QuoteRow& row) {
                     0};
   return values;
 }
+
+// Room for the ten columns without scrolling.
+constexpr int kPreferredWidth = 640;
 
 QString ClockNow() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
 
@@ -111,8 +116,18 @@ WatchlistDock::WatchlistDock(QMainWindow* window, QtWindowOps& ops, const Settin
   QAction* toggle = toggleViewAction();
   toggle->setShortcut(QKeySequence(Qt::Key_F9));
   window->addAction(toggle);
-  connect(toggle, &QAction::toggled, this, [this](bool shown) {
-    if (shown) RefreshNow();
+  connect(toggle, &QAction::toggled, this, [this, window](bool shown) {
+    if (!shown) return;
+    // Shown beside a form that never shrinks: the window grows to make room, as far as the
+    // screen allows.
+    if (!window->isMaximized() && !window->isFullScreen() && !isFloating()) {
+      const int want = kFormWidth + kPreferredWidth;
+      const int room = window->screen() ? window->screen()->availableGeometry().width() : want;
+      if (window->width() < want) window->resize(std::min(want, room), window->height());
+      window->resizeDocks({this}, {std::max(kPreferredWidth / 2, window->width() - kFormWidth)},
+                          Qt::Horizontal);
+    }
+    RefreshNow();
   });
   auto* code = qobject_cast<QLineEdit*>(ops.Widget(Control::编辑框2));
   auto addTyped = [this, code] { AddCode(code->text().trimmed()); };

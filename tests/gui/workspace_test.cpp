@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -102,6 +103,15 @@ TEST(Workspace, WatchlistAddsRemovesAndOpensCodes) {
   EXPECT_EQ(model->index(0, WatchlistModel::kPercent).data().toString(), "+5.00%");
   EXPECT_EQ(model->index(0, WatchlistModel::kPercent).data(Qt::ForegroundRole).value<QColor>().red(),
             0xD0);  // up in red
+
+  // Dragging a row above another reorders the list; the order is remembered.
+  std::unique_ptr<QMimeData> dragged(model->mimeData({model->index(2, 0)}));
+  model->dropMimeData(dragged.get(), Qt::MoveAction, 0, 0, {});
+  EXPECT_EQ(model->Codes(), (QStringList{"999999", "600123", "000001"}));
+  EXPECT_EQ(WindowState().Watchlist(), model->Codes());
+  dragged.reset(model->mimeData({model->index(0, 0)}));
+  model->dropMimeData(dragged.get(), Qt::MoveAction, -1, -1, {});  // below the last row
+  ASSERT_EQ(model->Codes(), (QStringList{"600123", "000001", "999999"}));
 
   // Delete removes the selected row; a double click opens a code in the form.
   QTableView* view = dock->View();
