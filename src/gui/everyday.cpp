@@ -122,13 +122,13 @@ EverydayParts InstallEverydayUse(QWidget* window, QBoxLayout* strip, QtWindowOps
   auto* refresh = new LiveRefresh(window, ops);
   AddRefreshChoice(window, strip, refresh);
 
-  new CodeSuggestionsPopup(window, ops);
+  auto* suggestions = new CodeSuggestionsPopup(window, ops);
   AddExports(ops);
   AddListUpkeep(ops);
   LinkLabels(ops);
   InstallKeyboard(window, ops);
   AddCodeKeys(window, ops, settings, refresh);
-  return EverydayParts{status, refresh};
+  return EverydayParts{status, refresh, suggestions};
 }
 
 }  // namespace tenlevel

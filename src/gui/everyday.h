@@ -15,6 +15,7 @@ class QtWindowOps;
 
 inline constexpr int kStripHeight = 24;
 
+class CodeSuggestionsPopup;
 class LiveRefresh;
 class StatusLine;
 
@@ -22,6 +23,7 @@ class StatusLine;
 struct EverydayParts {
   StatusLine* status;
   LiveRefresh* refresh;
+  CodeSuggestionsPopup* suggestions;
 };
 
 // Installs everything on `form` (its controls already built and wired in `ops`); the strip's

@@ -16,6 +16,7 @@
 #include "gui/control_factory.h"
 #include "gui/everyday.h"
 #include "gui/qt_window_ops.h"
+#include "gui/suggestions.h"
 #include "gui/watchlist_dock.h"
 #include "gui/window_state.h"
 #include "queries/clicks.h"
@@ -52,6 +53,10 @@ MainWindow::MainWindow(Settings settings, QWidget* parent)
   WireEvents();
   EverydayParts parts = InstallEverydayUse(form_, strip, *ops_, settings_);
   watchlist_ = new WatchlistDock(this, *ops_, settings_, *state_, parts.status);
+  watchlist_->SetNameListener(
+      [suggestions = parts.suggestions](const std::string& code, const std::string& name) {
+        suggestions->NoteName(code, name);
+      });
   form_->installEventFilter(this);
   RestoreState();
 }

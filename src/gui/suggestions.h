@@ -26,6 +26,10 @@ class CodeSuggestionsPopup : public QObject {
   // the code box). Parented to `window`. GUI thread.
   CodeSuggestionsPopup(QWidget* window, QtWindowOps& ops);
 
+  // Notes the name of a stock (GBK), e.g. from the watchlist's quotes, so that typing its name
+  // or the pinyin initials of it finds the code. GUI thread.
+  void NoteName(const std::string& code, const std::string& name) { book_.NoteName(code, name); }
+
   // The popup list (for tests and screenshots).
   QListWidget* List() const { return list_; }
 

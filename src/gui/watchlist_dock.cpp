@@ -224,6 +224,8 @@ void WatchlistDock::Apply(const QuoteFetch& fetch, std::chrono::steady_clock::ti
       model_->MarkStale(code);
     } else {
       model_->Update(code, ValuesOf(row));
+      const std::string& name = row.fields[kQuoteName];
+      if (nameListener_ && !name.empty()) nameListener_(row.code, name);
     }
   }
   for (const QuoteBatch& batch : fetch.batches) {

@@ -9,6 +9,8 @@
 #include <QDockWidget>
 #include <QTimer>
 #include <chrono>
+#include <functional>
+#include <string>
 
 #include "app/settings.h"
 
@@ -39,6 +41,10 @@ class WatchlistDock : public QDockWidget {
   // Starts a refresh now unless one runs; then one follows as soon as it ends.
   void RefreshNow();
   bool Refreshing() const { return running_; }
+  // Told the code and name (GBK) of every stock a refresh names. GUI thread.
+  void SetNameListener(std::function<void(const std::string&, const std::string&)> listener) {
+    nameListener_ = std::move(listener);
+  }
 
  private:
   void Apply(const QuoteFetch& fetch, std::chrono::steady_clock::time_point started);
@@ -56,6 +62,7 @@ class WatchlistDock : public QDockWidget {
   std::chrono::milliseconds interval_{0};
   bool running_ = false;
   bool again_ = false;  // a refresh was asked for while one ran
+  std::function<void(const std::string&, const std::string&)> nameListener_;
 };
 
 }  // namespace tenlevel
