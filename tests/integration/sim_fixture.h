@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@ class SimFixture : public ::testing::Test {
     options.log = [this](std::string_view line) {
       std::lock_guard lock(logMutex_);
       accessLog_.emplace_back(line);
+      logged_.notify_all();
     };
     server_ = std::make_unique<SimServer>(options);
     port_ = server_->Start("127.0.0.1", 0);
@@ -37,9 +40,12 @@ class SimFixture : public ::testing::Test {
 
   void TearDown() override { server_->Stop(); }
 
-  // The access-log lines so far ("GET list sh600123,sz000001 200 41us"), in the order logged.
-  std::vector<std::string> AccessLog() {
-    std::lock_guard lock(logMutex_);
+  // The access-log lines ("GET list sh600123,sz000001 200 41us") in the order logged, once there
+  // are at least `count` or 5 s have passed: the service logs a request after its reply has gone
+  // out, so the client can be through before the line is written.
+  std::vector<std::string> AccessLog(size_t count) {
+    std::unique_lock lock(logMutex_);
+    logged_.wait_for(lock, std::chrono::seconds(5), [&] { return accessLog_.size() >= count; });
     return accessLog_;
   }
 
@@ -49,6 +55,7 @@ class SimFixture : public ::testing::Test {
 
  private:
   std::mutex logMutex_;
+  std::condition_variable logged_;
   std::vector<std::string> accessLog_;
 };
 

@@ -17,7 +17,7 @@ using SimQuotes = SimFixture;
 TEST_F(SimQuotes, BuiltInCodesInOneRequest) {
   std::ostringstream out, err;
   ASSERT_EQ(RunCli({"--json", "quotes"}, settings_, CliOptions{}, out, err), 0) << err.str();
-  const std::vector<std::string> log = AccessLog();
+  const std::vector<std::string> log = AccessLog(1);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_TRUE(log[0].starts_with("GET list sh600123,sh600234,")) << log[0];
   const std::string json = out.str();
