@@ -74,9 +74,9 @@ std::string QuoteBaseUrl(const Settings& settings) {
   if (base.empty() && settings.quoteHost.find("://") != std::string::npos)
     base = settings.quoteHost;
   if (base.empty()) return "http://" + settings.quoteHost + "/";
-  const size_t scheme = base.find("://");
-  const size_t authority = scheme == std::string::npos ? 0 : scheme + 3;
-  if (base.find('/', authority) == std::string::npos) base += '/';
+  // "list=" is a name inside the base's folder: "https://h/hq" means the folder /hq/. A base that
+  // ends in a query ("...?q=") is taken as written.
+  if (base.back() != '/' && base.find('?') == std::string::npos) base += '/';
   return base;
 }
 

@@ -46,8 +46,9 @@ struct QuoteValues {
 // Pure.
 std::string QuoteMarketPrefix(std::string_view code);
 
-// The base the lookup's URL starts from: settings.quoteUrl, with a "/" added when it names no path
-// ("https://host" gives "https://host/"); without one, "http://" + settings.quoteHost + "/" (a
+// The base the lookup's URL starts from: settings.quoteUrl, with a "/" added unless it ends in "/"
+// or holds a query ("https://host" gives "https://host/", "https://host/hq" "https://host/hq/");
+// without one, "http://" + settings.quoteHost + "/" (a
 // quote host that is written as a URL, "https://host:443", is taken as the base URL). Pure.
 std::string QuoteBaseUrl(const Settings& settings);
 

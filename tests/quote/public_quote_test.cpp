@@ -211,6 +211,7 @@ TEST(PublicQuoteTest, BaseUrlFromQuoteUrlOrQuoteHost) {
       {"", "https://quotes.example", "https://quotes.example/"},
       {"", "https://[::1]:8443", "https://[::1]:8443/"},
       {"", "https://quotes.example/api/", "https://quotes.example/api/"},
+      {"", "https://quotes.example/hq", "https://quotes.example/hq/"},
       {"", "https://quotes.example/api?", "https://quotes.example/api?"},
       {"https://quotes.example:443", "", "https://quotes.example:443/"},
   };
