@@ -23,9 +23,11 @@ QueryObserver& Observer() {
 std::string Duration(std::chrono::milliseconds took) {
   long long ms = took.count();
   if (ms < 1000) return IntToText(ms) + "毫秒";
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", static_cast<double>(ms) / 1000.0);
-  return std::string(text) + "秒";
+  // Whole hundredths, written without printf: the window's process runs in the user's locale.
+  const long long hundredths = (ms + 5) / 10;
+  std::string fraction = IntToText(hundredths % 100);
+  if (fraction.size() < 2) fraction.insert(0, "0");
+  return IntToText(hundredths / 100) + "." + fraction + "秒";
 }
 
 std::string ClockTime(std::chrono::system_clock::time_point when) {

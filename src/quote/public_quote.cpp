@@ -9,6 +9,7 @@
 
 #include "app/text.h"
 #include "web/com_web_request.h"
+#include "web/url.h"
 
 namespace tenlevel {
 namespace {
@@ -24,25 +25,6 @@ constexpr size_t kTimeField = 32;
 // field before its price.
 constexpr size_t kLevelPriceFields[10] = {30, 28, 26, 24, 22, 20, 18, 16, 14, 12};
 
-bool IsUnreservedByte(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
-}
-
-std::string EncodePathText(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string encoded;
-  for (unsigned char c : text) {
-    if (IsUnreservedByte(c)) {
-      encoded += static_cast<char>(c);
-    } else {
-      encoded += '%';
-      encoded += kHex[c >> 4];
-      encoded += kHex[c & 0x0F];
-    }
-  }
-  return encoded;
-}
 
 void Store(std::string* output, const std::string& field) {
   if (output != nullptr && !field.empty()) *output = field;
@@ -81,7 +63,7 @@ std::string QuoteBaseUrl(const Settings& settings) {
 }
 
 std::string PublicQuoteUrl(std::string_view code, const Settings& settings) {
-  return QuoteBaseUrl(settings) + "list=" + QuoteMarketPrefix(code) + EncodePathText(code);
+  return QuoteBaseUrl(settings) + "list=" + QuoteMarketPrefix(code) + PercentEncode(code);
 }
 
 std::optional<std::string> QuoteChangeText(std::string_view previousClose,

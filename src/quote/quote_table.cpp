@@ -3,6 +3,7 @@
 #include "quote/quote_table.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -16,15 +17,6 @@ namespace {
 constexpr std::string_view kMarker = "hq_str_";
 constexpr size_t kMaxSymbolLength = 16;
 
-bool IsPlainSymbol(std::string_view symbol) {
-  if (symbol.empty() || symbol.size() > kMaxSymbolLength) return false;
-  for (char c : symbol) {
-    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!alnum) return false;
-  }
-  return true;
-}
-
 // Digits after the decimal point of a number as received ("10.230" has 3).
 int DecimalsOf(std::string_view number) {
   const size_t point = number.find('.');
@@ -37,11 +29,17 @@ int DecimalsOf(std::string_view number) {
   return static_cast<int>(digits);
 }
 
+// `value` with `decimals` decimals, a "+" before a positive one when `sign`; never "-0.00". Written
+// with to_chars, since the window's process runs in the user's locale, whose decimal point may be
+// a comma.
 std::string Fixed(double value, int decimals, bool sign) {
   char text[64];
-  std::snprintf(text, sizeof text, sign && value != 0 ? "%+.*f" : "%.*f", decimals,
-                value == 0 ? 0.0 : value);  // never "-0.00"
-  return text;
+  const double shown = std::abs(value) < 0.5 * std::pow(10.0, -decimals) ? 0.0 : value;
+  auto [end, error] =
+      std::to_chars(text, text + sizeof text, shown, std::chars_format::fixed, decimals);
+  if (error != std::errc()) return "0";
+  std::string out(text, end);
+  return sign && shown > 0 ? "+" + out : out;
 }
 
 // Whole yuan below 1万, then 万 and 亿 with two decimals; a value that rounds up to the next unit
@@ -58,6 +56,15 @@ double FieldNumber(const QuoteRow& row, QuoteField field) {
 }
 
 }  // namespace
+
+bool IsPlainSymbol(std::string_view symbol) {
+  if (symbol.empty() || symbol.size() > kMaxSymbolLength) return false;
+  for (char c : symbol) {
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return true;
+}
 
 std::vector<QuoteLine> ReadQuoteLines(std::string_view reply) {
   std::vector<QuoteLine> lines;

@@ -59,6 +59,9 @@ struct QuoteRow {
   bool operator==(const QuoteRow&) const = default;
 };
 
+// True for a quote symbol the table reads: 1 to 16 ASCII letters and digits. Pure.
+bool IsPlainSymbol(std::string_view symbol);
+
 // One quote line found in a reply. `complete` is false for a line cut off before its closing
 // quote; its values are then empty.
 struct QuoteLine {

@@ -1,5 +1,6 @@
 #include "sim/service.h"
 
+#include "quote/quote_table.h"
 #include "sim/form.h"
 #include "sim/replies.h"
 #include "sim/universe.h"
@@ -8,20 +9,11 @@ namespace tenlevel {
 namespace {
 
 constexpr size_t kMaxSymbols = 100;
-constexpr size_t kMaxSymbolLength = 16;
 
 ServiceReply Failure(int status, const char* text, std::string kind, std::string code) {
   return ServiceReply{status, text, std::move(kind), std::move(code)};
 }
 
-bool IsPlainSymbol(std::string_view symbol) {
-  if (symbol.empty() || symbol.size() > kMaxSymbolLength) return false;
-  for (char c : symbol) {
-    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!alnum) return false;
-  }
-  return true;
-}
 
 }  // namespace
 

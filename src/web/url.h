@@ -18,6 +18,11 @@ bool HasLineBreakOrNul(std::string_view url);
 // kept, so that an already encoded target stays as it is. Pure.
 std::string RequestTargetOf(std::string_view pathAndQuery);
 
+// `text` with every byte outside 0-9 A-Z a-z - . _ ~ percent-encoded ("%2F"), so that it stays one
+// value wherever it is put: a form field, a path segment. A six-digit code comes out unchanged.
+// Pure.
+std::string PercentEncode(std::string_view text);
+
 // `url` with its path and query in RequestTargetOf's form; the scheme and the authority are kept as
 // written. Pure.
 std::string WireUrl(std::string_view url);
