@@ -39,8 +39,8 @@ const CliCommand* FindCommand(const std::string& name) {
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, const Settings& settings, const CliOptions& options,
-           std::ostream& out, std::ostream& err) {
+int RunCli(const std::vector<std::string>& args, const Settings& settings,
+           const CliOptions& options, std::ostream& out, std::ostream& err) {
   bool json = false;
   bool noColor = options.noColorEnv || !options.stdoutIsTerminal;
   size_t i = 0;
@@ -97,8 +97,10 @@ int RunCli(const std::vector<std::string>& args, const Settings& settings, const
   std::vector<Control> controls = outcome.shown.empty() ? window.Touched() : outcome.shown;
 
   if (json) {
-    out << "{\"command\": " << JsonString(command->name) << ", \"url\": " << JsonString(ShownServiceUrl(outcome.url))
-        << ", \"body\": " << JsonGbkString(outcome.body) << ", \"ok\": " << (outcome.ok ? "true" : "false")
+    out << "{\"command\": " << JsonString(command->name)
+        << ", \"url\": " << JsonString(ShownServiceUrl(outcome.url))
+        << ", \"body\": " << JsonGbkString(outcome.body)
+        << ", \"ok\": " << (outcome.ok ? "true" : "false")
         << ", \"status\": " << (outcome.status > 0 ? std::to_string(outcome.status) : "null")
         << ", \"error\": " << (outcome.ok ? "null" : JsonGbkString(outcome.error))
         << ", \"controls\": " << ControlsJson(window, controls)

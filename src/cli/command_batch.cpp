@@ -143,7 +143,8 @@ CommandOutcome RunBatch(CommandRun& run) {
 
   BatchSummary summary = sink->tally.Summarise(elapsed);
   outcome.ok = summary.usable > 0;
-  if (!outcome.ok) outcome.error = "no usable reply in " + std::to_string(summary.requests) + " requests";
+  if (!outcome.ok)
+    outcome.error = "no usable reply in " + std::to_string(summary.requests) + " requests";
   outcome.extraText = SummaryText(summary);
   outcome.extraJson = SummaryJson(summary);
   return outcome;

@@ -24,22 +24,30 @@ struct PrintedQuote {
 };
 
 constexpr std::pair<const char*, const char*> kTextNames[9] = {
-    {"code", "code"},   {"marketPrefix", "market"}, {"name", "name"},
-    {"open", "open"},   {"previousClose", "previous close"}, {"price", "price"},
-    {"high", "high"},   {"low", "low"},             {"time", "time"},
+    {"code", "code"},
+    {"marketPrefix", "market"},
+    {"name", "name"},
+    {"open", "open"},
+    {"previousClose", "previous close"},
+    {"price", "price"},
+    {"high", "high"},
+    {"low", "low"},
+    {"time", "time"},
 };
 constexpr size_t kChangeAfter = 8;  // the change text follows the time
 constexpr const char* kLevelLabels[10] = {"sell 5", "sell 4", "sell 3", "sell 2", "sell 1",
                                           "buy 5",  "buy 4",  "buy 3",  "buy 2",  "buy 1"};
 
 // Runs the lookup with every output asked for. An output is only ever written with a non-empty
-// text (and the limits together with the level texts), so an empty one is one the lookup left alone.
+// text (and the limits together with the level texts), so an empty one is one the lookup left
+// alone.
 bool Lookup(std::string& code, const Settings& settings, PrintedQuote& values,
             std::optional<std::string>& change) {
   QuoteValues all;
   bool usable = PublicQuoteLookup(code, all.Outputs(), settings);
-  const std::string* texts[9] = {nullptr,   &all.marketPrefix, &all.name, &all.open,
-                                 &all.previousClose, &all.price, &all.high, &all.low, &all.time};
+  const std::string* texts[9] = {nullptr,   &all.marketPrefix,  &all.name,
+                                 &all.open, &all.previousClose, &all.price,
+                                 &all.high, &all.low,           &all.time};
 
   values.texts[0] = code;
   for (size_t i = 1; i < 9; ++i) {

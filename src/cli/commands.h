@@ -32,9 +32,9 @@ struct RequestFailure {
 };
 
 struct CommandOutcome {
-  std::string url;    // where the request went
-  std::string body;   // the form body with the key shown as "<hidden>"
-  bool ok = false;    // a reply arrived that the command could show
+  std::string url;             // where the request went
+  std::string body;            // the form body with the key shown as "<hidden>"
+  bool ok = false;             // a reply arrived that the command could show
   std::vector<Control> shown;  // controls to render, in order (empty: every touched control)
   // HTTP status of the reply; 0 when none arrived.
   long status = 0;
@@ -47,7 +47,8 @@ struct CommandOutcome {
   // When not ok and not empty: every failed request, one stderr line each (instead of the line of
   // `url` and `error`; `error` still goes into --json).
   std::vector<RequestFailure> failures{};
-  // When not empty, the arguments were not usable: this is printed on stderr and the exit code is 2.
+  // When not empty, the arguments were not usable: this is printed on stderr and the exit code
+  // is 2.
   std::string usageError{};
 };
 

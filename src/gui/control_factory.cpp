@@ -90,7 +90,8 @@ QWidget* CreateWidget(const ControlSpec& entry, QWidget* parent, ListModel** mod
     case ControlKind::kTransparentLabel: {
       auto* label = new QLabel(text, parent);
       label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-      if (entry.kind == ControlKind::kTransparentLabel) label->setAttribute(Qt::WA_TransparentForMouseEvents);
+      if (entry.kind == ControlKind::kTransparentLabel)
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
       return label;
     }
     case ControlKind::kGroupBox:

@@ -5,15 +5,17 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QScrollBar>
-#include <QTreeView>
 #include <QStyle>
+#include <QTreeView>
 #include <algorithm>
 #include <numeric>
 
 namespace tenlevel {
 
 ListUpkeep::ListUpkeep(QTreeView* view, std::vector<int> formWidths, std::vector<int> keyColumns)
-    : QObject(view), view_(view), formWidths_(std::move(formWidths)),
+    : QObject(view),
+      view_(view),
+      formWidths_(std::move(formWidths)),
       keyColumns_(std::move(keyColumns)) {
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -31,7 +33,8 @@ ListUpkeep::ListUpkeep(QTreeView* view, std::vector<int> formWidths, std::vector
             }
           });
   QScrollBar* bar = view->verticalScrollBar();
-  connect(bar, &QScrollBar::rangeChanged, this, [this](int, int maximum) { RangeChanged(maximum); });
+  connect(bar, &QScrollBar::rangeChanged, this,
+          [this](int, int maximum) { RangeChanged(maximum); });
   // The reader moving the list takes over from the position being restored.
   connect(bar, &QScrollBar::valueChanged, this, [this] {
     if (!restoring_) wantedScroll_ = -1;

@@ -44,9 +44,9 @@ class ListUpkeep : public QObject {
   std::vector<int> formWidths_;
   std::vector<int> keyColumns_;
   std::vector<int> needed_;  // per column: the widest title or cell seen, padding included
-  QStringList wantedKey_;   // the key of the row to select again; empty when none
-  int wantedScroll_ = -1;   // the scroll position to come back to; -1 when none
-  bool restoring_ = false;  // a scroll change is ours, not the reader's
+  QStringList wantedKey_;    // the key of the row to select again; empty when none
+  int wantedScroll_ = -1;    // the scroll position to come back to; -1 when none
+  bool restoring_ = false;   // a scroll change is ours, not the reader's
 };
 
 }  // namespace tenlevel

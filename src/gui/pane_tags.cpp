@@ -76,7 +76,8 @@ int TitleRight(QGroupBox* box) {
   option.initFrom(box);
   option.text = box->title();
   option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-  return box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box)
+  return box->style()
+      ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box)
       .right();
 }
 
@@ -99,7 +100,8 @@ PaneTags::PaneTags(QWidget* window, QtWindowOps& ops) : QObject(window), ops_(op
     tag->hide();
     tags_[static_cast<size_t>(spec.view)] = tag;
     frame->installEventFilter(this);  // the tag follows its frame when the window grows
-    for (Control c : spec.data) veils_[static_cast<size_t>(spec.view)].push_back(new Veil(ops.Widget(c)));
+    for (Control c : spec.data)
+      veils_[static_cast<size_t>(spec.view)].push_back(new Veil(ops.Widget(c)));
   }
   auto* tabs = qobject_cast<QTabWidget*>(ops.Widget(Control::选择夹1));
   connect(tabs, &QTabWidget::currentChanged, this, &PaneTags::Redraw);

@@ -6,8 +6,8 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <QTextCursor>
 #include <QTextBlockFormat>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -86,8 +86,10 @@ QLabel* ProgressTag(QWidget* list, bool create) {
     tag->setStyleSheet(QStringLiteral(
         "QLabel { color: #606060; background: rgba(255, 255, 255, 200); padding: 0 3px; }"));
     QFont font = tag->font();
-    if (font.pointSizeF() > 0) font.setPointSizeF(font.pointSizeF() * 0.85);
-    else font.setPixelSize(std::max(8, font.pixelSize() * 85 / 100));
+    if (font.pointSizeF() > 0)
+      font.setPointSizeF(font.pointSizeF() * 0.85);
+    else
+      font.setPixelSize(std::max(8, font.pixelSize() * 85 / 100));
     tag->setFont(font);
   }
   return tag;
@@ -164,10 +166,14 @@ std::string QtWindowOps::GetControlText(Control c) {
   std::string text;
   OnGui([&] {
     QWidget* w = Widget(c);
-    if (auto* line = qobject_cast<QLineEdit*>(w)) text = FromWidgetText(line->text());
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) text = FromWidgetText(plain->toPlainText());
-    else if (auto* rich = qobject_cast<QTextEdit*>(w)) text = FromWidgetText(rich->toPlainText());
-    else if (auto* label = qobject_cast<QLabel*>(w)) text = FromWidgetText(label->text());
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+      text = FromWidgetText(line->text());
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+      text = FromWidgetText(plain->toPlainText());
+    else if (auto* rich = qobject_cast<QTextEdit*>(w))
+      text = FromWidgetText(rich->toPlainText());
+    else if (auto* label = qobject_cast<QLabel*>(w))
+      text = FromWidgetText(label->text());
   });
   return text;
 }
@@ -176,9 +182,12 @@ void QtWindowOps::SetControlText(Control c, std::string_view text) {
   OnGui([&] {
     QWidget* w = Widget(c);
     QString value = ToWidgetText(text);
-    if (auto* line = qobject_cast<QLineEdit*>(w)) line->setText(value);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) plain->setPlainText(value);
-    else if (auto* label = qobject_cast<QLabel*>(w)) label->setText(value);
+    if (auto* line = qobject_cast<QLineEdit*>(w))
+      line->setText(value);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
+      plain->setPlainText(value);
+    else if (auto* label = qobject_cast<QLabel*>(w))
+      label->setText(value);
     else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
       CloseEdits(rich);
       if (stepDepth_ > 0) keptScroll_.emplace(rich, rich->verticalScrollBar()->value());
@@ -275,8 +284,10 @@ void QtWindowOps::RichInsertColoured(Control box, Colour colour, std::string_vie
     auto* rich = qobject_cast<QTextEdit*>(Widget(box));
     if (rich == nullptr) return;
     QTextCharFormat f = rich->currentCharFormat();
-    if (colour == kAutoColour) f.clearForeground();
-    else f.setForeground(ToQColor(colour));
+    if (colour == kAutoColour)
+      f.clearForeground();
+    else
+      f.setForeground(ToQColor(colour));
     rich->setCurrentCharFormat(f);
     EndCursor(rich).insertText(ToWidgetText(text) + QStringLiteral("    "), f);
   });
@@ -292,8 +303,10 @@ void QtWindowOps::RichInsertRuns(Control box, const std::vector<RichInsertion>& 
     for (const RichInsertion& run : runs) {
       QString text = ToWidgetText(run.text);
       if (run.colour) {
-        if (*run.colour == kAutoColour) format.clearForeground();
-        else format.setForeground(ToQColor(*run.colour));
+        if (*run.colour == kAutoColour)
+          format.clearForeground();
+        else
+          format.setForeground(ToQColor(*run.colour));
         text += QStringLiteral("    ");
       }
       cursor.insertText(text, format);
@@ -327,7 +340,8 @@ void QtWindowOps::StartWorker(std::function<void()> routine) {
 
 void QtWindowOps::RaiseLabelFeedback(Control label, int code, int value) {
   OnGui([&] {
-    if (auto it = handlers_.find(label); it != handlers_.end() && it->second) it->second(code, value);
+    if (auto it = handlers_.find(label); it != handlers_.end() && it->second)
+      it->second(code, value);
   });
 }
 

@@ -38,8 +38,10 @@ void StatusLine::Show(const QueryReport& report) {
 }
 
 void StatusLine::ShowWatchlist(const QString& text, bool failed) {
-  if (text.isEmpty()) watchlist_.reset();
-  else watchlist_ = Segment{text, failed ? kFailed : kPlain};
+  if (text.isEmpty())
+    watchlist_.reset();
+  else
+    watchlist_ = Segment{text, failed ? kFailed : kPlain};
   Redraw();
 }
 
@@ -64,7 +66,8 @@ void StatusLine::Redraw() {
   }
   if (watchlist_) segments_.push_back(*watchlist_);
   if (unreachable) {
-    segments_.push_back({QStringLiteral("服务：") + FromGbk(ShownServiceUrl(serviceUrl_)), kFailed});
+    segments_.push_back(
+        {QStringLiteral("服务：") + FromGbk(ShownServiceUrl(serviceUrl_)), kFailed});
   }
   if (segments_.empty()) segments_.push_back({QStringLiteral("就绪"), kPlain});
   if (waiting && !ticker_.isActive()) ticker_.start();

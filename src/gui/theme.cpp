@@ -21,8 +21,10 @@ void ApplyTheme(QApplication& app) {
   // the monospaced Noto face has the same metrics.
   const QString sans = QStringLiteral("Noto Sans CJK SC");
   const QString mono = QStringLiteral("Noto Sans Mono CJK SC");
-  QFont::insertSubstitutions(QString::fromUtf8("微软雅黑"), {sans, QStringLiteral("WenQuanYi Micro Hei")});
-  QFont::insertSubstitutions(QString::fromUtf8("宋体"), {mono, sans, QStringLiteral("AR PL UMing CN")});
+  QFont::insertSubstitutions(QString::fromUtf8("微软雅黑"),
+                             {sans, QStringLiteral("WenQuanYi Micro Hei")});
+  QFont::insertSubstitutions(QString::fromUtf8("宋体"),
+                             {mono, sans, QStringLiteral("AR PL UMing CN")});
   QFont font(sans);
   font.setPointSize(9);
   app.setFont(font);

@@ -4,8 +4,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QScreen>
 #include <QMenu>
+#include <QScreen>
 #include <QShortcut>
 #include <QTableView>
 #include <QTime>
@@ -19,8 +19,8 @@
 #include "gui/status_line.h"
 #include "gui/watchlist_model.h"
 #include "gui/window_state.h"
-#include "quote/quote_fetch.h"
 #include "queries/service_log.h"
+#include "quote/quote_fetch.h"
 
 namespace tenlevel {
 namespace {
@@ -40,12 +40,14 @@ WatchValues ValuesOf(const QuoteRow& row) {
                  : row.state == QuoteState::kSuspended ? WatchValues::State::kSuspended
                                                        : WatchValues::State::kOk;
   const auto cells = QuoteTableCells(row);
-  QString* texts[] = {nullptr,         &values.name,   &values.price, &values.change,
+  QString* texts[] = {nullptr,         &values.name,   &values.price,  &values.change,
                       &values.percent, &values.volume, &values.amount, &values.bid,
                       &values.ask,     &values.time};
   for (size_t i = 1; i < cells.size(); ++i) *texts[i] = FromGbk(cells[i]);
   const QuoteDirection direction = DirectionOf(row);
-  values.direction = direction == QuoteDirection::kUp ? 1 : direction == QuoteDirection::kDown ? -1 : 0;
+  values.direction = direction == QuoteDirection::kUp     ? 1
+                     : direction == QuoteDirection::kDown ? -1
+                                                          : 0;
   values.priceValue = Number(row.fields[kQuotePrice]);
   const auto change = ChangeOf(row);
   values.sortKey = {0,
@@ -100,14 +102,15 @@ WatchlistDock::WatchlistDock(QMainWindow* window, QtWindowOps& ops, const Settin
   model_->SetRedMeansDown(state_.RedMeansDown());
   connect(model_, &WatchlistModel::CodesChanged, this, [this] {
     state_.SetWatchlist(model_->Codes());
-    if (model_->SortColumn() < 0) view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    if (model_->SortColumn() < 0)
+      view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   });
   connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
     QHeaderView* header = view_->horizontalHeader();
-    Qt::SortOrder order = model_->SortColumn() == column && header->sortIndicatorOrder() ==
-                                                                 Qt::AscendingOrder
-                              ? Qt::DescendingOrder
-                              : Qt::AscendingOrder;
+    Qt::SortOrder order =
+        model_->SortColumn() == column && header->sortIndicatorOrder() == Qt::AscendingOrder
+            ? Qt::DescendingOrder
+            : Qt::AscendingOrder;
     header->setSortIndicator(column, order);
     model_->sort(column, order);
   });
@@ -147,8 +150,7 @@ WatchlistDock::WatchlistDock(QMainWindow* window, QtWindowOps& ops, const Settin
           [this](const QModelIndex& index) { OpenRow(index.row()); });
   for (auto key : {Qt::Key_Return, Qt::Key_Enter}) {
     auto* open = new QShortcut(QKeySequence(key), view_, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(open, &QShortcut::activated, this,
-            [this] { OpenRow(view_->currentIndex().row()); });
+    connect(open, &QShortcut::activated, this, [this] { OpenRow(view_->currentIndex().row()); });
   }
   view_->setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* refresh = new QAction(QStringLiteral("刷新"), view_);
@@ -172,9 +174,8 @@ WatchlistDock::WatchlistDock(QMainWindow* window, QtWindowOps& ops, const Settin
 
 void WatchlistDock::AddCode(const QString& code) {
   const QByteArray ascii = code.toLatin1();
-  if (code.size() != 6 || !std::all_of(ascii.begin(), ascii.end(), [](char c) {
-        return c >= '0' && c <= '9';
-      })) {
+  if (code.size() != 6 ||
+      !std::all_of(ascii.begin(), ascii.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     return;
   }
   model_->Add(code);
@@ -236,12 +237,12 @@ void WatchlistDock::Apply(const QuoteFetch& fetch, std::chrono::steady_clock::ti
     }
   }
   if (!fetch.refusal.empty()) failure = FromGbk(fetch.refusal);
-  const auto took =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
-  status_->ShowWatchlist(failure.isEmpty()
-                             ? QStringLiteral("自选 %1 用时%2毫秒").arg(ClockNow()).arg(took.count())
-                             : QStringLiteral("自选 %1 失败：%2").arg(ClockNow(), failure),
-                         !failure.isEmpty());
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - started);
+  status_->ShowWatchlist(
+      failure.isEmpty() ? QStringLiteral("自选 %1 用时%2毫秒").arg(ClockNow()).arg(took.count())
+                        : QStringLiteral("自选 %1 失败：%2").arg(ClockNow(), failure),
+      !failure.isEmpty());
   if (again_) {
     again_ = false;
     RefreshNow();
@@ -260,7 +261,8 @@ void WatchlistDock::OpenRow(int row) {
 
 void WatchlistDock::RemoveSelected() {
   std::vector<int> rows;
-  for (const QModelIndex& index : view_->selectionModel()->selectedRows()) rows.push_back(index.row());
+  for (const QModelIndex& index : view_->selectionModel()->selectedRows())
+    rows.push_back(index.row());
   model_->Remove(std::move(rows));
 }
 

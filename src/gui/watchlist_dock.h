@@ -1,6 +1,6 @@
 #pragma once
-// The watchlist (自选股): a dock beside the form, shown and hidden with F9, listing the user's codes
-// with their public quotes. It refreshes at the window's 自动刷新 interval (never overlapping
+// The watchlist (自选股): a dock beside the form, shown and hidden with F9, listing the user's
+// codes with their public quotes. It refreshes at the window's 自动刷新 interval (never overlapping
 // itself, paused while the window is minimised), and once whenever a code is added. Ctrl+D or the
 // code box's "加入自选" adds the code in the box; Delete removes the selected rows; rows can be
 // dragged into another order or sorted by a column; a double click or Enter opens the code in the

@@ -153,16 +153,26 @@ QVariant WatchlistModel::data(const QModelIndex& index, int role) const {
     return column == kName ? QStringLiteral("无数据") : QVariant();
   }
   switch (column) {
-    case kName: return v.name;
-    case kPrice: return v.price;
-    case kChange: return v.change;
-    case kPercent: return v.percent;
-    case kVolume: return v.volume;
-    case kAmount: return v.amount;
-    case kBid: return v.bid;
-    case kAsk: return v.ask;
-    case kTime: return v.time;
-    default: return {};
+    case kName:
+      return v.name;
+    case kPrice:
+      return v.price;
+    case kChange:
+      return v.change;
+    case kPercent:
+      return v.percent;
+    case kVolume:
+      return v.volume;
+    case kAmount:
+      return v.amount;
+    case kBid:
+      return v.bid;
+    case kAsk:
+      return v.ask;
+    case kTime:
+      return v.time;
+    default:
+      return {};
   }
 }
 

@@ -19,8 +19,8 @@ struct WatchValues {
   enum class State { kOk, kNoData, kSuspended };
   State state = State::kOk;
   QString name, price, change, percent, volume, amount, bid, ask, time;
-  int direction = 0;           // +1 up, -1 down, 0 unchanged (against the previous close)
-  double priceValue = 0;       // what a flash compares
+  int direction = 0;                 // +1 up, -1 down, 0 unchanged (against the previous close)
+  double priceValue = 0;             // what a flash compares
   std::array<double, 10> sortKey{};  // numeric columns sort by these
 };
 

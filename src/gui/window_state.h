@@ -24,9 +24,9 @@ class WindowState {
   void SetGeometry(const QByteArray& geometry);
   QByteArray DockLayout() const;  // empty: none saved
   void SetDockLayout(const QByteArray& layout);
-  QString LastCode() const;  // a six-digit code, "600123" by default
+  QString LastCode() const;               // a six-digit code, "600123" by default
   void SetLastCode(const QString& code);  // other texts are not kept
-  int RefreshSeconds() const;  // one of the offered intervals, 0 (off) by default
+  int RefreshSeconds() const;             // one of the offered intervals, 0 (off) by default
   void SetRefreshSeconds(int seconds);
   int TabPage() const;  // 0 or 1
   void SetTabPage(int page);

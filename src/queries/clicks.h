@@ -22,8 +22,8 @@ void TicksClicked(WindowOps& window, const Settings& settings);
 // "查看": starts QueryTickPage.
 void TickPageClicked(WindowOps& window, const Settings& settings);
 
-// Starts the query of the view that `button` (按钮2, 按钮1, 按钮3, 按钮4 or 按钮6) stands for, as its
-// click would, but without showing a tab page: re-running the real-time ticks leaves the tick
+// Starts the query of the view that `button` (按钮2, 按钮1, 按钮3, 按钮4 or 按钮6) stands for, as
+// its click would, but without showing a tab page: re-running the real-time ticks leaves the tick
 // page in view. Other controls start nothing.
 void RerunView(WindowOps& window, const Settings& settings, Control button);
 

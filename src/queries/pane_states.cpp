@@ -2,9 +2,7 @@
 
 namespace tenlevel {
 
-bool KeepsDataOnFailure(View view) {
-  return view == View::kTenLevels || view == View::kOrderQueue;
-}
+bool KeepsDataOnFailure(View view) { return view == View::kTenLevels || view == View::kOrderQueue; }
 
 void PaneStates::Report(const QueryReport& report, std::chrono::steady_clock::time_point now) {
   Pane& pane = panes_[static_cast<size_t>(report.view)];

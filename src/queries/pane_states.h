@@ -16,7 +16,7 @@ namespace tenlevel {
 
 // What a pane's tag says. Texts are GBK.
 struct PaneTag {
-  std::string text;     // "600123 澄川科技"; "999999 无数据" for a cleared pane; "" before any query
+  std::string text;  // "600123 澄川科技"; "999999 无数据" for a cleared pane; "" before any query
   std::string details;  // a longer sentence for the tooltip and screen readers
   bool stale = false;   // the data is not current for the code in the box: draw it dimmed
   // When a query of the view began and has not ended yet.
@@ -42,10 +42,10 @@ class PaneStates {
 
  private:
   struct Pane {
-    std::string heldCode;     // the code of the data on screen; "" when it holds none
-    std::string lastCode;     // the code of the last query that ended
-    std::string failure;      // the last query's failure in words; "" when it was shown
-    bool cancelled = false;   // the last query was cancelled
+    std::string heldCode;    // the code of the data on screen; "" when it holds none
+    std::string lastCode;    // the code of the last query that ended
+    std::string failure;     // the last query's failure in words; "" when it was shown
+    bool cancelled = false;  // the last query was cancelled
     uint64_t runningDisplay = 0;
     std::optional<std::chrono::steady_clock::time_point> waitingSince;
   };

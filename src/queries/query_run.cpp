@@ -6,7 +6,9 @@
 namespace tenlevel {
 
 QueryRun::QueryRun(WindowOps& window, View view)
-    : window_(window), ticket_(window.BeginDisplay(view)), clock_(std::chrono::steady_clock::now()) {
+    : window_(window),
+      ticket_(window.BeginDisplay(view)),
+      clock_(std::chrono::steady_clock::now()) {
   report_.view = view;
   report_.display = ticket_.number;
   report_.started = std::chrono::system_clock::now();

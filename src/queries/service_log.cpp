@@ -113,8 +113,7 @@ std::string ViewShortName(View view) {
   return "";
 }
 
-std::string QueryStatusText(const QueryReport& report,
-                            std::chrono::system_clock::time_point now) {
+std::string QueryStatusText(const QueryReport& report, std::chrono::system_clock::time_point now) {
   std::string text = ViewShortName(report.view) + " ";
   switch (report.end) {
     case QueryEnd::kRunning: {

@@ -19,9 +19,9 @@ enum class QueryEnd { kRunning, kShown, kFailed, kCancelled, kSuperseded };
 // One query of a view. Texts are GBK.
 struct QueryReport {
   View view = View::kTenLevels;
-  uint64_t display = 0;    // the number of the query's display ticket
-  std::string code;        // the code read from 编辑框2 when the query began
-  std::string name;        // the stock's name, when the reply names it (ten levels)
+  uint64_t display = 0;  // the number of the query's display ticket
+  std::string code;      // the code read from 编辑框2 when the query began
+  std::string name;      // the stock's name, when the reply names it (ten levels)
   std::chrono::system_clock::time_point started{};
   std::chrono::milliseconds took{0};
   QueryEnd end = QueryEnd::kRunning;
@@ -63,7 +63,6 @@ std::string ViewShortName(View view);
 // One status-line entry (GBK): "十档 09:31:05 用时120毫秒"; on failure "十档 09:31:05 失败：
 // 错误：代码无效（HTTP 404）"; "十档 09:31:05 已取消"; while running "十档 查询中 3秒" with the
 // seconds since it began at `now`. The time is local. Thread-safe.
-std::string QueryStatusText(const QueryReport& report,
-                            std::chrono::system_clock::time_point now);
+std::string QueryStatusText(const QueryReport& report, std::chrono::system_clock::time_point now);
 
 }  // namespace tenlevel

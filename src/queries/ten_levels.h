@@ -30,9 +30,9 @@ void ShowTenLevels(WindowOps& window, std::string_view reply);
 // The stock name a ten-level reply gives (its second quote field), "" when it has none. Pure.
 std::string StockNameOf(std::string_view reply);
 
-// The worker: reads 编辑框2, POSTs "&two=CODE&key=KEY", and shows the raw reply and the book. A newer
-// ten-level query supersedes this one: a superseded reply is dropped. Returns (and reports) how
-// the query ended; a reply without a book is a failure.
+// The worker: reads 编辑框2, POSTs "&two=CODE&key=KEY", and shows the raw reply and the book. A
+// newer ten-level query supersedes this one: a superseded reply is dropped. Returns (and reports)
+// how the query ended; a reply without a book is a failure.
 QueryReport QueryTenLevels(WindowOps& window, const Settings& settings);
 
 }  // namespace tenlevel

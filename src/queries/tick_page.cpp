@@ -10,7 +10,8 @@ bool FillTickPage(WindowOps& window, const DisplayTicket& ticket, Control list,
                   std::string_view reply, std::string& code, const Settings& settings) {
   if (Find(reply, "/") < 0) return false;
   std::string pages = "总页数：" + TextBefore(reply, "^^") + " 页";
-  if (!window.ApplyDisplay(ticket, [&](WindowOps& w) { w.SetControlText(Control::总页数, pages); })) {
+  if (!window.ApplyDisplay(ticket,
+                           [&](WindowOps& w) { w.SetControlText(Control::总页数, pages); })) {
     return true;
   }
   TickRecords records;

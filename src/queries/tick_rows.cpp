@@ -27,20 +27,28 @@ SizeClass SizeClassOf(int sizeFigure) {
 
 std::string SizeClassText(SizeClass size) {
   switch (size) {
-    case SizeClass::kSmall: return "小";
-    case SizeClass::kMedium: return "中";
-    case SizeClass::kLarge: return "大";
-    case SizeClass::kHuge: return "特大";
+    case SizeClass::kSmall:
+      return "小";
+    case SizeClass::kMedium:
+      return "中";
+    case SizeClass::kLarge:
+      return "大";
+    case SizeClass::kHuge:
+      return "特大";
   }
   return "";
 }
 
 std::optional<RowColours> SizeClassColours(SizeClass size) {
   switch (size) {
-    case SizeClass::kSmall: return std::nullopt;
-    case SizeClass::kMedium: return RowColours{Rgb(0, 128, 0), kWhite};
-    case SizeClass::kLarge: return RowColours{Rgb(144, 0, 255), kWhite};
-    case SizeClass::kHuge: return RowColours{Rgb(255, 0, 0), kWhite};
+    case SizeClass::kSmall:
+      return std::nullopt;
+    case SizeClass::kMedium:
+      return RowColours{Rgb(0, 128, 0), kWhite};
+    case SizeClass::kLarge:
+      return RowColours{Rgb(144, 0, 255), kWhite};
+    case SizeClass::kHuge:
+      return RowColours{Rgb(255, 0, 0), kWhite};
   }
   return std::nullopt;
 }

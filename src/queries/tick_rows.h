@@ -75,6 +75,6 @@ struct TickRecords {
 // has begun, the window closes or the worker is asked to stop. Pumps window events after every
 // record. Returns the number of rows added. Blocking; call from a worker.
 int FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
-                  const TickRecords& records, std::string& code, const Settings& settings);
+                 const TickRecords& records, std::string& code, const Settings& settings);
 
 }  // namespace tenlevel

@@ -6,8 +6,8 @@
 
 namespace tenlevel {
 
-int FillTicks(WindowOps& window, const DisplayTicket& ticket, Control list,
-              std::string_view reply, std::string& code, const Settings& settings) {
+int FillTicks(WindowOps& window, const DisplayTicket& ticket, Control list, std::string_view reply,
+              std::string& code, const Settings& settings) {
   TickRecords records;
   if (Find(reply, ",") < 0) {
     if (Find(reply, "|") < 0) return 0;

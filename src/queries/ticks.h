@@ -16,8 +16,8 @@ namespace tenlevel {
 // with at least 6 fields become rows. `code` is what the per-row quote lookups receive (they may
 // rewrite it). Rows appear one by one under `ticket`; see FillTickRows. Returns the number of rows
 // added. Blocking; from a worker.
-int FillTicks(WindowOps& window, const DisplayTicket& ticket, Control list,
-               std::string_view reply, std::string& code, const Settings& settings);
+int FillTicks(WindowOps& window, const DisplayTicket& ticket, Control list, std::string_view reply,
+              std::string& code, const Settings& settings);
 
 // The worker: clears 超级列表框_逐笔 before sending, reads 编辑框2, POSTs "&zb=CODE&key=KEY", shows
 // the raw reply in 编辑框1, reads 编辑框2 again for the lookups and fills the list. A newer tick

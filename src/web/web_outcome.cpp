@@ -27,7 +27,8 @@ std::string WebFailurePhrase(const WebOutcome& outcome) {
     case WebFailure::kConnectionRefused:
       return "connection refused";
     case WebFailure::kTimedOut:
-      return "timed out after " + std::to_string(outcome.timeoutSeconds > 0 ? outcome.timeoutSeconds : 1) + " s";
+      return "timed out after " +
+             std::to_string(outcome.timeoutSeconds > 0 ? outcome.timeoutSeconds : 1) + " s";
     case WebFailure::kTooLarge:
       return "reply over 16 MiB";
     case WebFailure::kClosedMidReply:

@@ -29,8 +29,8 @@ enum class WebFailure {
 
 struct WebOutcome {
   WebFailure failure = WebFailure::kNone;
-  long status = 0;          // HTTP status of the last response; 0 when none arrived
-  int timeoutSeconds = 0;   // kTimedOut: the limit that ran out, in whole seconds (at least 1)
+  long status = 0;         // HTTP status of the last response; 0 when none arrived
+  int timeoutSeconds = 0;  // kTimedOut: the limit that ran out, in whole seconds (at least 1)
   // kRedirectRefused: the target's "host:port" ("scheme://host:port" when the scheme would change);
   // kOther: a fixed description. Never holds a credential.
   std::string detail;

@@ -14,7 +14,8 @@ bool Overlap(const ControlRect& a, const ControlRect& b) {
 
 TEST(WindowLayout, TheFormsOwnSizeIsTheForm) {
   for (const ControlSpec& spec : WindowControls()) {
-    EXPECT_EQ(PlacedRect(spec.id, 0, 0), (ControlRect{spec.left, spec.top, spec.width, spec.height}))
+    EXPECT_EQ(PlacedRect(spec.id, 0, 0),
+              (ControlRect{spec.left, spec.top, spec.width, spec.height}))
         << spec.name;
     EXPECT_EQ(PlacedRect(spec.id, -50, -10), PlacedRect(spec.id, 0, 0)) << spec.name;
   }
@@ -27,14 +28,20 @@ TEST(WindowLayout, ExtraRoomGoesToTheDataPanes) {
     Control id;
     bool wider, taller;
   } cases[] = {
-      {C::超级列表框_大单, true, true},       {C::超级编辑框_十档数据, false, true},
-      {C::超级列表框_逐笔, true, true},      {C::超级列表框_逐笔1, true, true},
-      {C::超级编辑框_卖一五十, true, true}, {C::超级编辑框_买一五十, true, true},
+      {C::超级列表框_大单, true, true},
+      {C::超级编辑框_十档数据, false, true},
+      {C::超级列表框_逐笔, true, true},
+      {C::超级列表框_逐笔1, true, true},
+      {C::超级编辑框_卖一五十, true, true},
+      {C::超级编辑框_买一五十, true, true},
       {C::编辑框4, true, false},
       // Buttons, labels and edit boxes keep their size.
-      {C::按钮2, false, false},              {C::编辑框2, false, false},
-      {C::透明标签4, false, false},          {C::标签_卖一, false, false},
-      {C::页码, false, false},               {C::按钮6, false, false},
+      {C::按钮2, false, false},
+      {C::编辑框2, false, false},
+      {C::透明标签4, false, false},
+      {C::标签_卖一, false, false},
+      {C::页码, false, false},
+      {C::按钮6, false, false},
   };
   for (const Case& c : cases) {
     const ControlRect form = PlacedRect(c.id, 0, 0), grown = PlacedRect(c.id, w, h);

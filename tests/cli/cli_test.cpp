@@ -23,7 +23,8 @@ struct CliResult {
   std::string err;
 };
 
-CliResult RunCommand(std::vector<std::string> args, const Settings& settings, bool terminal = false) {
+CliResult RunCommand(std::vector<std::string> args, const Settings& settings,
+                     bool terminal = false) {
   std::ostringstream out, err;
   int code = RunCli(args, settings, CliOptions{terminal, false}, out, err);
   return {code, out.str(), err.str()};
@@ -46,7 +47,8 @@ TEST_F(CliFixture, JsonSnapshotOfTheTenLevelBook) {
   EXPECT_NE(r.out.find("\"body\": \"&two=600123&key=<hidden>\""), std::string::npos);
   EXPECT_NE(r.out.find("\"ok\": true"), std::string::npos);
   // Names and texts arrive as UTF-8; colours in RGB order; runs never merged.
-  EXPECT_NE(r.out.find("\"\xE7\xBC\x96\xE8\xBE\x91\xE6\xA1\x86" "1\": {\"text\": \"600123,"),
+  EXPECT_NE(r.out.find("\"\xE7\xBC\x96\xE8\xBE\x91\xE6\xA1\x86"
+                       "1\": {\"text\": \"600123,"),
             std::string::npos);  // "编辑框1"
   EXPECT_NE(r.out.find("{\"text\": \"\xE5\x90\x8D\xE7\xA7\xB0\", \"color\": \"#FF00FF\""),
             std::string::npos);  // "名称" in magenta
@@ -54,7 +56,8 @@ TEST_F(CliFixture, JsonSnapshotOfTheTenLevelBook) {
                        "\"\xE5\xAE\x8B\xE4\xBD\x93\", \"bold\": true"),
             std::string::npos);
   size_t runs = 0;
-  for (size_t at = r.out.find("\"italic\""); at != std::string::npos; at = r.out.find("\"italic\"", at + 1)) {
+  for (size_t at = r.out.find("\"italic\""); at != std::string::npos;
+       at = r.out.find("\"italic\"", at + 1)) {
     ++runs;
   }
   EXPECT_EQ(runs, 53u);
@@ -100,7 +103,8 @@ TEST(Cli, ExitCodes) {
 
 TEST(Cli, CredentialsInTheServiceUrlAreNeverPrinted) {
   Settings withUser{"http://user:pa55word@127.0.0.1:1/?token=t0k", kSecret, "", ""};
-  for (const auto& args : {std::vector<std::string>{"ten"}, std::vector<std::string>{"--json", "ten"}}) {
+  for (const auto& args :
+       {std::vector<std::string>{"ten"}, std::vector<std::string>{"--json", "ten"}}) {
     CliResult r = RunCommand(args, withUser);
     EXPECT_EQ(r.code, 1);
     for (const char* secret : {"pa55word", "user", "t0k"}) {
@@ -125,14 +129,18 @@ TEST(Cli, FailuresAreNamedAndNeverReportedAsSuccess) {
   };
   const Case cases[] = {
       {"403 with a text", 403, "错误：密钥无效", 1,
-       ": HTTP 403: \xE9\x94\x99\xE8\xAF\xAF\xEF\xBC\x9A\xE5\xAF\x86\xE9\x92\xA5\xE6\x97\xA0\xE6\x95\x88\n", "403",
-       "\"HTTP 403: \xE9\x94\x99\xE8\xAF\xAF\xEF\xBC\x9A\xE5\xAF\x86\xE9\x92\xA5\xE6\x97\xA0\xE6\x95\x88\""},
+       ": HTTP 403: "
+       "\xE9\x94\x99\xE8\xAF\xAF\xEF\xBC\x9A\xE5\xAF\x86\xE9\x92\xA5\xE6\x97\xA0\xE6\x95\x88\n",
+       "403",
+       "\"HTTP 403: "
+       "\xE9\x94\x99\xE8\xAF\xAF\xEF\xBC\x9A\xE5\xAF\x86\xE9\x92\xA5\xE6\x97\xA0\xE6\x95\x88\""},
       {"404 with a text", 404, "错误：代码无效\r\n", 1,
-       ": HTTP 404: \xE9\x94\x99\xE8\xAF\xAF\xEF\xBC\x9A\xE4\xBB\xA3\xE7\xA0\x81\xE6\x97\xA0\xE6\x95\x88\n", "404",
-       "\"HTTP 404: \xE9\x94\x99"},
+       ": HTTP 404: "
+       "\xE9\x94\x99\xE8\xAF\xAF\xEF\xBC\x9A\xE4\xBB\xA3\xE7\xA0\x81\xE6\x97\xA0\xE6\x95\x88\n",
+       "404", "\"HTTP 404: \xE9\x94\x99"},
       {"200 with an error text", 200, "错误：代码无效", 1,
-       "/: \xE9\x94\x99\xE8\xAF\xAF\xEF\xBC\x9A\xE4\xBB\xA3\xE7\xA0\x81\xE6\x97\xA0\xE6\x95\x88\n", "200",
-       "\"\xE9\x94\x99"},
+       "/: \xE9\x94\x99\xE8\xAF\xAF\xEF\xBC\x9A\xE4\xBB\xA3\xE7\xA0\x81\xE6\x97\xA0\xE6\x95\x88\n",
+       "200", "\"\xE9\x94\x99"},
       {"200 and empty", 200, "", 1, "/: nothing to show\n", "200", "\"nothing to show\""},
       {"500 with a book", 500, kReplyGbk, 1, ": HTTP 500: 600123,", "500", "\"HTTP 500: 600123,"},
       {"200 with a book", 200, kReplyGbk, 0, "", "200", "null"},
@@ -175,8 +183,10 @@ TEST(Cli, FailuresAreNamedAndNeverReportedAsSuccess) {
 TEST(Snapshot, DisplayWidthCountsWideCharactersTwice) {
   EXPECT_EQ(DisplayWidth("abc"), 3u);
   EXPECT_EQ(DisplayWidth("\xE4\xB8\xAD\xE6\x96\x87"), 4u);  // 中文
-  EXPECT_EQ(DisplayWidth("\xEF\xBC\x9A" "a"), 3u);            // full-width colon
-  EXPECT_EQ(DisplayWidth("\xE4\xB8"), 1u);                    // truncated sequence
+  EXPECT_EQ(DisplayWidth("\xEF\xBC\x9A"
+                         "a"),
+            3u);                            // full-width colon
+  EXPECT_EQ(DisplayWidth("\xE4\xB8"), 1u);  // truncated sequence
 }
 
 }  // namespace

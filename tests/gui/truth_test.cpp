@@ -21,8 +21,8 @@
 #include "app/workers.h"
 #include "gui/list_upkeep.h"
 #include "gui/main_window.h"
-#include "gui/qt_window_ops.h"
 #include "gui/pane_tags.h"
+#include "gui/qt_window_ops.h"
 #include "gui/theme.h"
 #include "gui_test_support.h"
 #include "sim/sim_server.h"
@@ -97,7 +97,12 @@ TEST(Truth, BookAndListsAreLegibleAtTheDefaultSize) {
   // The widest texts a tick row can hold, whatever the simulated day happened to give.
   QtWindowOps& ops = window.Ops();
   int row = ops.ListInsertRow(Control::超级列表框_逐笔);
-  const char* widest[] = {"09:59:54", "1234.56", "\xD5\xC7" "10.0%", "123456", "12345.67\xCD\xF2",
+  const char* widest[] = {"09:59:54",
+                          "1234.56",
+                          "\xD5\xC7"
+                          "10.0%",
+                          "123456",
+                          "12345.67\xCD\xF2",
                           "\xC2\xF4\xB3\xF6(\xCC\xD8\xB4\xF3)"};  // 涨10.0%, 万, 卖出(特大)
   for (int c = 0; c < 6; ++c) ops.ListSetCell(Control::超级列表框_逐笔, row, c + 1, widest[c]);
   QApplication::processEvents();
@@ -114,8 +119,9 @@ TEST(Truth, BookAndListsAreLegibleAtTheDefaultSize) {
           << name << " column " << column;
       const int padding = ListUpkeep::CellPadding(view);
       QString title = view->model()->headerData(column, Qt::Horizontal).toString();
-      EXPECT_LE(QFontMetrics(header->font()).horizontalAdvance(title) + ListUpkeep::TitlePadding(view),
-                header->sectionSize(column))
+      EXPECT_LE(
+          QFontMetrics(header->font()).horizontalAdvance(title) + ListUpkeep::TitlePadding(view),
+          header->sectionSize(column))
           << name << " " << title.toStdString();
       for (int row = 0; row < view->model()->rowCount(); ++row) {
         QString cell = view->model()->index(row, column).data().toString();
@@ -209,9 +215,9 @@ TEST(Truth, EnterFollowsTheCodeAndOtherCodesAreMarked) {
   EXPECT_FALSE(tags->Dimmed(View::kTenLevels));
   EXPECT_FALSE(tags->Dimmed(View::kBigOrders));
   // Screen readers read the tag, and the code box by its label.
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(tags->Tag(View::kTenLevels))
-                ->text(QAccessible::Name),
-            U("000001 名称"));
+  EXPECT_EQ(
+      QAccessible::queryAccessibleInterface(tags->Tag(View::kTenLevels))->text(QAccessible::Name),
+      U("000001 名称"));
   EXPECT_EQ(QAccessible::queryAccessibleInterface(code)->text(QAccessible::Name), U("股票代码："));
 }
 
@@ -241,9 +247,10 @@ TEST(Truth, AFailureIsShownInWordsAndTheBookIsKeptAsStale) {
   QLabel* status = StatusOf(&window);
   ASSERT_TRUE(WaitUntil([&] { return status->text().contains(U("失败")); }));
   EXPECT_TRUE(status->text().contains(U("十档 ")));
-  EXPECT_TRUE(status->text().endsWith(U(" 失败：错误：代码无效（HTTP 404）"))) << status->text().toStdString();
+  EXPECT_TRUE(status->text().endsWith(U(" 失败：错误：代码无效（HTTP 404）")))
+      << status->text().toStdString();
   EXPECT_FALSE(status->text().contains(U("用时")));
-  EXPECT_EQ(book->toPlainText(), shown);  // the book keeps the last one it showed...
+  EXPECT_EQ(book->toPlainText(), shown);        // the book keeps the last one it showed...
   EXPECT_TRUE(tags->Dimmed(View::kTenLevels));  // ...marked as not current
   EXPECT_TRUE(tags->Tag(View::kTenLevels)->text().startsWith(U("600123")));
   EXPECT_TRUE(tags->Tag(View::kTenLevels)->toolTip().contains(U("错误：代码无效")));
@@ -254,8 +261,10 @@ TEST(Truth, AHungServiceShowsWaitingAndEscCancels) {
   std::atomic<bool> hang{true};
   FixtureServer server([&](const FixtureRequest&) {
     FixtureReply reply;
-    if (hang) reply.fault = FixtureFault::kSilence;
-    else reply.body = Book("600123");
+    if (hang)
+      reply.fault = FixtureFault::kSilence;
+    else
+      reply.body = Book("600123");
     return reply;
   });
   MainWindow window(Settings{server.BaseUrl(), "k", "", ""});

@@ -4,8 +4,8 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QLabel>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTabWidget>
@@ -96,13 +96,15 @@ TEST(Workspace, WatchlistAddsRemovesAndOpensCodes) {
   dock->AddCode(QStringLiteral("999999"));  // unknown to the service
   EXPECT_EQ(model->Codes(), (QStringList{"600123", "000001", "999999"}));
   ASSERT_TRUE(WaitUntil([&] {
-    return model->index(1, WatchlistModel::kPrice).data().toString() == "9.50" && !dock->Refreshing();
+    return model->index(1, WatchlistModel::kPrice).data().toString() == "9.50" &&
+           !dock->Refreshing();
   }));
   EXPECT_EQ(model->index(0, WatchlistModel::kName).data().toString(), U("名600123"));
   EXPECT_EQ(model->index(2, WatchlistModel::kName).data().toString(), U("无数据"));
   EXPECT_EQ(model->index(0, WatchlistModel::kPercent).data().toString(), "+5.00%");
-  EXPECT_EQ(model->index(0, WatchlistModel::kPercent).data(Qt::ForegroundRole).value<QColor>().red(),
-            0xD0);  // up in red
+  EXPECT_EQ(
+      model->index(0, WatchlistModel::kPercent).data(Qt::ForegroundRole).value<QColor>().red(),
+      0xD0);  // up in red
 
   // Dragging a row above another reorders the list; the order is remembered.
   std::unique_ptr<QMimeData> dragged(model->mimeData({model->index(2, 0)}));
@@ -142,7 +144,8 @@ TEST(Workspace, ARefreshKeepsTheSortAndTheSelectionAndAFailureKeepsTheValues) {
   WatchlistModel* model = dock->Model();
   for (const char* c : {"600100", "600200", "600300"}) dock->AddCode(QString::fromLatin1(c));
   ASSERT_TRUE(WaitUntil([&] {
-    return !dock->Refreshing() && model->index(2, WatchlistModel::kPrice).data().toString() == "10.30";
+    return !dock->Refreshing() &&
+           model->index(2, WatchlistModel::kPrice).data().toString() == "10.30";
   }));
   // Highest price first; the reader picks 600200.
   QHeaderView* header = dock->View()->horizontalHeader();
@@ -212,7 +215,8 @@ TEST(Workspace, TheWindowRemembersAndForgivesADamagedFile) {
   {
     MainWindow window(Settings{"http://127.0.0.1:1/", "k", "", ""});
     EXPECT_EQ(FindControl<QLineEdit>(&window, "编辑框2")->text(), "000002");
-    EXPECT_EQ(window.findChild<QComboBox*>(QStringLiteral("refreshInterval"))->currentData().toInt(), 3);
+    EXPECT_EQ(
+        window.findChild<QComboBox*>(QStringLiteral("refreshInterval"))->currentData().toInt(), 3);
     EXPECT_EQ(FindControl<QTabWidget>(&window, "选择夹1")->currentIndex(), 1);
     EXPECT_EQ(window.Watchlist()->Model()->Codes(), (QStringList{"600123", "000001"}));
     EXPECT_EQ(window.size(), QSize(1200, 700));
@@ -220,12 +224,14 @@ TEST(Workspace, TheWindowRemembersAndForgivesADamagedFile) {
   }
   QFile file(WindowState::DefaultPath());
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write("[window]\ngeometry=@ByteArray(\\x1\\x2garbage)\n[query]\ncode=12ab\nrefresh=7\n"
-             "tab=9\n[watchlist]\ncodes=600123,,abc,600123,\\x0,000001\n\x01\x02\xff\xfe[[[\n");
+  file.write(
+      "[window]\ngeometry=@ByteArray(\\x1\\x2garbage)\n[query]\ncode=12ab\nrefresh=7\n"
+      "tab=9\n[watchlist]\ncodes=600123,,abc,600123,\\x0,000001\n\x01\x02\xff\xfe[[[\n");
   file.close();
   MainWindow window(Settings{"http://127.0.0.1:1/", "k", "", ""});
   EXPECT_EQ(FindControl<QLineEdit>(&window, "编辑框2")->text(), "600123");
-  EXPECT_EQ(window.findChild<QComboBox*>(QStringLiteral("refreshInterval"))->currentData().toInt(), 0);
+  EXPECT_EQ(window.findChild<QComboBox*>(QStringLiteral("refreshInterval"))->currentData().toInt(),
+            0);
   EXPECT_EQ(FindControl<QTabWidget>(&window, "选择夹1")->currentIndex(), 0);
   EXPECT_EQ(window.Watchlist()->Model()->Codes(), (QStringList{"600123", "000001"}));
 }

@@ -38,7 +38,9 @@ TEST(ServiceLog, ServiceTextIsTheFirstLineCutOnACharacter) {
       {"错误：代码无效", "错误：代码无效"},
       {"\r\n  错误：代码无效  \r\nsecond line", "错误：代码无效"},
       {"", ""},
-      {"a\tb\x01" "c", "abc"},
+      {"a\tb\x01"
+       "c",
+       "abc"},
       // 60 bytes at most, never half a character.
       {"x错" + std::string(58, 'y'), "x错" + std::string(57, 'y')},
       {std::string(59, 'a') + "错误", std::string(59, 'a')},
