@@ -21,7 +21,7 @@ const std::string& QueryRun::Post(const Settings& settings, const FormFields& fi
   return reply_.text;
 }
 
-QueryReport QueryRun::Finish(bool shown, std::string name) {
+QueryReport QueryRun::Finish(bool shown, std::string name, std::string book) {
   report_.took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - clock_);
   report_.status = reply_.outcome.status;
@@ -36,6 +36,7 @@ QueryReport QueryRun::Finish(bool shown, std::string name) {
   } else {
     report_.end = QueryEnd::kShown;
     report_.name = std::move(name);
+    report_.book = std::move(book);
   }
   ReportQuery(report_);
   return report_;

@@ -29,8 +29,9 @@ class QueryRun {
   // Ends the query and reports how it ended: cancelled when the worker was asked to stop,
   // superseded when a newer display of the view began, failed when no 2xx reply arrived or the
   // view found nothing to show in it (`shown` false), else shown. `name` is the stock name the
-  // reply gave, if any. Returns the final report. Call once.
-  QueryReport Finish(bool shown, std::string name = {});
+  // reply gave, if any; `book` the ten-level reply shown, for those who draw from it. Returns the
+  // final report. Call once.
+  QueryReport Finish(bool shown, std::string name = {}, std::string book = {});
 
  private:
   WindowOps& window_;

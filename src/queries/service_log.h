@@ -22,6 +22,7 @@ struct QueryReport {
   uint64_t display = 0;  // the number of the query's display ticket
   std::string code;      // the code read from 编辑框2 when the query began
   std::string name;      // the stock's name, when the reply names it (ten levels)
+  std::string book;      // the reply a shown ten-level query showed (small); else ""
   std::chrono::system_clock::time_point started{};
   std::chrono::milliseconds took{0};
   QueryEnd end = QueryEnd::kRunning;

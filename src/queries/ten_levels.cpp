@@ -100,7 +100,7 @@ QueryReport QueryTenLevels(WindowOps& window, const Settings& settings) {
     w.SetControlText(Control::编辑框1, reply);
     ShowTenLevels(w, reply);
   });
-  return run.Finish(shown, shown ? StockNameOf(reply) : std::string());
+  return shown ? run.Finish(true, StockNameOf(reply), reply) : run.Finish(false);
 }
 
 }  // namespace tenlevel
