@@ -128,7 +128,7 @@ EverydayParts InstallEverydayUse(QWidget* window, QBoxLayout* strip, QtWindowOps
   LinkLabels(ops);
   InstallKeyboard(window, ops);
   AddCodeKeys(window, ops, settings, refresh);
-  return EverydayParts{status, refresh, suggestions};
+  return EverydayParts{status, refresh, suggestions, feed};
 }
 
 }  // namespace tenlevel

@@ -16,6 +16,7 @@ class QtWindowOps;
 inline constexpr int kStripHeight = 24;
 
 class CodeSuggestionsPopup;
+class QueryFeed;
 class LiveRefresh;
 class StatusLine;
 
@@ -24,6 +25,7 @@ struct EverydayParts {
   StatusLine* status;
   LiveRefresh* refresh;
   CodeSuggestionsPopup* suggestions;
+  QueryFeed* feed;
 };
 
 // Installs everything on `form` (its controls already built and wired in `ops`); the strip's

@@ -15,7 +15,10 @@
 #include "batch/batch_test.h"
 #include "gui/control_factory.h"
 #include "gui/everyday.h"
+#include "gui/chart_dock.h"
 #include "gui/qt_window_ops.h"
+#include "gui/query_feed.h"
+#include "gui/watchlist_model.h"
 #include "gui/suggestions.h"
 #include "gui/watchlist_dock.h"
 #include "gui/window_state.h"
@@ -53,6 +56,11 @@ MainWindow::MainWindow(Settings settings, QWidget* parent)
   WireEvents();
   EverydayParts parts = InstallEverydayUse(form_, strip, *ops_, settings_);
   watchlist_ = new WatchlistDock(this, *ops_, settings_, *state_, parts.status);
+  charts_ = new ChartDock(this, *ops_, settings_);
+  charts_->SetRedMeansDown(state_->RedMeansDown());
+  parts.feed->Listen([charts = charts_](const QueryReport& report) { charts->Show(report); });
+  connect(watchlist_->Model(), &WatchlistModel::RedMeansDownChanged, charts_,
+          [charts = charts_](bool swapped) { charts->SetRedMeansDown(swapped); });
   watchlist_->SetNameListener(
       [suggestions = parts.suggestions](const std::string& code, const std::string& name) {
         suggestions->NoteName(code, name);
@@ -75,6 +83,7 @@ void MainWindow::RestoreState() {
       const int seconds = choice->itemData(index).toInt();
       state_->SetRefreshSeconds(seconds);
       watchlist_->SetInterval(std::chrono::seconds(seconds));
+      charts_->SetInterval(std::chrono::seconds(seconds));
     };
     connect(choice, &QComboBox::currentIndexChanged, this, follow);
     follow(choice->currentIndex());
@@ -82,6 +91,7 @@ void MainWindow::RestoreState() {
   if (!restoreGeometry(state_->Geometry())) resize(kFormWidth, kFormHeight + kStripHeight);
   restoreState(state_->DockLayout());
   if (watchlist_->isVisible()) watchlist_->RefreshNow();
+  if (charts_->isVisible()) charts_->Follow(ops_->GetControlText(Control::编辑框2));
   // Moves and resizes come in bursts; the geometry is written once the burst is over.
   saveGeometry_->setSingleShot(true);
   saveGeometry_->setInterval(500);

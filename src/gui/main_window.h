@@ -17,6 +17,7 @@ namespace tenlevel {
 class QtWindowOps;
 class WindowState;
 class WatchlistDock;
+class ChartDock;
 
 class MainWindow : public QMainWindow {
   Q_OBJECT
@@ -32,6 +33,7 @@ class MainWindow : public QMainWindow {
   // The area that holds the form's controls (at least kFormWidth x kFormHeight).
   QWidget* Form() const { return form_; }
   WatchlistDock* Watchlist() const { return watchlist_; }
+  ChartDock* Charts() const { return charts_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -51,6 +53,7 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<WindowState> state_;
   QTimer* saveGeometry_;
   WatchlistDock* watchlist_ = nullptr;
+  ChartDock* charts_ = nullptr;
   QWidget* form_;
   std::shared_ptr<QtWindowOps> ops_;
 };

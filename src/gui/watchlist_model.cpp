@@ -91,6 +91,7 @@ bool WatchlistModel::Stale(int row) const {
 
 void WatchlistModel::SetRedMeansDown(bool swapped) {
   redMeansDown_ = swapped;
+  emit RedMeansDownChanged(swapped);
   if (!entries_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, kColumns - 1));
 }
 

@@ -73,6 +73,8 @@ class WatchlistModel : public QAbstractTableModel {
  signals:
   // The user's order or the list changed (to be remembered).
   void CodesChanged();
+  // Up and down swapped their colours.
+  void RedMeansDownChanged(bool swapped);
 
  private:
   struct Entry {

@@ -1,0 +1,232 @@
+#include "gui/day_chart.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace tenlevel {
+namespace {
+
+constexpr int kLeft = 58, kRight = 58, kTop = 10, kBottom = 22, kGap = 8;
+const QColor kGrid(0xE2, 0xE5, 0xEA);
+const QColor kAxisText(0x50, 0x50, 0x50);
+const QColor kPriceLine(0x1F, 0x5F, 0xA8);
+const QColor kAverageLine(0xE0, 0x9A, 0x00);
+
+QString Price(double value) { return QString::number(value, 'f', 2); }
+
+QString Percent(double value) {
+  return (value > 0 ? QStringLiteral("+") : QString()) + QString::number(value, 'f', 2) +
+         QStringLiteral("%");
+}
+
+}  // namespace
+
+struct DayChart::Frame {
+  QRectF price, volume;
+  SessionScale axis;
+  ValueScale prices, lots;
+  PriceRange range;
+};
+
+DayChart::DayChart(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("dayChart"));
+  setMouseTracking(true);
+  setMinimumSize(360, 240);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAccessibleName(QStringLiteral("分时图"));
+}
+
+void DayChart::SetDay(QString code, std::vector<MinuteBar> bars, double previousClose,
+                      PriceLimits limits) {
+  code_ = std::move(code);
+  bars_ = std::move(bars);
+  previousClose_ = previousClose;
+  limits_ = limits;
+  note_.clear();
+  if (crosshair_ && *crosshair_ >= static_cast<int>(bars_.size())) crosshair_.reset();
+  update();
+}
+
+void DayChart::SetNote(const QString& note) {
+  note_ = note;
+  update();
+}
+
+void DayChart::SetRedMeansDown(bool swapped) {
+  redMeansDown_ = swapped;
+  update();
+}
+
+QColor DayChart::Up() const { return redMeansDown_ ? QColor(0x00, 0x99, 0x33) : QColor(0xD0, 0x10, 0x10); }
+QColor DayChart::Down() const { return redMeansDown_ ? QColor(0xD0, 0x10, 0x10) : QColor(0x00, 0x99, 0x33); }
+
+DayChart::Frame DayChart::Layout() const {
+  Frame frame;
+  const double width = std::max(1, this->width() - kLeft - kRight);
+  const double height = std::max(40, this->height() - kTop - kBottom - kGap);
+  frame.price = QRectF(kLeft, kTop, width, height * 0.72);
+  frame.volume = QRectF(kLeft, frame.price.bottom() + kGap, width, height * 0.28);
+  frame.axis = SessionScale{frame.price.left(), frame.price.width()};
+  double lowest = 0, highest = 0, maxLots = 0;
+  for (const MinuteBar& bar : bars_) {
+    lowest = lowest == 0 ? bar.low : std::min(lowest, bar.low);
+    highest = std::max(highest, bar.high);
+    maxLots = std::max(maxLots, bar.Lots());
+  }
+  frame.range = DayPriceRange(previousClose_, lowest, highest, limits_);
+  frame.prices = ValueScale{frame.range.low, frame.range.high, frame.price.top(), frame.price.height()};
+  frame.lots = ValueScale{0, std::max(1.0, maxLots * 1.1), frame.volume.top(), frame.volume.height()};
+  return frame;
+}
+
+void DayChart::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  if (bars_.empty()) {
+    painter.setPen(kAxisText);
+    painter.drawText(rect(), Qt::AlignCenter,
+                     note_.isEmpty() ? QStringLiteral("无分时数据") : note_);
+    return;
+  }
+  const Frame frame = Layout();
+  PaintAxes(painter, frame);
+  painter.setRenderHint(QPainter::Antialiasing);
+  PaintVolume(painter, frame);
+  PaintLines(painter, frame);
+  PaintCrosshair(painter, frame);
+  if (!note_.isEmpty()) {
+    painter.setPen(kAxisText);
+    painter.drawText(frame.price.adjusted(4, 2, -4, -2), Qt::AlignRight | Qt::AlignTop, note_);
+  }
+}
+
+void DayChart::PaintAxes(QPainter& painter, const Frame& frame) const {
+  const QFontMetrics metrics(font());
+  painter.setPen(kGrid);
+  painter.drawRect(frame.price);
+  painter.drawRect(frame.volume);
+  // Hours: 10:30, 11:30 | 13:00, 14:00.
+  for (int point : {60, 120, 180}) {
+    const double x = frame.axis.XOfPoint(point);
+    painter.drawLine(QPointF(x, frame.price.top()), QPointF(x, frame.price.bottom()));
+    painter.drawLine(QPointF(x, frame.volume.top()), QPointF(x, frame.volume.bottom()));
+  }
+  const double step = NiceStep(frame.range.high - frame.range.low, 6);
+  for (double price : AxisTicks(frame.range.low, frame.range.high, step, previousClose_)) {
+    const double y = frame.prices.YOf(price);
+    painter.setPen(kGrid);
+    painter.drawLine(QPointF(frame.price.left(), y), QPointF(frame.price.right(), y));
+    const QColor colour = previousClose_ <= 0 || std::abs(price - previousClose_) < 1e-9
+                              ? kAxisText
+                              : (price > previousClose_ ? Up() : Down());
+    painter.setPen(colour);
+    const QRectF left(0, y - metrics.height() / 2.0, kLeft - 4, metrics.height());
+    painter.drawText(left, Qt::AlignRight | Qt::AlignVCenter, Price(price));
+    if (previousClose_ > 0) {
+      const QRectF right(frame.price.right() + 4, y - metrics.height() / 2.0, kRight - 4,
+                         metrics.height());
+      painter.drawText(right, Qt::AlignLeft | Qt::AlignVCenter,
+                       Percent(PercentOf(price, previousClose_)));
+    }
+  }
+  if (previousClose_ > 0) {
+    QPen dashed(kAxisText, 1, Qt::DashLine);
+    painter.setPen(dashed);
+    const double y = frame.prices.YOf(previousClose_);
+    painter.drawLine(QPointF(frame.price.left(), y), QPointF(frame.price.right(), y));
+  }
+  painter.setPen(kAxisText);
+  const double lotsTop = frame.lots.high / 1.1;
+  painter.drawText(QRectF(0, frame.volume.top(), kLeft - 4, metrics.height()),
+                   Qt::AlignRight | Qt::AlignTop, QString::number(std::llround(lotsTop)));
+  painter.drawText(QRectF(0, frame.volume.bottom() - metrics.height(), kLeft - 4, metrics.height()),
+                   Qt::AlignRight | Qt::AlignBottom, QStringLiteral("手"));
+  const std::pair<int, const char*> clocks[] = {
+      {0, "09:30"}, {60, "10:30"}, {120, "11:30/13:00"}, {180, "14:00"}, {240, "15:00"}};
+  for (const auto& [point, text] : clocks) {
+    const QString label = QString::fromUtf8(text);
+    const double width = metrics.horizontalAdvance(label);
+    double x = frame.axis.XOfPoint(point) - width / 2;
+    x = std::clamp(x, frame.price.left(), frame.price.right() - width);
+    painter.drawText(QPointF(x, frame.volume.bottom() + metrics.ascent() + 3), label);
+  }
+}
+
+void DayChart::PaintLines(QPainter& painter, const Frame& frame) const {
+  const std::vector<DayPoint> line = DayLine(bars_);
+  QPainterPath price, average;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const QPointF p(frame.axis.XOfPoint(line[i].point), frame.prices.YOf(line[i].price));
+    const QPointF a(frame.axis.XOfPoint(line[i].point), frame.prices.YOf(line[i].average));
+    if (i == 0) {
+      price.moveTo(p);
+      average.moveTo(a);
+    } else {
+      price.lineTo(p);
+      average.lineTo(a);
+    }
+  }
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(kAverageLine, 1.2));
+  painter.drawPath(average);
+  painter.setPen(QPen(kPriceLine, 1.4));
+  painter.drawPath(price);
+}
+
+void DayChart::PaintVolume(QPainter& painter, const Frame& frame) const {
+  const double slotWidth = frame.axis.width / kSessionMinutes;
+  const double barWidth = std::max(1.0, slotWidth * 0.7);
+  double previous = previousClose_ > 0 ? previousClose_ : bars_.front().open;
+  for (const MinuteBar& bar : bars_) {
+    const double x = frame.axis.XOfPoint(bar.slot + 0.5) - barWidth / 2;
+    const double top = frame.lots.YOf(bar.Lots());
+    painter.fillRect(QRectF(x, top, barWidth, frame.volume.bottom() - top),
+                     bar.close >= previous ? Up() : Down());
+    previous = bar.close;
+  }
+}
+
+void DayChart::PaintCrosshair(QPainter& painter, const Frame& frame) const {
+  if (!crosshair_ || *crosshair_ >= static_cast<int>(bars_.size())) return;
+  const MinuteBar& bar = bars_[*crosshair_];
+  const double x = frame.axis.XOfPoint(bar.slot + 1);
+  const double y = frame.prices.YOf(bar.close);
+  painter.setPen(QPen(QColor(0x40, 0x40, 0x40), 1, Qt::DotLine));
+  painter.drawLine(QPointF(x, frame.price.top()), QPointF(x, frame.volume.bottom()));
+  painter.drawLine(QPointF(frame.price.left(), y), QPointF(frame.price.right(), y));
+  QString text = QStringLiteral("%1  价 %2").arg(QString::fromStdString(SlotClock(bar.slot)),
+                                                 Price(bar.close));
+  if (previousClose_ > 0) text += QStringLiteral("  %1").arg(Percent(PercentOf(bar.close, previousClose_)));
+  text += QStringLiteral("  量 %1手  均 %2").arg(std::llround(bar.Lots())).arg(Price(bar.average));
+  const QFontMetrics metrics(font());
+  QRectF box(frame.price.left() + 4, frame.price.top() + 4, metrics.horizontalAdvance(text) + 12,
+             metrics.height() + 6);
+  if (x < box.right() + 8) box.moveRight(frame.price.right() - 4);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.fillRect(box, QColor(255, 255, 255, 230));
+  painter.setPen(kAxisText);
+  painter.drawRect(box);
+  painter.drawText(box, Qt::AlignCenter, text);
+}
+
+void DayChart::mouseMoveEvent(QMouseEvent* event) {
+  if (bars_.empty()) return;
+  const Frame frame = Layout();
+  const int slot = frame.axis.SlotAtX(event->position().x());
+  // The slot holds a bar when the day has reached it; beyond the last bar the crosshair stays on it.
+  const int index = std::clamp(slot - bars_.front().slot, 0, static_cast<int>(bars_.size()) - 1);
+  if (crosshair_ != index) {
+    crosshair_ = index;
+    update();
+  }
+}
+
+void DayChart::leaveEvent(QEvent*) {
+  crosshair_.reset();
+  update();
+}
+
+}  // namespace tenlevel

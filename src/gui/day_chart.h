@@ -1,0 +1,54 @@
+#pragma once
+// The day chart (分时图): the price line and the running average over the session axis, the
+// previous close as a dashed base line, prices on the left and percent on the right, volume bars
+// below coloured by whether their minute closed up or down, and a crosshair that follows the
+// mouse with the minute's time, price, change, volume and average. Every value-to-pixel mapping
+// comes from the core (chart_scales.h); this widget only paints.
+
+#include <QWidget>
+#include <optional>
+#include <vector>
+
+#include "app/chart_scales.h"
+
+namespace tenlevel {
+
+class DayChart : public QWidget {
+ public:
+  explicit DayChart(QWidget* parent = nullptr);
+
+  // The bars of `code`'s day with its previous close and limits (zero: unknown). GUI thread.
+  void SetDay(QString code, std::vector<MinuteBar> bars, double previousClose, PriceLimits limits);
+  // A line shown instead of the chart while it has no bars ("查询中…", a failure).
+  void SetNote(const QString& note);
+  // Up in red and down in green, or swapped.
+  void SetRedMeansDown(bool swapped);
+  const std::vector<MinuteBar>& Bars() const { return bars_; }
+  // The slot the crosshair stands on, if any.
+  std::optional<int> CrosshairSlot() const { return crosshair_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+ private:
+  struct Frame;  // the areas and scales of one paint
+  Frame Layout() const;
+  void PaintAxes(QPainter& painter, const Frame& frame) const;
+  void PaintLines(QPainter& painter, const Frame& frame) const;
+  void PaintVolume(QPainter& painter, const Frame& frame) const;
+  void PaintCrosshair(QPainter& painter, const Frame& frame) const;
+  QColor Up() const;
+  QColor Down() const;
+
+  QString code_;
+  std::vector<MinuteBar> bars_;
+  double previousClose_ = 0;
+  PriceLimits limits_;
+  QString note_;
+  bool redMeansDown_ = false;
+  std::optional<int> crosshair_;
+};
+
+}  // namespace tenlevel

@@ -1,0 +1,103 @@
+#include "gui/depth_chart.h"
+
+#include <QPainter>
+#include <QPolygonF>
+#include <cmath>
+
+namespace tenlevel {
+namespace {
+
+constexpr int kLeft = 64, kRight = 16, kTop = 26, kBottom = 22;
+const QColor kGrid(0xE2, 0xE5, 0xEA);
+const QColor kAxisText(0x50, 0x50, 0x50);
+
+}  // namespace
+
+DepthChart::DepthChart(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("depthChart"));
+  setMinimumSize(360, 240);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAccessibleName(QStringLiteral("深度图"));
+}
+
+void DepthChart::SetBook(QString code, std::vector<DepthLevel> bids, std::vector<DepthLevel> asks,
+                         double lastPrice) {
+  code_ = std::move(code);
+  bids_ = std::move(bids);
+  asks_ = std::move(asks);
+  lastPrice_ = lastPrice;
+  update();
+}
+
+void DepthChart::SetRedMeansDown(bool swapped) {
+  redMeansDown_ = swapped;
+  update();
+}
+
+void DepthChart::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), Qt::white);
+  const DepthRange range = DepthRangeOf(lastPrice_, bids_, asks_);
+  if (range.maxVolume <= 0 || range.prices.high <= range.prices.low) {
+    painter.setPen(kAxisText);
+    painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("无盘口数据（先查询十档数据）"));
+    return;
+  }
+  const QRectF plot(kLeft, kTop, std::max(1, width() - kLeft - kRight),
+                    std::max(1, height() - kTop - kBottom));
+  // Prices run left to right, so the price scale is a ValueScale laid on its side.
+  const ValueScale prices{range.prices.low, range.prices.high, 0, plot.width()};
+  const ValueScale volumes{0, range.maxVolume * 1.1, plot.top(), plot.height()};
+  auto xOf = [&](double price) { return plot.right() - prices.YOf(price); };
+  const QFontMetrics metrics(font());
+
+  painter.setPen(kGrid);
+  painter.drawRect(plot);
+  const double volumeStep = NiceStep(volumes.high, 5);
+  for (double lots : AxisTicks(0, volumes.high, volumeStep)) {
+    const double y = volumes.YOf(lots);
+    painter.setPen(kGrid);
+    painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+    painter.setPen(kAxisText);
+    painter.drawText(QRectF(0, y - metrics.height() / 2.0, kLeft - 4, metrics.height()),
+                     Qt::AlignRight | Qt::AlignVCenter, QString::number(std::llround(lots)));
+  }
+  const double priceStep = NiceStep(range.prices.high - range.prices.low, 6);
+  for (double price : AxisTicks(range.prices.low, range.prices.high, priceStep)) {
+    const QString label = QString::number(price, 'f', 2);
+    const double labelWidth = metrics.horizontalAdvance(label);
+    const double x = std::clamp(xOf(price) - labelWidth / 2, plot.left(), plot.right() - labelWidth);
+    painter.drawText(QPointF(x, plot.bottom() + metrics.ascent() + 3), label);
+  }
+
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor up = redMeansDown_ ? QColor(0x00, 0x99, 0x33) : QColor(0xD0, 0x10, 0x10);
+  const QColor down = redMeansDown_ ? QColor(0xD0, 0x10, 0x10) : QColor(0x00, 0x99, 0x33);
+  // Buyers below the price in the colour of a rise, sellers above it in the colour of a fall.
+  const std::pair<BookSide, QColor> sides[] = {{BookSide::kBid, up}, {BookSide::kAsk, down}};
+  for (const auto& [side, colour] : sides) {
+    const auto& levels = side == BookSide::kBid ? bids_ : asks_;
+    const double edge = side == BookSide::kBid ? range.prices.low : range.prices.high;
+    QPolygonF outline;
+    for (const DepthPoint& point : DepthOutline(levels, side, edge)) {
+      outline << QPointF(xOf(point.price), volumes.YOf(point.volume));
+    }
+    if (outline.isEmpty()) continue;
+    QColor fill = colour;
+    fill.setAlpha(60);
+    painter.setBrush(fill);
+    painter.setPen(QPen(colour, 1.4));
+    painter.drawPolygon(outline);
+  }
+  if (lastPrice_ > 0) {
+    const double x = xOf(lastPrice_);
+    painter.setPen(QPen(kAxisText, 1, Qt::DashLine));
+    painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+  }
+  painter.setPen(kAxisText);
+  painter.drawText(QRectF(plot.left(), 4, plot.width(), kTop - 6), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("%1  现价 %2   买盘累计（左）  卖盘累计（右）  单位：手")
+                       .arg(code_, QString::number(lastPrice_, 'f', 2)));
+}
+
+}  // namespace tenlevel
