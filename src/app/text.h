@@ -7,6 +7,7 @@
 // a whole, so a match never starts on a second byte. All functions are pure and thread-safe.
 
 #include <climits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,10 @@ std::string ToLower(std::string_view text);
 int TextToInt(std::string_view text);
 float TextToFloat(std::string_view text);
 double TextToNumber(std::string_view text);
+// A plain decimal field as a number: ASCII digits with at most one "." between or after them
+// ("10.23", "500", "7."), nothing else (no sign, space, exponent or full-width form); nullopt
+// otherwise. For fields that must be a number as a whole, unlike the lenient readers above.
+std::optional<double> PlainDecimal(std::string_view text);
 
 // Rounds half away from zero to `digits` decimals (negative: tens, hundreds, ...), lifting values a
 // hair below one half by 1e-12.

@@ -178,6 +178,20 @@ double RoundTo(double x, int digits) {
   return std::copysign(whole, x);
 }
 
+std::optional<double> PlainDecimal(std::string_view text) {
+  const size_t point = text.find('.');
+  const size_t digits = text.size() - (point == std::string_view::npos ? 0 : 1);
+  if (digits == 0 || point == 0 || text.find_first_not_of("0123456789.") != std::string_view::npos ||
+      (point != std::string_view::npos && text.find('.', point + 1) != std::string_view::npos)) {
+    return std::nullopt;
+  }
+  double value = 0;
+  const auto result = std::from_chars(text.data(), text.data() + text.size(), value,
+                                      std::chars_format::fixed);
+  if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
 std::string NumberToText(double x) {
   if (x == 0) return "0";  // also for -0
   char buffer[64];

@@ -12,8 +12,18 @@ namespace tenlevel {
 namespace {
 
 constexpr int64_t kDayMs = kSessionMs - kHistoryMs;  // clock time one simulated day lasts
-constexpr size_t kMaxTicks = 2400;
 constexpr double kMeanGapMs = 2000.0;
+// Trading is this many times busier at the open and at the close than the day's quietest hour.
+constexpr double kEdgeActivity = 2.7;
+// A burst: heavy trading, one side pushing, for one to three minutes; about one starts every
+// 500 trades.
+constexpr double kBurstChance = 1.0 / 500;
+constexpr double kBurstActivity = 4.0;
+constexpr double kBurstTilt = 0.25;
+// The day's trend: the anchor moves by up to this share of the previous close from open to close.
+constexpr int64_t kTrendBasisPoints = 400;
+// The opening auction moves the open this far from the previous close at most.
+constexpr int64_t kOpeningGapBasisPoints = 150;
 constexpr size_t kMaxQueue = 120;
 constexpr double kWithdrawChance = 0.3;
 // A clock that jumps further than this is caught up without trading the days in between.
@@ -54,13 +64,14 @@ bool Consume(BookLevel& level, int64_t lots) {
   return level.orders.empty();
 }
 
-// Every window of 25 consecutive ticks holds all four size classes; the rest are drawn.
-SizeClass ChooseClass(uint32_t id, SimRandom& random) {
+// Every window of 25 consecutive ticks holds all four size classes; the rest are drawn, larger in
+// a burst.
+SizeClass ChooseClass(uint32_t id, bool burst, SimRandom& random) {
   if (id % 25 == 7) return SizeClass::kHuge;
   if (id % 10 == 3) return SizeClass::kBig;
   if (id % 5 == 1) return SizeClass::kMiddle;
   if (id % 5 == 4) return SizeClass::kSmall;
-  const double u = random.Unit();
+  const double u = burst ? 0.5 + 0.5 * random.Unit() : random.Unit();
   if (u < 0.72) return SizeClass::kSmall;
   if (u < 0.92) return SizeClass::kMiddle;
   if (u < 0.98) return SizeClass::kBig;
@@ -114,9 +125,14 @@ struct Market::Engine {
   std::mutex mutex;
   SimRandom random;
   StockState state;
-  int32_t baseFen = 0;    // where the price drifts back to over the days
-  int32_t anchorFen = 0;  // where the price drifts back to within the day
+  int32_t baseFen = 0;  // where the price drifts back to over the days
+  // Where the price drifts back to within the day: from the opening anchor by the day's trend,
+  // in proportion to the time traded.
+  int32_t openAnchorFen = 0;
+  int32_t trendFen = 0;
   int32_t nextTickMs = 0;
+  int32_t burstEndMs = 0;  // a burst runs while the clock is before it
+  int burstSide = 0;       // +1 buyers push, -1 sellers push
   uint32_t lastTickId = 0;
   uint32_t lastOrderNo = 0;
   bool traded = false;  // a trade happened today
@@ -127,8 +143,11 @@ struct Market::Engine {
 
  private:
   int32_t DrawGap();
+  double Activity() const;
+  bool InBurst() const { return state.nowMs < burstEndMs; }
+  int32_t AnchorFen() const;
   double BuyProbability() const;
-  void Trade();
+  void Trade(bool auction = false);
   void LiftAsk();
   void HitBid();
   void MoveOrders();
@@ -147,25 +166,47 @@ void Market::Engine::StartDay(int32_t prevCloseFen) {
   s.volumeShares = 0;
   s.amountYuan = 0;
   s.ticks.clear();
-  s.nowMs = 0;
+  s.nowMs = kOpeningAuctionMs;
   traded = false;
+  burstEndMs = kOpeningAuctionMs;
   // Ten distinct prices per side inside the limits: bestBid - 9 >= limitDown, bestAsk + 9 <=
   // limitUp.
   const int32_t lowestBid = s.limitDownFen + kBookLevels - 1;
   const int32_t highestBid = s.limitUpFen - kBookLevels;
-  s.bestBidFen = std::clamp(prevCloseFen, lowestBid, highestBid);
+  const int64_t gap =
+      prevCloseFen * random.Between(-kOpeningGapBasisPoints, kOpeningGapBasisPoints) / 10000;
+  s.bestBidFen = std::clamp(static_cast<int32_t>(prevCloseFen + gap), lowestBid, highestBid);
   s.bestAskFen = s.bestBidFen + 1;
   for (BookLevel& level : s.bids) FillLevel(level, random);
   for (BookLevel& level : s.asks) FillLevel(level, random);
   const int64_t drift = prevCloseFen * random.Between(-300, 300) / 10000;
-  anchorFen = std::clamp(static_cast<int32_t>(prevCloseFen + (baseFen - prevCloseFen) / 3 + drift),
-                         lowestBid, highestBid);
+  openAnchorFen =
+      std::clamp(static_cast<int32_t>(prevCloseFen + (baseFen - prevCloseFen) / 3 + drift),
+                 lowestBid, highestBid);
+  trendFen = static_cast<int32_t>(prevCloseFen *
+                                  random.Between(-kTrendBasisPoints, kTrendBasisPoints) / 10000);
+  Trade(true);
   nextTickMs = DrawGap();
 }
 
+// How busy trading is at the clock: highest at the open and the close, lowest at midday, and
+// kBurstActivity times that in a burst.
+double Market::Engine::Activity() const {
+  const double dayShare = std::clamp(static_cast<double>(state.nowMs) / kSessionMs, 0.0, 1.0);
+  const double fromMidday = 2.0 * dayShare - 1.0;
+  const double activity = 1.0 + (kEdgeActivity - 1.0) * fromMidday * fromMidday;
+  return InBurst() ? activity * kBurstActivity : activity;
+}
+
 int32_t Market::Engine::DrawGap() {
-  const double gap = -std::log(1.0 - random.Unit()) * kMeanGapMs;
+  const double gap = -std::log(1.0 - random.Unit()) * kMeanGapMs / Activity();
   return static_cast<int32_t>(std::clamp(gap, 20.0, 60000.0));
+}
+
+int32_t Market::Engine::AnchorFen() const {
+  const int64_t traded = std::clamp<int64_t>(state.nowMs, 0, kSessionMs);
+  const int32_t anchor = openAnchorFen + static_cast<int32_t>(trendFen * traded / kSessionMs);
+  return std::clamp(anchor, state.limitDownFen + kBookLevels - 1, state.limitUpFen - kBookLevels);
 }
 
 void Market::Engine::RunUntil(int32_t timeMs) {
@@ -173,6 +214,10 @@ void Market::Engine::RunUntil(int32_t timeMs) {
   if (timeMs <= state.nowMs) return;
   while (nextTickMs <= timeMs) {
     state.nowMs = nextTickMs;
+    if (!InBurst() && random.Chance(kBurstChance)) {
+      burstEndMs = state.nowMs + static_cast<int32_t>(random.Between(60, 180)) * 1000;
+      burstSide = random.Chance(0.5) ? 1 : -1;
+    }
     Trade();
     nextTickMs += DrawGap();
   }
@@ -198,8 +243,9 @@ void Market::Engine::AdvanceTo(int64_t elapsedMs) {
 // so the walk wanders but stays mostly away from the limits.
 double Market::Engine::BuyProbability() const {
   const double band = std::max(1, state.limitUpFen - state.limitDownFen);
-  const double offset = (state.bestBidFen + state.bestAskFen - 2.0 * anchorFen) / band;
-  return std::clamp(0.5 - 0.6 * offset, 0.15, 0.85);
+  const double offset = (state.bestBidFen + state.bestAskFen - 2.0 * AnchorFen()) / band;
+  const double tilt = InBurst() ? kBurstTilt * burstSide : 0.0;
+  return std::clamp(0.5 - 0.6 * offset + tilt, 0.1, 0.9);
 }
 
 uint32_t Market::Engine::NextOrderNo() {
@@ -207,12 +253,15 @@ uint32_t Market::Engine::NextOrderNo() {
   return lastOrderNo;
 }
 
-void Market::Engine::Trade() {
+// One trade at the clock. The opening auction's trade is one large match.
+void Market::Engine::Trade(bool auction) {
   StockState& s = state;
   const uint32_t id = ++lastTickId;
   const bool buy = random.Chance(BuyProbability());
   const int32_t price = buy ? s.bestAskFen : s.bestBidFen;
-  const int32_t lots = LotsFor(ChooseClass(id, random), price, random);
+  const SizeClass sizeClass = auction ? (random.Chance(0.7) ? SizeClass::kBig : SizeClass::kHuge)
+                                      : ChooseClass(id, InBurst(), random);
+  const int32_t lots = LotsFor(sizeClass, price, random);
   if (buy) {
     if (Consume(s.asks[0], lots)) LiftAsk();
   } else {

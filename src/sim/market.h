@@ -4,9 +4,14 @@
 //
 // Prices are integer fen (0.01 yuan); volumes are whole lots of 100 shares. Time is the trading
 // time of a day in milliseconds since the 09:30 open, morning and afternoon sessions back to back
-// (0 = 09:30:00.000, 7,200,000 = 13:00:00.000, 14,400,000 = 15:00:00.000). Each simulated day
-// starts with its first half hour already traded and then follows the clock: when the clock has
-// run 3.5 hours the day closes and the next one starts from the close.
+// (0 = 09:30:00.000, 7,200,000 = 13:00:00.000, 14,400,000 = 15:00:00.000), so the lunch break holds
+// no trade. Each simulated day starts with its first half hour already traded and then follows the
+// clock: when the clock has run 3.5 hours the day closes and the next one starts from the close.
+//
+// A day reads like a real one on a chart: it opens with a call-auction trade at 09:25
+// (kOpeningAuctionMs), drifts along a trend drawn for the day with noise around it, trades more
+// often near the open and the close than at midday, and has bursts of heavy trading that push the
+// price. The whole day's trades are kept.
 
 #include <array>
 #include <cstdint>
@@ -23,10 +28,14 @@ namespace tenlevel {
 inline constexpr int kBookLevels = 10;
 inline constexpr int32_t kSessionMs = 4 * 3600 * 1000;
 inline constexpr int32_t kHistoryMs = 30 * 60 * 1000;
+// The opening call auction's trade, five minutes before the open (09:25:00.000).
+inline constexpr int32_t kOpeningAuctionMs = -5 * 60 * 1000;
+// The most ticks a stock keeps; a day stays well below it (about 8,000), it only bounds memory.
+inline constexpr size_t kMaxTicks = 30000;
 
 struct Tick {
   uint32_t id = 0;
-  int32_t timeMs = 0;  // trading time of the day
+  int32_t timeMs = 0;  // trading time of the day; kOpeningAuctionMs for the opening auction
   int32_t priceFen = 0;
   int32_t lots = 0;
   int64_t amountYuan = 0;  // priceFen * lots: exact whole yuan
@@ -63,7 +72,7 @@ struct StockState {
   int32_t bestAskFen = 0;
   std::array<BookLevel, kBookLevels> bids;
   std::array<BookLevel, kBookLevels> asks;
-  std::deque<Tick> ticks;  // today's, oldest first, at most the last 2400
+  std::deque<Tick> ticks;  // today's, oldest first, at most the last kMaxTicks
 };
 
 // Milliseconds since the market started; the market asks it on every visit.

@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,21 @@ TEST(TextNumber, ToNumberReadsOnlyTheLeadingNumber) {
   // A huge tail after the number is not read.
   EXPECT_EQ(TextToNumber("2.5," + std::string(1 << 20, 'x')), 2.5);
   EXPECT_EQ(TextToInt("7," + std::string(1 << 20, '9')), 7);
+}
+
+TEST(TextNumber, PlainDecimalTakesOnlyAWholeNumberField) {
+  struct Case {
+    const char* text;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {"10.23", 10.23}, {"500", 500.0}, {"7.", 7.0}, {"0", 0.0}, {"0.00", 0.0},
+      {"", std::nullopt}, {".", std::nullopt}, {".5", std::nullopt}, {"-1", std::nullopt},
+      {"+1", std::nullopt}, {"1e3", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt},
+      {"1.2.3", std::nullopt}, {"1,5", std::nullopt}, {"\xA3\xB1", std::nullopt},  // full-width 1
+      {"nan", std::nullopt}, {"inf", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PlainDecimal(c.text), c.value) << c.text;
 }
 
 TEST(TextNumber, RoundTo) {

@@ -87,7 +87,7 @@ std::string BrokenInvariant(const StockState& s) {
       if (sum != level.totalLots) return "level total";
     }
   }
-  if (s.ticks.empty() || s.ticks.size() > 2400) return "tick count";
+  if (s.ticks.empty() || s.ticks.size() > kMaxTicks) return "tick count";
   if (s.lastFen != s.ticks.back().priceFen || s.lastLots != s.ticks.back().lots)
     return "last trade";
   if (s.lowFen > s.lastFen || s.lastFen > s.highFen) return "high/low";
@@ -150,6 +150,46 @@ TEST(MarketTest, SameSeedSameMarketWhateverTheVisits) {
   elapsedA = target;
   elapsedB = target;
   EXPECT_EQ(AllReplies(stepped, "000001"), AllReplies(jumped, "000001"));
+}
+
+// A day as a chart shows it: the opening auction at 09:25, continuous trading to the close with no
+// trade in the lunch break, every trade of the day kept, busier at the open and the close than at
+// midday, and a price that moves.
+TEST(MarketTest, WholeDayFromOpeningToClosingAuction) {
+  std::atomic<int64_t> elapsed{0};
+  Market market(5, [&elapsed] { return elapsed.load(); });
+  constexpr int64_t kDayMs = kSessionMs - kHistoryMs;
+  constexpr int32_t kHourMs = 3600 * 1000;
+  market.Visit("600123", [&](const StockState& s) {
+    ASSERT_FALSE(s.ticks.empty());
+    EXPECT_EQ(s.ticks.front().timeMs, kOpeningAuctionMs);
+    EXPECT_EQ(SessionClock(s.ticks.front().timeMs, true), "09:25:00.000");
+    EXPECT_EQ(s.nowMs, kHistoryMs);  // frozen at 10:00: the morning so far
+  });
+  elapsed = kDayMs - 1;  // the last millisecond of the day
+  for (const std::string& code : {std::string("600123"), std::string("300100")}) {
+    market.Visit(code, [&](const StockState& s) {
+      SCOPED_TRACE(code);
+      ASSERT_EQ(s.nowMs, kSessionMs - 1);
+      EXPECT_EQ(s.ticks.front().timeMs, kOpeningAuctionMs);
+      EXPECT_GT(SessionClock(s.ticks.back().timeMs, false), "14:58:00");
+      EXPECT_EQ(s.ticks.back().id - s.ticks.front().id + 1, s.ticks.size());  // none dropped
+      int64_t shares = 0;
+      int firstHour = 0, midday = 0, lastHour = 0;
+      for (const Tick& tick : s.ticks) {
+        shares += int64_t{tick.lots} * 100;
+        const std::string clock = SessionClock(tick.timeMs, false);
+        EXPECT_FALSE(clock > "11:30:00" && clock < "13:00:00") << clock;
+        firstHour += tick.timeMs < kHourMs;
+        midday += tick.timeMs >= kHourMs * 3 / 2 && tick.timeMs < kHourMs * 5 / 2;
+        lastHour += tick.timeMs >= 3 * kHourMs;
+      }
+      EXPECT_EQ(shares, s.volumeShares);
+      EXPECT_GT(firstHour, midday * 3 / 2);
+      EXPECT_GT(lastHour, midday * 3 / 2);
+      EXPECT_GE(s.highFen - s.lowFen, 20);
+    });
+  }
 }
 
 TEST(MarketTest, UnknownCodesAreNotVisited) {
