@@ -36,10 +36,10 @@ ChartDock::ChartDock(QMainWindow* window, QtWindowOps& ops, const Settings& sett
   QAction* toggle = toggleViewAction();
   toggle->setShortcut(QKeySequence(Qt::Key_F10));
   window->addAction(toggle);
-  connect(toggle, &QAction::toggled, this, [this, &ops](bool shown) {
-    if (!shown) return;
-    // Opened: the day of the code in the box.
-    Follow(ops.GetControlText(Control::编辑框2));
+  // Shown (the action toggles before the dock is visible, so its own signal is the one to follow):
+  // the day of the code in the box.
+  connect(this, &QDockWidget::visibilityChanged, this, [this, &ops](bool visible) {
+    if (visible) Follow(ops.GetControlText(Control::编辑框2));
   });
   for (QWidget* chart : {static_cast<QWidget*>(day_), static_cast<QWidget*>(depth_)}) {
     chart->setContextMenuPolicy(Qt::ActionsContextMenu);

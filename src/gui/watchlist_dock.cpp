@@ -130,7 +130,10 @@ WatchlistDock::WatchlistDock(QMainWindow* window, QtWindowOps& ops, const Settin
       window->resizeDocks({this}, {std::max(kPreferredWidth / 2, window->width() - kFormWidth)},
                           Qt::Horizontal);
     }
-    RefreshNow();
+  });
+  // The action toggles before the dock is visible: the refresh waits for the dock's own signal.
+  connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    if (visible) RefreshNow();
   });
   auto* code = qobject_cast<QLineEdit*>(ops.Widget(Control::编辑框2));
   auto addTyped = [this, code] { AddCode(code->text().trimmed()); };

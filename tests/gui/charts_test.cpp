@@ -1,0 +1,66 @@
+// The chart pane: F10 opens it on the code in the box, it follows the form's code, draws the
+// book's depth, and saves the chart as a PNG file.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/workers.h"
+#include "gui/chart_dock.h"
+#include "gui/day_chart.h"
+#include "gui/depth_chart.h"
+#include "gui/main_window.h"
+#include "gui_test_support.h"
+#include "sim/sim_server.h"
+
+namespace tenlevel {
+namespace {
+
+TEST(Charts, F10OpensTheDayChartThatFollowsTheCodeAndSavesAPicture) {
+  SimServerOptions options;
+  options.accessKey = "ChartKey";
+  options.frozen = true;
+  SimServer sim(options);
+  const int port = sim.Start("127.0.0.1", 0);
+  ASSERT_GT(port, 0);
+  const std::string host = "127.0.0.1:" + std::to_string(port);
+  MainWindow window(Settings{"http://" + host + "/", "ChartKey", host, ""});
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  ChartDock* charts = window.Charts();
+  ASSERT_TRUE(charts->isHidden());
+  QTest::keyClick(&window, Qt::Key_F10);
+  ASSERT_TRUE(charts->isVisible());
+  ASSERT_TRUE(WaitUntil([&] { return !charts->Day()->Bars().empty() && !charts->Fetching(); }, 20000));
+  EXPECT_EQ(charts->Code(), "600123");
+  const size_t firstDay = charts->Day()->Bars().size();
+
+  // Another code with Enter: the chart follows it, and the book's depth is drawn.
+  auto* code = FindControl<QLineEdit>(&window, "编辑框2");
+  code->setText(QStringLiteral("000001"));
+  QTest::keyClick(code, Qt::Key_Return);
+  ASSERT_TRUE(WaitUntil([&] {
+    return charts->Code() == "000001" && !charts->Fetching() && !charts->Day()->Bars().empty() &&
+           charts->Depth()->Code() == "000001";
+  }, 20000));
+  EXPECT_GT(firstDay, 0u);
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("day.png"));
+  ASSERT_TRUE(charts->SaveChartPng(path));
+  QImage picture(path);
+  EXPECT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.size(), charts->Day()->size());
+  charts->Tabs()->setCurrentIndex(1);
+  SaveScreenshot(&window, "charts");
+  ASSERT_TRUE(WaitUntil([] { return ProgramWorkers().Live() == 0; }));
+}
+
+}  // namespace
+}  // namespace tenlevel
