@@ -12,9 +12,9 @@
 #include "gui/day_chart.h"
 #include "gui/depth_chart.h"
 #include "gui/qt_window_ops.h"
-#include "quote/quote_fetch.h"
 #include "queries/book_depth.h"
 #include "queries/day_trades.h"
+#include "quote/quote_fetch.h"
 
 namespace tenlevel {
 
@@ -80,7 +80,9 @@ void ChartDock::SetRedMeansDown(bool swapped) {
   depth_->SetRedMeansDown(swapped);
 }
 
-bool ChartDock::SaveChartPng(const QString& path) { return tabs_->currentWidget()->grab().save(path, "PNG"); }
+bool ChartDock::SaveChartPng(const QString& path) {
+  return tabs_->currentWidget()->grab().save(path, "PNG");
+}
 
 void ChartDock::Follow(const std::string& code) {
   if (!IsStockCode(code)) return;

@@ -60,8 +60,12 @@ void DayChart::SetRedMeansDown(bool swapped) {
   update();
 }
 
-QColor DayChart::Up() const { return redMeansDown_ ? QColor(0x00, 0x99, 0x33) : QColor(0xD0, 0x10, 0x10); }
-QColor DayChart::Down() const { return redMeansDown_ ? QColor(0xD0, 0x10, 0x10) : QColor(0x00, 0x99, 0x33); }
+QColor DayChart::Up() const {
+  return redMeansDown_ ? QColor(0x00, 0x99, 0x33) : QColor(0xD0, 0x10, 0x10);
+}
+QColor DayChart::Down() const {
+  return redMeansDown_ ? QColor(0xD0, 0x10, 0x10) : QColor(0x00, 0x99, 0x33);
+}
 
 DayChart::Frame DayChart::Layout() const {
   Frame frame;
@@ -77,8 +81,10 @@ DayChart::Frame DayChart::Layout() const {
     maxLots = std::max(maxLots, bar.Lots());
   }
   frame.range = DayPriceRange(previousClose_, lowest, highest, limits_);
-  frame.prices = ValueScale{frame.range.low, frame.range.high, frame.price.top(), frame.price.height()};
-  frame.lots = ValueScale{0, std::max(1.0, maxLots * 1.1), frame.volume.top(), frame.volume.height()};
+  frame.prices =
+      ValueScale{frame.range.low, frame.range.high, frame.price.top(), frame.price.height()};
+  frame.lots =
+      ValueScale{0, std::max(1.0, maxLots * 1.1), frame.volume.top(), frame.volume.height()};
   return frame;
 }
 
@@ -96,10 +102,13 @@ void DayChart::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   PaintVolume(painter, frame);
   PaintLines(painter, frame);
+  painter.setPen(kAxisText);
+  painter.drawText(frame.price.adjusted(4, 2, -4, -2), Qt::AlignRight | Qt::AlignTop,
+                   code_ + QStringLiteral(" 分时"));
   PaintCrosshair(painter, frame);
   if (!note_.isEmpty()) {
     painter.setPen(kAxisText);
-    painter.drawText(frame.price.adjusted(4, 2, -4, -2), Qt::AlignRight | Qt::AlignTop, note_);
+    painter.drawText(frame.price.adjusted(4, 2, -4, -2), Qt::AlignRight | Qt::AlignBottom, note_);
   }
 }
 
@@ -197,9 +206,10 @@ void DayChart::PaintCrosshair(QPainter& painter, const Frame& frame) const {
   painter.setPen(QPen(QColor(0x40, 0x40, 0x40), 1, Qt::DotLine));
   painter.drawLine(QPointF(x, frame.price.top()), QPointF(x, frame.volume.bottom()));
   painter.drawLine(QPointF(frame.price.left(), y), QPointF(frame.price.right(), y));
-  QString text = QStringLiteral("%1  价 %2").arg(QString::fromStdString(SlotClock(bar.slot)),
-                                                 Price(bar.close));
-  if (previousClose_ > 0) text += QStringLiteral("  %1").arg(Percent(PercentOf(bar.close, previousClose_)));
+  QString text = QStringLiteral("%1  价 %2")
+                     .arg(QString::fromStdString(SlotClock(bar.slot)), Price(bar.close));
+  if (previousClose_ > 0)
+    text += QStringLiteral("  %1").arg(Percent(PercentOf(bar.close, previousClose_)));
   text += QStringLiteral("  量 %1手  均 %2").arg(std::llround(bar.Lots())).arg(Price(bar.average));
   const QFontMetrics metrics(font());
   QRectF box(frame.price.left() + 4, frame.price.top() + 4, metrics.horizontalAdvance(text) + 12,
@@ -216,7 +226,8 @@ void DayChart::mouseMoveEvent(QMouseEvent* event) {
   if (bars_.empty()) return;
   const Frame frame = Layout();
   const int slot = frame.axis.SlotAtX(event->position().x());
-  // The slot holds a bar when the day has reached it; beyond the last bar the crosshair stays on it.
+  // The slot holds a bar when the day has reached it; beyond the last bar the crosshair stays on
+  // it.
   const int index = std::clamp(slot - bars_.front().slot, 0, static_cast<int>(bars_.size()) - 1);
   if (crosshair_ != index) {
     crosshair_ = index;

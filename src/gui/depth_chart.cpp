@@ -66,7 +66,8 @@ void DepthChart::paintEvent(QPaintEvent*) {
   for (double price : AxisTicks(range.prices.low, range.prices.high, priceStep)) {
     const QString label = QString::number(price, 'f', 2);
     const double labelWidth = metrics.horizontalAdvance(label);
-    const double x = std::clamp(xOf(price) - labelWidth / 2, plot.left(), plot.right() - labelWidth);
+    const double x =
+        std::clamp(xOf(price) - labelWidth / 2, plot.left(), plot.right() - labelWidth);
     painter.drawText(QPointF(x, plot.bottom() + metrics.ascent() + 3), label);
   }
 
@@ -95,9 +96,10 @@ void DepthChart::paintEvent(QPaintEvent*) {
     painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
   }
   painter.setPen(kAxisText);
+  const QString title = QStringLiteral("%1  现价 %2   买盘累计（左）  卖盘累计（右）  单位：手")
+                            .arg(code_, QString::number(lastPrice_, 'f', 2));
   painter.drawText(QRectF(plot.left(), 4, plot.width(), kTop - 6), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("%1  现价 %2   买盘累计（左）  卖盘累计（右）  单位：手")
-                       .arg(code_, QString::number(lastPrice_, 'f', 2)));
+                   metrics.elidedText(title, Qt::ElideRight, static_cast<int>(plot.width())));
 }
 
 }  // namespace tenlevel

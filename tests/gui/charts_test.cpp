@@ -37,7 +37,8 @@ TEST(Charts, F10OpensTheDayChartThatFollowsTheCodeAndSavesAPicture) {
   ASSERT_TRUE(charts->isHidden());
   QTest::keyClick(&window, Qt::Key_F10);
   ASSERT_TRUE(charts->isVisible());
-  ASSERT_TRUE(WaitUntil([&] { return !charts->Day()->Bars().empty() && !charts->Fetching(); }, 20000));
+  ASSERT_TRUE(
+      WaitUntil([&] { return !charts->Day()->Bars().empty() && !charts->Fetching(); }, 20000));
   EXPECT_EQ(charts->Code(), "600123");
   const size_t firstDay = charts->Day()->Bars().size();
 
@@ -45,10 +46,12 @@ TEST(Charts, F10OpensTheDayChartThatFollowsTheCodeAndSavesAPicture) {
   auto* code = FindControl<QLineEdit>(&window, "编辑框2");
   code->setText(QStringLiteral("000001"));
   QTest::keyClick(code, Qt::Key_Return);
-  ASSERT_TRUE(WaitUntil([&] {
-    return charts->Code() == "000001" && !charts->Fetching() && !charts->Day()->Bars().empty() &&
-           charts->Depth()->Code() == "000001";
-  }, 20000));
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        return charts->Code() == "000001" && !charts->Fetching() &&
+               !charts->Day()->Bars().empty() && charts->Depth()->Code() == "000001";
+      },
+      20000));
   EXPECT_GT(firstDay, 0u);
 
   QTemporaryDir dir;
