@@ -47,9 +47,9 @@ std::string Price(double value) { return NumberToText(RoundTo(value, 3)); }
 std::string Amount(double value) { return NumberToText(RoundTo(value, 2)); }
 
 std::vector<std::string> BarCells(const MinuteBar& bar) {
-  return {SlotClock(bar.slot), Price(bar.open),     Price(bar.high),
-          Price(bar.low),      Price(bar.close),    NumberToText(bar.Lots()),
-          Amount(bar.amount),  Price(bar.average),  IntToText(bar.trades)};
+  return {SlotClock(bar.slot), Price(bar.open),    Price(bar.high),
+          Price(bar.low),      Price(bar.close),   NumberToText(bar.Lots()),
+          Amount(bar.amount),  Price(bar.average), IntToText(bar.trades)};
 }
 
 std::string BarJson(const MinuteBar& bar) {
@@ -99,8 +99,8 @@ CommandOutcome RunDay(CommandRun& run) {
     return outcome;
   }
   std::ostringstream out;
-  out << GbkToUtf8(args.code) << ": " << fetch.day.Trades().size() << " trades, " << volume << " lots, "
-      << fetch.day.Pages() << " pages (" << fetch.requests << " requests)\n";
+  out << GbkToUtf8(args.code) << ": " << fetch.day.Trades().size() << " trades, " << volume
+      << " lots, " << fetch.day.Pages() << " pages (" << fetch.requests << " requests)\n";
   RenderTable({"时间", "开盘", "最高", "最低", "收盘", "成交量(手)", "成交额(元)", "均价", "笔数"},
               rows, {}, run.colour, out);
   outcome.extraText = out.str();

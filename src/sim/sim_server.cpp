@@ -47,8 +47,8 @@ struct SimServer::Impl {
   explicit Impl(SimServerOptions opts)
       : options(std::move(opts)),
         market(options.seed, options.clock    ? options.clock
-                            : options.frozen ? FrozenClock()
-                                             : WallClock()) {}
+                             : options.frozen ? FrozenClock()
+                                              : WallClock()) {}
 
   void Configure();
 

@@ -20,7 +20,8 @@ TEST(ChartScales, SessionPointsAndClocks) {
 }
 
 TEST(ChartScales, MinuteAndXRoundTrip) {
-  for (const SessionScale scale : {SessionScale{0, 240}, SessionScale{40.5, 601}, SessionScale{10, 97}}) {
+  for (const SessionScale scale :
+       {SessionScale{0, 240}, SessionScale{40.5, 601}, SessionScale{10, 97}}) {
     SCOPED_TRACE(scale.width);
     for (int point = 0; point < kSessionPoints; ++point) {
       EXPECT_EQ(scale.PointAtX(scale.XOfPoint(point)), point);
@@ -85,8 +86,10 @@ TEST(ChartScales, LimitsByBoard) {
   };
   const Case cases[] = {
       {"600123", 10.05, 11.06, 9.05},  // 11.055 and 9.045 round half up
-      {"000001", 9.99, 10.99, 8.99},   {"300100", 10.05, 12.06, 8.04},
-      {"301001", 10.00, 12.00, 8.00},  {"688001", 5.15, 6.18, 4.12},
+      {"000001", 9.99, 10.99, 8.99},
+      {"300100", 10.05, 12.06, 8.04},
+      {"301001", 10.00, 12.00, 8.00},
+      {"688001", 5.15, 6.18, 4.12},
       {"600123", 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -125,12 +128,12 @@ TEST(ChartScales, NiceStepsAndTicks) {
     double step;
   };
   const Step steps[] = {
-      {2.00, 4, 0.5},  {2.00, 8, 0.25}, {1.00, 10, 0.1}, {3.00, 4, 1.0},   {20, 4, 5},
-      {20, 8, 2.5},    {7, 3, 2.5},     {123456, 5, 25000}, {0.07, 4, 0.02}, {0, 4, 1},
-      {-1, 4, 1},      {5, 0, 1},
+      {2.00, 4, 0.5}, {2.00, 8, 0.25},    {1.00, 10, 0.1}, {3.00, 4, 1.0}, {20, 4, 5}, {20, 8, 2.5},
+      {7, 3, 2.5},    {123456, 5, 25000}, {0.07, 4, 0.02}, {0, 4, 1},      {-1, 4, 1}, {5, 0, 1},
   };
   for (const Step& s : steps) {
-    EXPECT_NEAR(NiceStep(s.span, s.maxTicks), s.step, s.step * 1e-12) << s.span << "/" << s.maxTicks;
+    EXPECT_NEAR(NiceStep(s.span, s.maxTicks), s.step, s.step * 1e-12)
+        << s.span << "/" << s.maxTicks;
   }
   struct Ticks {
     double low, high, step, origin;
@@ -173,7 +176,8 @@ TEST(ChartScales, DayLineThroughTheSessionPoints) {
 }
 
 TEST(ChartScales, DepthStepsAroundTheLastPrice) {
-  const std::vector<DepthLevel> bids = {{10.49, 100}, {10.48, 50}, {0, 999}, {10.50, 7}, {10.46, 25}};
+  const std::vector<DepthLevel> bids = {
+      {10.49, 100}, {10.48, 50}, {0, 999}, {10.50, 7}, {10.46, 25}};
   const std::vector<DepthLevel> asks = {{10.50, 30}, {10.51, 70}, {10.53, 0}, {10.52, 1}};
   // A level with no price, or out of its side's order, is left out.
   EXPECT_EQ(CumulativeVolumes(bids, BookSide::kBid), (std::vector<double>{100, 150, 175}));

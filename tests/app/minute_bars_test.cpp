@@ -16,18 +16,27 @@ constexpr int32_t Clock(int hours, int minutes, int seconds = 0, int millis = 0)
 
 TEST(MinuteBars, SessionSlots) {
   const std::pair<int32_t, int> cases[] = {
-      {Clock(9, 15), 0},            {Clock(9, 25), 0},          // the opening call auction
-      {Clock(9, 30), 0},            {Clock(9, 30, 59, 999), 0}, {Clock(9, 31), 1},
-      {Clock(10, 30), 60},          {Clock(11, 29, 59, 999), 119},
-      {Clock(11, 30), 119},         {Clock(12, 10), 119},       // stamped at or after 11:30
-      {Clock(13, 0), 120},          {Clock(13, 0, 0, 1), 120},  {Clock(14, 59, 59, 999), 239},
-      {Clock(15, 0), 239},          {Clock(15, 0, 3), 239},     {Clock(16, 0), 239},
+      {Clock(9, 15), 0},
+      {Clock(9, 25), 0},  // the opening call auction
+      {Clock(9, 30), 0},
+      {Clock(9, 30, 59, 999), 0},
+      {Clock(9, 31), 1},
+      {Clock(10, 30), 60},
+      {Clock(11, 29, 59, 999), 119},
+      {Clock(11, 30), 119},
+      {Clock(12, 10), 119},  // stamped at or after 11:30
+      {Clock(13, 0), 120},
+      {Clock(13, 0, 0, 1), 120},
+      {Clock(14, 59, 59, 999), 239},
+      {Clock(15, 0), 239},
+      {Clock(15, 0, 3), 239},
+      {Clock(16, 0), 239},
       {0, 0},
   };
   for (const auto& [time, slot] : cases) EXPECT_EQ(SessionSlotOf(time), slot) << time;
   const std::pair<int, const char*> clocks[] = {
-      {0, "09:30"}, {59, "10:29"}, {119, "11:29"}, {120, "13:00"}, {239, "14:59"},
-      {-1, "09:30"}, {240, "14:59"},
+      {0, "09:30"},   {59, "10:29"}, {119, "11:29"}, {120, "13:00"},
+      {239, "14:59"}, {-1, "09:30"}, {240, "14:59"},
   };
   for (const auto& [slot, text] : clocks) EXPECT_EQ(SlotClock(slot), text) << slot;
 }
@@ -76,12 +85,15 @@ TEST(MinuteBars, FromATableOfTrades) {
         {1, 9.90, 9.90, 9.90, 9.90, 0, 0, 10.00, 0},
         {2, 10.20, 10.20, 10.20, 10.20, 200, 2040, 14040.0 / 1400, 1}}},
       {"across the lunch break: 11:29, 11:30 stamp, 13:00; no bars for the break",
-       {{Clock(11, 29, 30), 10.00, 100}, {Clock(11, 30, 0), 10.05, 100},
+       {{Clock(11, 29, 30), 10.00, 100},
+        {Clock(11, 30, 0), 10.05, 100},
         {Clock(13, 0, 2), 10.10, 300}},
        0,
        {}},  // filled below: slots 0-118 carry the first price
       {"a price of 0 is no trade",
-       {{Clock(9, 30, 1), 0, 500}, {Clock(9, 30, 2), 10.00, 100}, {Clock(9, 30, 3), 0, 900},
+       {{Clock(9, 30, 1), 0, 500},
+        {Clock(9, 30, 2), 10.00, 100},
+        {Clock(9, 30, 3), 0, 900},
         {Clock(9, 30, 4), 10.50, 100}},
        10.00,
        {{0, 10.00, 10.50, 10.00, 10.50, 200, 2050, 10.25, 2}}},

@@ -27,9 +27,18 @@ TEST(DayTradesParse, TimeOfDay) {
       {"15:00:00.000", 15 * 3600 * 1000},
       {"13:00:00.5", 13 * 3600 * 1000 + 500},
       {"23:59:59.999", 86399999},
-      {"", -1}, {"9:30:01", -1}, {"09:30", -1}, {"24:00:00", -1}, {"09:60:00", -1},
-      {"09:30:60", -1}, {"09-30-01", -1}, {"09:30:01.", -1}, {"09:30:01.1234", -1},
-      {"09:30:01,500", -1}, {"09:30:01.5x", -1}, {"0a:30:01", -1},
+      {"", -1},
+      {"9:30:01", -1},
+      {"09:30", -1},
+      {"24:00:00", -1},
+      {"09:60:00", -1},
+      {"09:30:60", -1},
+      {"09-30-01", -1},
+      {"09:30:01.", -1},
+      {"09:30:01.1234", -1},
+      {"09:30:01,500", -1},
+      {"09:30:01.5x", -1},
+      {"0a:30:01", -1},
   };
   for (const auto& [clock, ms] : cases) EXPECT_EQ(TimeOfDayMs(clock), ms) << clock;
 }
@@ -43,14 +52,20 @@ TEST(DayTradesParse, PageHeaderAndRecords) {
     int skipped;
   };
   const Case cases[] = {
-      {"2^^1|7|09:30:01.500|10.23|500|5115|x|y|2/2|6|09:30:00.000|10.24|100|1024|x|y|1/", true, 2,
-       {"7|09:30:01.500|10.23|500|5115|x|y|2", "6|09:30:00.000|10.24|100|1024|x|y|1"}, 0},
+      {"2^^1|7|09:30:01.500|10.23|500|5115|x|y|2/2|6|09:30:00.000|10.24|100|1024|x|y|1/",
+       true,
+       2,
+       {"7|09:30:01.500|10.23|500|5115|x|y|2", "6|09:30:00.000|10.24|100|1024|x|y|1"},
+       0},
       // No "/": no record, though the page count stands.
       {"1^^", true, 1, {}, 0},
       {"3^^1|7|09:30:01|10.23|500|5115", true, 3, {}, 0},
       // Fewer than 6 fields is no trade; a record that is not a trade's numbers is skipped.
-      {"1^^1|7|09:30:01|10.23|500/2|6|09:30:01|10.2x|500|1/3|5|bad|1|1|1/4|4|09:30:01|1|-5|1/", true,
-       1, {}, 3},
+      {"1^^1|7|09:30:01|10.23|500/2|6|09:30:01|10.2x|500|1/3|5|bad|1|1|1/4|4|09:30:01|1|-5|1/",
+       true,
+       1,
+       {},
+       3},
       // The same trade at another place has the same identity.
       {"1^^9|7|09:30:01|10|100|1000/", true, 1, {"7|09:30:01|10|100|1000"}, 0},
       {"", false, 0, {}, 0},
@@ -126,7 +141,7 @@ class DayService {
     for (int i = 0; i < count; ++i, ++trades_) {
       const int n = trades_;
       const int seconds = 9 * 3600 + 30 * 60 + n;
-      char clock[16];
+      char clock[32];
       std::snprintf(clock, sizeof clock, "%02d:%02d:%02d.000", seconds / 3600, seconds / 60 % 60,
                     seconds % 60);
       records_[n] = std::to_string(day_ * 100000 + n) + "|" + clock + "|10.00|" +
@@ -204,7 +219,8 @@ TEST(DayTradesFetch, PagesThatShiftWhileFetchedLoseNothingAndDoubleNothing) {
       {"the last page fills and one more arrives", 60,
        [](int request) { return request == 2 ? 1 : 0; }},
       {"more than a page arrives at once", 63, [](int request) { return request == 6 ? 12 : 0; }},
-      {"two pages arrive at once", 63, [](int request) { return request == 6 ? 2 * kPageSize : 0; }},
+      {"two pages arrive at once", 63,
+       [](int request) { return request == 6 ? 2 * kPageSize : 0; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,8 +231,9 @@ TEST(DayTradesFetch, PagesThatShiftWhileFetchedLoseNothingAndDoubleNothing) {
       if (request >= 2) service.Grow(c.arriving(request));
     });
     std::vector<std::pair<int, int>> progress;
-    const DayFetchResult result = FetchDayTrades(
-        "600123", service.settings, {}, [&](int done, int total) { progress.emplace_back(done, total); });
+    const DayFetchResult result =
+        FetchDayTrades("600123", service.settings, {},
+                       [&](int done, int total) { progress.emplace_back(done, total); });
     ASSERT_TRUE(result.ok) << result.failure;
     EXPECT_EQ(result.day.Code(), "600123");
     ExpectAtLeast(result.day, c.trades, service.Trades());
@@ -351,11 +368,19 @@ TEST(DayTradesFetch, AFailingPageFailsTheWholeFetch) {
        "page 7: HTTP 403: 错误：密钥无效"},
       {"not a page", [](FixtureReply& r) { r.body = "错误：代码无效"; },
        "page 7: not a tick page: 错误：代码无效"},
-      {"empty", [](FixtureReply& r) { r.body = "x"; r.raw = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"; },
+      {"empty",
+       [](FixtureReply& r) {
+         r.body = "x";
+         r.raw = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+       },
        "page 7: empty reply"},
       {"fewer pages than asked", [](FixtureReply& r) { r.body = "3^^"; },
        "page 7: the service now has 3 pages"},
-      {"cut off", [](FixtureReply& r) { r.body = std::string(400, 'x'); r.fault = FixtureFault::kTruncate; },
+      {"cut off",
+       [](FixtureReply& r) {
+         r.body = std::string(400, 'x');
+         r.fault = FixtureFault::kTruncate;
+       },
        "page 7: connection closed mid-reply"},
       // The key is in the body: a redirect is never followed, wherever it points.
       {"redirect",
