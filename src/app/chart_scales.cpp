@@ -18,9 +18,7 @@ std::string PointClock(int point) {
   return point == kMorningMinutes ? "11:30" : SlotClock(point);
 }
 
-double SessionScale::XOfPoint(double point) const {
-  return left + point * width / kSessionMinutes;
-}
+double SessionScale::XOfPoint(double point) const { return left + point * width / kSessionMinutes; }
 
 int SessionScale::PointAtX(double x) const {
   const double point = std::round((x - left) * kSessionMinutes / width);

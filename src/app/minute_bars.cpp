@@ -23,7 +23,8 @@ int SessionSlotOf(int32_t timeMs) {
 
 std::string SlotClock(int slot) {
   slot = std::clamp(slot, 0, kSessionMinutes - 1);
-  const int minutes = slot < kMorningMinutes ? 9 * 60 + 30 + slot : 13 * 60 + slot - kMorningMinutes;
+  const int minutes =
+      slot < kMorningMinutes ? 9 * 60 + 30 + slot : 13 * 60 + slot - kMorningMinutes;
   const int hour = minutes / 60;
   const int minute = minutes % 60;
   return {static_cast<char>('0' + hour / 10), static_cast<char>('0' + hour % 10), ':',

@@ -72,6 +72,7 @@ CliCommand PageCommand();
 CliCommand QuoteCommand();
 CliCommand BatchCommand();
 CliCommand QuotesCommand();
+CliCommand DayCommand();
 
 // Writes the code argument (or the default "600123") into 编辑框2.
 std::string SeedCode(CommandRun& run, size_t argIndex = 0);

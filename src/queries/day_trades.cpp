@@ -21,6 +21,9 @@ namespace {
 
 // A run shorter than this does not pay for the page it shares with its neighbour.
 constexpr int kMinRunPages = 3;
+// Requests a fetch may send beyond twice the page count it began with. A day that outgrows that
+// adds pages faster than they can be read, and its oldest page would never be reached.
+constexpr int kSpareRequests = 2 * kDayPageWorkers + 8;
 constexpr int kMaxPageDigits = 9;
 
 using Ids = std::unordered_set<std::string>;
@@ -166,6 +169,10 @@ class DayFetcher {
     if (first == nullptr) return Finish();
     Report(1);
     if (knownIds_ != nullptr && Overlaps(*first, *knownIds_)) return Finish();
+    {
+      std::lock_guard lock(mutex_);
+      budget_ = 2 * first->pageCount + kSpareRequests;
+    }
     const int last = LastPageToPlan(*first);
     if (last >= 2) {
       RunPages(last);
@@ -277,7 +284,12 @@ class DayFetcher {
   // (with the failure recorded, and every other request stopped) when the page failed or the
   // fetch is stopping.
   const TickPage* FetchInto(int page, int run, RequestSession& session) {
-    if (stop_.stop_requested()) return nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      if (sent_ >= budget_) Fail(page, "the day grows faster than its pages can be read", {});
+      if (stop_.stop_requested()) return nullptr;
+      ++sent_;
+    }
     PageReply reply = FetchPage(code_, page, settings_, session);
     std::lock_guard lock(mutex_);
     ++requests_;
@@ -285,17 +297,22 @@ class DayFetcher {
     lastOutcome_ = reply.outcome;
     changed_.notify_all();
     if (!reply.ok) {
-      // A request aborted because the fetch was already stopping is no failure of its own.
-      if (!stop_.stop_requested() && failedPage_ == 0) {
-        failedPage_ = page;
-        failure_ = "page " + std::to_string(page) + ": " + reply.failure;
-        failedOutcome_ = reply.outcome;
-      }
-      stop_.request_stop();
+      Fail(page, reply.failure, reply.outcome);
       return nullptr;
     }
     snapshots_.push_back({page, run, std::move(reply.page)});
     return &snapshots_.back().content;
+  }
+
+  // Records the first failure and stops every other request. A request aborted because the fetch
+  // was already stopping is no failure of its own. Call with `mutex_` held.
+  void Fail(int page, const std::string& failure, const WebOutcome& outcome) {
+    if (!stop_.stop_requested() && failedPage_ == 0) {
+      failedPage_ = page;
+      failure_ = "page " + std::to_string(page) + ": " + failure;
+      failedOutcome_ = outcome;
+    }
+    stop_.request_stop();
   }
 
   void Report(int done) {
@@ -374,7 +391,9 @@ class DayFetcher {
   int running_ = 0;
   int planned_ = 0;
   int done_ = 0;
+  int sent_ = 0;
   int requests_ = 0;
+  int budget_ = 1;  // page 1's request, then as set from the page count it gives
   int failedPage_ = 0;
   std::string failure_;
   WebOutcome failedOutcome_;

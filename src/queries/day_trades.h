@@ -86,10 +86,10 @@ struct DayFetchResult {
   // "page 2: not a tick page: <the service's text>", "page 9: the service now has 3 pages", or
   // "cancelled" after a stop request.
   std::string failure;
-  int failedPage = 0;    // the page that failed; 0 when none (or on a stop)
-  WebOutcome outcome;    // how the failed page's request went; of the last request when ok
-  int requests = 0;      // page requests sent
-  int newTrades = 0;     // trades this fetch added to `known`
+  int failedPage = 0;      // the page that failed; 0 when none (or on a stop)
+  WebOutcome outcome;      // how the failed page's request went; of the last request when ok
+  int requests = 0;        // page requests sent
+  int newTrades = 0;       // trades this fetch added to `known`
   int skippedRecords = 0;  // records of the fetched pages that were no usable trade
 };
 

@@ -12,14 +12,15 @@ namespace tenlevel {
 namespace {
 
 constexpr int64_t kDayMs = kSessionMs - kHistoryMs;  // clock time one simulated day lasts
-constexpr double kMeanGapMs = 2000.0;
-// Trading is this many times busier at the open and at the close than the day's quietest hour.
-constexpr double kEdgeActivity = 2.7;
-// A burst: heavy trading, one side pushing, for one to three minutes; about one starts every
-// 500 trades.
-constexpr double kBurstChance = 1.0 / 500;
-constexpr double kBurstActivity = 4.0;
-constexpr double kBurstTilt = 0.25;
+// The mean time between trades at midday, the quietest time of the day; about 7,000 trades a day.
+constexpr double kMeanGapMs = 3500.0;
+// Trading is this many times busier at the open and at the close than at midday.
+constexpr double kEdgeActivity = 2.5;
+// A burst: heavy trading, one side pushing, for one to two minutes; one starts every 25 minutes
+// of trading on average.
+constexpr double kMeanBurstGapMs = 25 * 60 * 1000.0;
+constexpr double kBurstActivity = 3.0;
+constexpr double kBurstTilt = 0.2;
 // The day's trend: the anchor moves by up to this share of the previous close from open to close.
 constexpr int64_t kTrendBasisPoints = 400;
 // The opening auction moves the open this far from the previous close at most.
@@ -131,8 +132,9 @@ struct Market::Engine {
   int32_t openAnchorFen = 0;
   int32_t trendFen = 0;
   int32_t nextTickMs = 0;
-  int32_t burstEndMs = 0;  // a burst runs while the clock is before it
-  int burstSide = 0;       // +1 buyers push, -1 sellers push
+  int32_t burstStartMs = 0;  // the next burst, or the running one, starts here
+  int32_t burstEndMs = 0;    // and runs while the clock is before this
+  int burstSide = 0;         // +1 buyers push, -1 sellers push
   uint32_t lastTickId = 0;
   uint32_t lastOrderNo = 0;
   bool traded = false;  // a trade happened today
@@ -144,7 +146,8 @@ struct Market::Engine {
  private:
   int32_t DrawGap();
   double Activity() const;
-  bool InBurst() const { return state.nowMs < burstEndMs; }
+  bool InBurst() const { return state.nowMs >= burstStartMs && state.nowMs < burstEndMs; }
+  void PlanBurst(int32_t afterMs);
   int32_t AnchorFen() const;
   double BuyProbability() const;
   void Trade(bool auction = false);
@@ -168,7 +171,7 @@ void Market::Engine::StartDay(int32_t prevCloseFen) {
   s.ticks.clear();
   s.nowMs = kOpeningAuctionMs;
   traded = false;
-  burstEndMs = kOpeningAuctionMs;
+  PlanBurst(0);
   // Ten distinct prices per side inside the limits: bestBid - 9 >= limitDown, bestAsk + 9 <=
   // limitUp.
   const int32_t lowestBid = s.limitDownFen + kBookLevels - 1;
@@ -187,6 +190,13 @@ void Market::Engine::StartDay(int32_t prevCloseFen) {
                                   random.Between(-kTrendBasisPoints, kTrendBasisPoints) / 10000);
   Trade(true);
   nextTickMs = DrawGap();
+}
+
+void Market::Engine::PlanBurst(int32_t afterMs) {
+  const double gap = -std::log(1.0 - random.Unit()) * kMeanBurstGapMs;
+  burstStartMs = afterMs + static_cast<int32_t>(std::min(gap, static_cast<double>(kSessionMs)));
+  burstEndMs = burstStartMs + static_cast<int32_t>(random.Between(60, 120)) * 1000;
+  burstSide = random.Chance(0.5) ? 1 : -1;
 }
 
 // How busy trading is at the clock: highest at the open and the close, lowest at midday, and
@@ -214,10 +224,7 @@ void Market::Engine::RunUntil(int32_t timeMs) {
   if (timeMs <= state.nowMs) return;
   while (nextTickMs <= timeMs) {
     state.nowMs = nextTickMs;
-    if (!InBurst() && random.Chance(kBurstChance)) {
-      burstEndMs = state.nowMs + static_cast<int32_t>(random.Between(60, 180)) * 1000;
-      burstSide = random.Chance(0.5) ? 1 : -1;
-    }
+    if (state.nowMs >= burstEndMs) PlanBurst(burstEndMs);
     Trade();
     nextTickMs += DrawGap();
   }

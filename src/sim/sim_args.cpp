@@ -84,7 +84,8 @@ std::string SimUsage() {
          "  --host H    address to listen on (default 127.0.0.1)\n"
          "  --port P    port to listen on, 0 for any free one (default 8080)\n"
          "  --seed N    makes the market reproducible (default: a new one each run)\n"
-         "  --frozen    stops time: the same request always gets the same reply\n"
+         "  --frozen    stops time at 10:00 (the morning so far): the same request always gets\n"
+         "              the same reply\n"
          "  --quiet     no access log on stderr\n";
 }
 

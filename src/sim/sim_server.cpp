@@ -46,7 +46,9 @@ class WideBacklogServer : public httplib::Server {
 struct SimServer::Impl {
   explicit Impl(SimServerOptions opts)
       : options(std::move(opts)),
-        market(options.seed, options.frozen ? FrozenClock() : WallClock()) {}
+        market(options.seed, options.clock    ? options.clock
+                             : options.frozen ? FrozenClock()
+                                              : WallClock()) {}
 
   void Configure();
 

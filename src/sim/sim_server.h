@@ -9,12 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "sim/market.h"
+
 namespace tenlevel {
 
 struct SimServerOptions {
   std::string accessKey;  // the key requests must send; empty accepts none
   uint64_t seed = 1;
   bool frozen = false;  // stop time: the same request always gets the same reply
+  // The market's clock when set (tests run a day to any time with it); `frozen` is then ignored.
+  ElapsedClock clock;
   // Receives one access-log line per request (without newline), from server threads, possibly
   // concurrently. Empty: no log.
   std::function<void(std::string_view line)> log;
