@@ -1,5 +1,6 @@
 // tenlevel-cli day [CODE] [--csv]: the day's minute bars, assembled from every page of the trades.
 
+#include <charconv>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -43,13 +44,19 @@ std::optional<std::string> ParseArgs(const CommandRun& run, DayArgs& parsed) {
 
 // Prices and averages to the thousandth of a yuan, amounts to the fen: the numbers a reader
 // compares, with no binary noise.
-std::string Price(double value) { return NumberToText(RoundTo(value, 3)); }
+// A price in fen, always with its two decimals ("10.10", not "10.1"), so the columns read alike.
+std::string Price(double value) {
+  char text[64];
+  auto [end, error] = std::to_chars(text, text + sizeof text, RoundTo(value, 2),
+                                    std::chars_format::fixed, 2);
+  return error == std::errc() ? std::string(text, end) : NumberToText(value);
+}
 std::string Amount(double value) { return NumberToText(RoundTo(value, 2)); }
 
 std::vector<std::string> BarCells(const MinuteBar& bar) {
   return {SlotClock(bar.slot), Price(bar.open),    Price(bar.high),
           Price(bar.low),      Price(bar.close),   NumberToText(bar.Lots()),
-          Amount(bar.amount),  Price(bar.average), IntToText(bar.trades)};
+          Amount(bar.amount),  NumberToText(RoundTo(bar.average, 3)), IntToText(bar.trades)};
 }
 
 std::string BarJson(const MinuteBar& bar) {
