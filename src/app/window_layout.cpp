@@ -64,10 +64,10 @@ Give GiveOf(Control id, int w, int h) {
 }  // namespace
 
 ControlRect PlacedRect(Control id, int extraWidth, int extraHeight) {
-  const ControlSpec& spec = SpecOf(id);
+  const ControlSpec& entry = SpecOf(id);
   const Give give = GiveOf(id, std::max(0, extraWidth), std::max(0, extraHeight));
-  return ControlRect{spec.left + give.dx, spec.top + give.dy, spec.width + give.dw,
-                     spec.height + give.dh};
+  return ControlRect{entry.left + give.dx, entry.top + give.dy, entry.width + give.dw,
+                     entry.height + give.dh};
 }
 
 }  // namespace tenlevel

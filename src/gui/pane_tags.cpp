@@ -63,8 +63,8 @@ const std::vector<PaneSpec>& Panes() {
 }
 
 const PaneSpec& SpecOf(View view) {
-  for (const PaneSpec& spec : Panes()) {
-    if (spec.view == view) return spec;
+  for (const PaneSpec& pane : Panes()) {
+    if (pane.view == view) return pane;
   }
   return Panes().front();
 }
@@ -85,11 +85,11 @@ int TitleRight(QGroupBox* box) {
 
 PaneTags::PaneTags(QWidget* window, QtWindowOps& ops) : QObject(window), ops_(ops) {
   setObjectName(QStringLiteral("paneTags"));
-  for (const PaneSpec& spec : Panes()) {
-    auto* frame = ops.Widget(spec.frame);
+  for (const PaneSpec& pane : Panes()) {
+    auto* frame = ops.Widget(pane.frame);
     // A tag on a bottom edge belongs to the frame's parent (the tab control), since the edge
     // runs past the frame's own area; it follows the frame's page.
-    QWidget* parent = spec.onBottomEdge ? frame->parentWidget() : frame;
+    QWidget* parent = pane.onBottomEdge ? frame->parentWidget() : frame;
     auto* tag = new QLabel(parent);
     tag->setObjectName(QStringLiteral("paneTag"));
     tag->setAutoFillBackground(true);
@@ -98,10 +98,10 @@ PaneTags::PaneTags(QWidget* window, QtWindowOps& ops) : QObject(window), ops_(op
     tag->setFont(font);
     tag->setContentsMargins(3, 0, 3, 0);
     tag->hide();
-    tags_[static_cast<size_t>(spec.view)] = tag;
+    tags_[static_cast<size_t>(pane.view)] = tag;
     frame->installEventFilter(this);  // the tag follows its frame when the window grows
-    for (Control c : spec.data)
-      veils_[static_cast<size_t>(spec.view)].push_back(new Veil(ops.Widget(c)));
+    for (Control c : pane.data)
+      veils_[static_cast<size_t>(pane.view)].push_back(new Veil(ops.Widget(c)));
   }
   auto* tabs = qobject_cast<QTabWidget*>(ops.Widget(Control::选择夹1));
   connect(tabs, &QTabWidget::currentChanged, this, &PaneTags::Redraw);
@@ -119,8 +119,8 @@ PaneTags::PaneTags(QWidget* window, QtWindowOps& ops) : QObject(window), ops_(op
 
 bool PaneTags::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
-    for (const PaneSpec& spec : Panes()) {
-      if (ops_.Widget(spec.frame) == watched) Place(spec.view);
+    for (const PaneSpec& pane : Panes()) {
+      if (ops_.Widget(pane.frame) == watched) Place(pane.view);
     }
   }
   return false;
@@ -139,9 +139,9 @@ bool PaneTags::Dimmed(View view) const {
 void PaneTags::Redraw() {
   const auto now = std::chrono::steady_clock::now();
   bool waitingSoon = false;
-  for (const PaneSpec& spec : Panes()) {
-    const size_t slot = static_cast<size_t>(spec.view);
-    PaneTag state = states_.Tag(spec.view);
+  for (const PaneSpec& pane : Panes()) {
+    const size_t slot = static_cast<size_t>(pane.view);
+    PaneTag state = states_.Tag(pane.view);
     QString text = FromGbk(state.text);
     QString colour = QStringLiteral("#606060");
     if (state.waitingSince) {
@@ -162,15 +162,15 @@ void PaneTags::Redraw() {
     tag->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colour));
     tag->setToolTip(FromGbk(state.details));
     tag->setAccessibleDescription(FromGbk(state.details));
-    Place(spec.view);
+    Place(pane.view);
 
     for (QWidget* veil : veils_[slot]) {
       veil->setVisible(state.stale);
       if (state.stale) veil->raise();
     }
   }
-  if (waitingSoon || std::any_of(Panes().begin(), Panes().end(), [this](const PaneSpec& spec) {
-        return states_.Tag(spec.view).waitingSince.has_value();
+  if (waitingSoon || std::any_of(Panes().begin(), Panes().end(), [this](const PaneSpec& pane) {
+        return states_.Tag(pane.view).waitingSince.has_value();
       })) {
     if (!ticker_.isActive()) ticker_.start();
   } else {
@@ -179,9 +179,9 @@ void PaneTags::Redraw() {
 }
 
 void PaneTags::Place(View view) {
-  const PaneSpec& spec = SpecOf(view);
+  const PaneSpec& pane = SpecOf(view);
   QLabel* tag = tags_[static_cast<size_t>(view)];
-  auto* frame = qobject_cast<QGroupBox*>(ops_.Widget(spec.frame));
+  auto* frame = qobject_cast<QGroupBox*>(ops_.Widget(pane.frame));
   const QString full = texts_[static_cast<size_t>(view)];
   if (full.isEmpty() || !frame->isVisibleTo(frame->window())) {
     tag->hide();
@@ -189,7 +189,7 @@ void PaneTags::Place(View view) {
   }
   const QFontMetrics metrics(tag->font());
   const int margin = 8;
-  int room = spec.onBottomEdge ? frame->width() - 2 * margin
+  int room = pane.onBottomEdge ? frame->width() - 2 * margin
                                : frame->width() - margin - (TitleRight(frame) + 1 + margin);
   // What does not fit is left out rather than cut: first the name, then the state (which the
   // tag's colour, its tooltip and the dimmed pane still show); the code always shows whole.
@@ -203,7 +203,7 @@ void PaneTags::Place(View view) {
   }
   tag->setText(text);
   const int width = std::min(room, metrics.horizontalAdvance(text) + 6);
-  if (spec.onBottomEdge) {
+  if (pane.onBottomEdge) {
     // Centred on the frame's bottom line, between the list above and the page's edge below.
     const QRect area = frame->geometry();
     tag->setGeometry(area.right() - margin - width, area.bottom() - kTagHeight / 2, width,

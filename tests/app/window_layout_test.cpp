@@ -13,11 +13,11 @@ bool Overlap(const ControlRect& a, const ControlRect& b) {
 }
 
 TEST(WindowLayout, TheFormsOwnSizeIsTheForm) {
-  for (const ControlSpec& spec : WindowControls()) {
-    EXPECT_EQ(PlacedRect(spec.id, 0, 0),
-              (ControlRect{spec.left, spec.top, spec.width, spec.height}))
-        << spec.name;
-    EXPECT_EQ(PlacedRect(spec.id, -50, -10), PlacedRect(spec.id, 0, 0)) << spec.name;
+  for (const ControlSpec& entry : WindowControls()) {
+    EXPECT_EQ(PlacedRect(entry.id, 0, 0),
+              (ControlRect{entry.left, entry.top, entry.width, entry.height}))
+        << entry.name;
+    EXPECT_EQ(PlacedRect(entry.id, -50, -10), PlacedRect(entry.id, 0, 0)) << entry.name;
   }
 }
 
@@ -50,12 +50,12 @@ TEST(WindowLayout, ExtraRoomGoesToTheDataPanes) {
   }
   // The top-level panes stay apart and inside the grown form; so do the queue's two halves.
   std::vector<ControlRect> top;
-  for (const ControlSpec& spec : WindowControls()) {
-    if (spec.parent || !spec.shown) continue;
-    ControlRect rect = PlacedRect(spec.id, w, h);
-    EXPECT_LE(rect.left + rect.width, kFormWidth + w) << spec.name;
-    EXPECT_LE(rect.top + rect.height, kFormHeight + h) << spec.name;
-    for (const ControlRect& other : top) EXPECT_FALSE(Overlap(rect, other)) << spec.name;
+  for (const ControlSpec& entry : WindowControls()) {
+    if (entry.parent || !entry.shown) continue;
+    ControlRect rect = PlacedRect(entry.id, w, h);
+    EXPECT_LE(rect.left + rect.width, kFormWidth + w) << entry.name;
+    EXPECT_LE(rect.top + rect.height, kFormHeight + h) << entry.name;
+    for (const ControlRect& other : top) EXPECT_FALSE(Overlap(rect, other)) << entry.name;
     top.push_back(rect);
   }
   const ControlRect ask = PlacedRect(C::超级编辑框_卖一五十, w, h);
