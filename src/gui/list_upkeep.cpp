@@ -15,12 +15,13 @@ namespace tenlevel {
 ListUpkeep::ListUpkeep(QTreeView* view, std::vector<int> formWidths, std::vector<int> keyColumns)
     : QObject(view),
       view_(view),
+      viewport_(view->viewport()),
       formWidths_(std::move(formWidths)),
       keyColumns_(std::move(keyColumns)) {
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   view->header()->setSectionResizeMode(QHeaderView::Fixed);
-  view->viewport()->installEventFilter(this);
+  viewport_->installEventFilter(this);
   QAbstractItemModel* model = view->model();
   connect(model, &QAbstractItemModel::modelAboutToBeReset, this, &ListUpkeep::Remember);
   // Emptying the list moves it to the top; that move is not the reader's.
@@ -49,7 +50,9 @@ ListUpkeep::ListUpkeep(QTreeView* view, std::vector<int> formWidths, std::vector
 }
 
 bool ListUpkeep::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == view_->viewport() && event->type() == QEvent::Resize) FitColumns();
+  // Compared with the pointer kept at the start: while the view is being destroyed it is no longer
+  // a scroll area, so asking it for its viewport here would be a call on a dead object.
+  if (watched == viewport_ && event->type() == QEvent::Resize) FitColumns();
   return false;
 }
 

@@ -41,6 +41,7 @@ class ListUpkeep : public QObject {
   void RangeChanged(int maximum);
 
   QTreeView* view_;
+  QWidget* viewport_;  // the view's, kept: see eventFilter
   std::vector<int> formWidths_;
   std::vector<int> keyColumns_;
   std::vector<int> needed_;  // per column: the widest title or cell seen, padding included

@@ -15,6 +15,7 @@ using Clock = RefreshPlan::Clock;
 LiveRefresh::LiveRefresh(QWidget* window, QtWindowOps& ops)
     : QObject(window),
       window_(window),
+      top_(window->window()),
       ops_(ops),
       tabs_(qobject_cast<QTabWidget*>(ops.Widget(Control::选择夹1))) {
   setObjectName(QStringLiteral("liveRefresh"));
@@ -28,7 +29,7 @@ LiveRefresh::LiveRefresh(QWidget* window, QtWindowOps& ops)
             Reschedule();
           });
   connect(tabs_, &QTabWidget::currentChanged, this, &LiveRefresh::Reschedule);
-  window_->window()->installEventFilter(this);
+  top_->installEventFilter(this);
 }
 
 void LiveRefresh::SetInterval(std::chrono::milliseconds interval) {
@@ -44,9 +45,7 @@ void LiveRefresh::WorkerChanged(Control source, bool running) {
   Reschedule();
 }
 
-bool LiveRefresh::Paused() const {
-  return window_->window()->isMinimized() || !window_->isVisible();
-}
+bool LiveRefresh::Paused() const { return top_->isMinimized() || !window_->isVisible(); }
 
 void LiveRefresh::Reschedule() {
   timer_.stop();
@@ -72,8 +71,8 @@ void LiveRefresh::RunDue() {
 }
 
 bool LiveRefresh::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == window_->window() && (event->type() == QEvent::WindowStateChange ||
-                             event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+  if (watched == top_ && (event->type() == QEvent::WindowStateChange ||
+                          event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
     Reschedule();
   }
   return false;

@@ -39,6 +39,7 @@ class LiveRefresh : public QObject {
   bool Paused() const;
 
   QWidget* window_;
+  QWidget* top_;  // the top-level window around it, whose state pauses the refresh
   QtWindowOps& ops_;
   QTabWidget* tabs_;
   RefreshPlan plan_;

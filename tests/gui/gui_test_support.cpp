@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QPixmap>
 #include <QTemporaryDir>
 
 #include "gui/theme.h"
+#include "gui/window_state.h"
 
 namespace tenlevel {
 namespace {
@@ -31,6 +33,18 @@ class QtEnvironment : public ::testing::Environment {
 };
 
 [[maybe_unused]] auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+// Every test starts with a window that remembers nothing of the tests before it.
+class ForgetWindowState : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    QFile::remove(WindowState::DefaultPath());
+  }
+};
+
+[[maybe_unused]] const bool kForgetting = [] {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetWindowState);
+  return true;
+}();
 
 }  // namespace
 

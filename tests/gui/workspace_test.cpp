@@ -30,9 +30,6 @@ namespace {
 
 QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// Each test starts from a window that remembers nothing.
-void ForgetWindowState() { QFile::remove(WindowState::DefaultPath()); }
-
 bool WorkersDone() {
   return WaitUntil([] { return ProgramWorkers().Live() == 0; });
 }
@@ -76,7 +73,6 @@ struct QuoteService {
 };
 
 TEST(Workspace, WatchlistAddsRemovesAndOpensCodes) {
-  ForgetWindowState();
   QuoteService quotes;
   quotes.prices = {{"600123", 10.5}, {"000001", 9.5}};
   MainWindow window(quotes.settings);
@@ -135,7 +131,6 @@ TEST(Workspace, WatchlistAddsRemovesAndOpensCodes) {
 }
 
 TEST(Workspace, ARefreshKeepsTheSortAndTheSelectionAndAFailureKeepsTheValues) {
-  ForgetWindowState();
   QuoteService quotes;
   quotes.prices = {{"600100", 10.1}, {"600200", 10.2}, {"600300", 10.3}};
   MainWindow window(quotes.settings);
@@ -181,7 +176,6 @@ TEST(Workspace, ARefreshKeepsTheSortAndTheSelectionAndAFailureKeepsTheValues) {
 }
 
 TEST(Workspace, PanesGrowWithTheWindowAndKeepTheFormAtItsSize) {
-  ForgetWindowState();
   MainWindow window(Settings{"http://127.0.0.1:1/", "k", "", ""});
   window.show();
   QApplication::processEvents();
@@ -200,7 +194,6 @@ TEST(Workspace, PanesGrowWithTheWindowAndKeepTheFormAtItsSize) {
 }
 
 TEST(Workspace, TheWindowRemembersAndForgivesADamagedFile) {
-  ForgetWindowState();
   {
     MainWindow window(Settings{"http://127.0.0.1:1/", "k", "", ""});
     window.show();
