@@ -106,6 +106,19 @@ class DayService {
   // request (from 1); it may change the history or the reply.
   using Hook = std::function<void(int page, int request, FixtureReply& reply)>;
 
+ private:
+  // Declared before the server, so that they outlive it: a request still being answered when a
+  // test ends reads them until the server has stopped.
+  std::mutex mutex_;
+  std::vector<std::string> records_;
+  int trades_ = 0;
+  int day_ = 1;
+  int requests_ = 0;
+  int inFlight_ = 0;
+  int maxInFlight_ = 0;
+  Hook hook_;
+
+ public:
   DayService() = default;
 
   void Grow(int count) {
@@ -173,15 +186,6 @@ class DayService {
     --inFlight_;
     return reply;
   }
-
-  std::mutex mutex_;
-  std::vector<std::string> records_;
-  int trades_ = 0;
-  int day_ = 1;
-  int requests_ = 0;
-  int inFlight_ = 0;
-  int maxInFlight_ = 0;
-  Hook hook_;
 };
 
 // Every trade 0..count-1 of the first day exactly once, in time order.
