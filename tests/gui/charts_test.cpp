@@ -11,25 +11,20 @@
 #include <QTest>
 
 #include "app/workers.h"
+#include "frozen_sim.h"
 #include "gui/chart_dock.h"
 #include "gui/day_chart.h"
 #include "gui/depth_chart.h"
 #include "gui/main_window.h"
 #include "gui_test_support.h"
-#include "sim/sim_server.h"
 
 namespace tenlevel {
 namespace {
 
 TEST(Charts, F10OpensTheDayChartThatFollowsTheCodeAndSavesAPicture) {
-  SimServerOptions options;
-  options.accessKey = "ChartKey";
-  options.frozen = true;
-  SimServer sim(options);
-  const int port = sim.Start("127.0.0.1", 0);
-  ASSERT_GT(port, 0);
-  const std::string host = "127.0.0.1:" + std::to_string(port);
-  MainWindow window(Settings{"http://" + host + "/", "ChartKey", host, ""});
+  FrozenSim sim;
+  ASSERT_TRUE(sim.Ok());
+  MainWindow window(sim.settings);
   window.show();
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));

@@ -9,9 +9,9 @@
 #include <QTextEdit>
 #include <QTreeView>
 
+#include "frozen_sim.h"
 #include "gui/main_window.h"
 #include "gui_test_support.h"
-#include "sim/sim_server.h"
 
 namespace tenlevel {
 namespace {
@@ -21,14 +21,9 @@ int Rows(QWidget* window, const char* list) {
 }
 
 TEST(SimWindow, EveryViewFills) {
-  SimServerOptions options;
-  options.accessKey = "WindowKey";
-  options.frozen = true;
-  SimServer sim(options);
-  int port = sim.Start("127.0.0.1", 0);
-  ASSERT_GT(port, 0);
-  std::string host = "127.0.0.1:" + std::to_string(port);
-  MainWindow window(Settings{"http://" + host + "/", "WindowKey", host, ""});
+  FrozenSim sim;
+  ASSERT_TRUE(sim.Ok());
+  MainWindow window(sim.settings);
   window.show();
   for (const char* button : {"按钮2", "按钮1", "按钮3", "按钮4"}) {
     FindControl<QPushButton>(&window, button)->click();
@@ -37,11 +32,12 @@ TEST(SimWindow, EveryViewFills) {
   auto* bids = FindControl<QTextEdit>(&window, "超级编辑框_买一五十");
   auto* asks = FindControl<QTextEdit>(&window, "超级编辑框_卖一五十");
   EXPECT_TRUE(WaitUntil([&] {
-    return book->toPlainText().contains(QString::fromUtf8("买⑩")) && !bids->toPlainText().isEmpty() &&
-           !asks->toPlainText().isEmpty() && Rows(&window, "超级列表框_大单") > 0 &&
-           Rows(&window, "超级列表框_逐笔") >= 50;
+    return book->toPlainText().contains(QString::fromUtf8("买⑩")) &&
+           !bids->toPlainText().isEmpty() && !asks->toPlainText().isEmpty() &&
+           Rows(&window, "超级列表框_大单") > 0 && Rows(&window, "超级列表框_逐笔") >= 50;
   }));
-  EXPECT_TRUE(FindControl<QLabel>(&window, "标签_买一")->text().contains(QString::fromUtf8("价格：")));
+  EXPECT_TRUE(
+      FindControl<QLabel>(&window, "标签_买一")->text().contains(QString::fromUtf8("价格：")));
   WaitUntil([] { return false; }, 100);  // let the paced list repaints land before the picture
   SaveScreenshot(&window, "sim_views");
   FindControl<QTabWidget>(&window, "选择夹1")->setCurrentIndex(1);

@@ -19,13 +19,13 @@
 #include <atomic>
 
 #include "app/workers.h"
+#include "frozen_sim.h"
 #include "gui/list_upkeep.h"
 #include "gui/main_window.h"
 #include "gui/pane_tags.h"
 #include "gui/qt_window_ops.h"
 #include "gui/theme.h"
 #include "gui_test_support.h"
-#include "sim/sim_server.h"
 #include "support/fixture_server.h"
 
 namespace tenlevel {
@@ -59,14 +59,9 @@ std::string CodeOf(const std::string& body) {
 }
 
 TEST(Truth, BookAndListsAreLegibleAtTheDefaultSize) {
-  SimServerOptions options;
-  options.accessKey = "WindowKey";
-  options.frozen = true;
-  SimServer sim(options);
-  int port = sim.Start("127.0.0.1", 0);
-  ASSERT_GT(port, 0);
-  std::string host = "127.0.0.1:" + std::to_string(port);
-  MainWindow window(Settings{"http://" + host + "/", "WindowKey", host, ""});
+  FrozenSim sim;
+  ASSERT_TRUE(sim.Ok());
+  MainWindow window(sim.settings);
   window.show();
   for (const char* button : {"按钮2", "按钮1", "按钮3"}) {
     FindControl<QPushButton>(&window, button)->click();
