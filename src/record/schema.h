@@ -1,0 +1,55 @@
+#pragma once
+// The market recording's database layout, shared by the recorder (which writes it) and the
+// simulated service's replay (which reads it). One SQLite file, WAL mode.
+//
+// trades   one row per trade, stored once however many polls and pages showed it.
+//   code         six-digit stock code
+//   day          trading day, YYYY-MM-DD (the recorder's local date when it saw the trade)
+//   time         trade time as sent, HH:MM:SS.fff
+//   price        trade price, the decimal text exactly as sent
+//   volume       shares, integer
+//   amount       price x volume in yuan
+//   size_figure  the size figure as sent, integer
+//   direction    the direction flag exactly as sent ("2" = buy)
+//   field1, field6, field7
+//                the real-time record's other fields, as sent (a paged record's fields 2, 7, 8)
+//   The identity of a trade is every field it was sent with, on its day: see the UNIQUE key.
+// books    every ten-level reply the recorder received.
+//   code, received_at ("YYYY-MM-DD HH:MM:SS.fff", local time), body (the raw reply, GBK bytes)
+// replies  every raw reply the recorder used, so that nothing the service sent is lost.
+//   code, query ("ticks", "page" or "ten"), page (the page number, NULL for the others),
+//   received_at (as in books), body (raw GBK bytes)
+
+namespace tenlevel::record {
+
+inline constexpr const char* kSchemaSql = R"sql(
+CREATE TABLE IF NOT EXISTS trades(
+  code TEXT NOT NULL,
+  day TEXT NOT NULL,
+  time TEXT NOT NULL,
+  price TEXT NOT NULL,
+  volume INTEGER NOT NULL,
+  amount REAL NOT NULL,
+  size_figure INTEGER NOT NULL,
+  direction TEXT NOT NULL,
+  field1 TEXT NOT NULL,
+  field6 TEXT NOT NULL,
+  field7 TEXT NOT NULL,
+  UNIQUE(code, day, time, field1, price, volume, size_figure, field6, field7, direction)
+);
+CREATE TABLE IF NOT EXISTS books(
+  code TEXT NOT NULL,
+  received_at TEXT NOT NULL,
+  body BLOB NOT NULL
+);
+CREATE INDEX IF NOT EXISTS books_by_code_time ON books(code, received_at);
+CREATE TABLE IF NOT EXISTS replies(
+  code TEXT NOT NULL,
+  query TEXT NOT NULL,
+  page INTEGER,
+  received_at TEXT NOT NULL,
+  body BLOB NOT NULL
+);
+)sql";
+
+}  // namespace tenlevel::record
