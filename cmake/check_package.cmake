@@ -1,27 +1,21 @@
-# Builds the Debian package from an already built tree and checks that it holds every program,
-# the desktop entry and the icon, and that it depends on the runtime libraries.
+# Builds the Debian package from an already built tree and checks that it holds every program with
+# its gzipped manual page, the completion, the desktop entry, the icon, the copyright file and the
+# changelog, and that it depends on the runtime libraries.
 # Inputs: BINARY_DIR, DPKG_DEB, PROGRAMS (a list).
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/build_package.cmake)
 set(out ${BINARY_DIR}/package-check)
-file(REMOVE_RECURSE ${out})
-execute_process(COMMAND cpack -G DEB -B ${out} --config ${BINARY_DIR}/CPackConfig.cmake
-                RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "cpack failed:\n${log}")
-endif()
-file(GLOB debs ${out}/*.deb)
-list(LENGTH debs count)
-if(NOT count EQUAL 1)
-  message(FATAL_ERROR "expected one .deb in ${out}, found: ${debs}")
-endif()
+tenlevel_build_package(debs ${out})
 execute_process(COMMAND ${DPKG_DEB} -c ${debs} OUTPUT_VARIABLE contents RESULT_VARIABLE rc)
 execute_process(COMMAND ${DPKG_DEB} -f ${debs} Depends OUTPUT_VARIABLE depends)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "dpkg-deb -c failed on ${debs}")
 endif()
-set(expected share/applications/tenlevel.desktop share/icons/hicolor/scalable/apps/tenlevel.svg)
+set(expected share/applications/tenlevel.desktop share/icons/hicolor/scalable/apps/tenlevel.svg
+    share/bash-completion/completions/tenlevel-cli share/doc/tenlevel/copyright
+    share/doc/tenlevel/changelog.gz)
 foreach(program ${PROGRAMS})
-  list(APPEND expected bin/${program})
+  list(APPEND expected bin/${program} share/man/man1/${program}.1.gz)
 endforeach()
 foreach(path ${expected})
   string(REGEX MATCH "\\./usr/${path}\n" found "${contents}")
