@@ -1,11 +1,21 @@
 # Builds the Debian package from an already built tree and checks that it holds every program with
 # its gzipped manual page, the completion, the desktop entry, the icon, the copyright file and the
-# changelog, and that it depends on the runtime libraries.
-# Inputs: BINARY_DIR, DPKG_DEB, PROGRAMS (a list).
+# changelog, and that it depends on the runtime libraries; then, when LINTIAN is given, that
+# lintian finds no error and no warning in it.
+# Inputs: BINARY_DIR, DPKG_DEB, PROGRAMS (a list), LINTIAN (optional).
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/build_package.cmake)
 set(out ${BINARY_DIR}/package-check)
-tenlevel_build_package(debs ${out})
+file(REMOVE_RECURSE ${out})
+execute_process(COMMAND cpack -G DEB -B ${out} --config ${BINARY_DIR}/CPackConfig.cmake
+                RESULT_VARIABLE rc OUTPUT_VARIABLE log ERROR_VARIABLE log)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cpack failed:\n${log}")
+endif()
+file(GLOB debs ${out}/*.deb)
+list(LENGTH debs count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one .deb in ${out}, found: ${debs}")
+endif()
 execute_process(COMMAND ${DPKG_DEB} -c ${debs} OUTPUT_VARIABLE contents RESULT_VARIABLE rc)
 execute_process(COMMAND ${DPKG_DEB} -f ${debs} Depends OUTPUT_VARIABLE depends)
 if(NOT rc EQUAL 0)
@@ -32,5 +42,12 @@ foreach(library ${libraries})
     message(FATAL_ERROR "${debs} does not depend on ${library}: ${depends}")
   endif()
 endforeach()
+if(LINTIAN)
+  execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${debs}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE report ERROR_VARIABLE report)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "lintian on ${debs}:\n${report}")
+  endif()
+endif()
 message(STATUS "${debs}: ${PROGRAMS}; Depends: ${depends}")
 file(REMOVE_RECURSE ${out})

@@ -44,12 +44,16 @@ set(CPACK_PACKAGE_NAME tenlevel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Stock quote client: ten-level order book, big orders, ticks and order queue")
-set(CPACK_PACKAGE_DESCRIPTION
-    "A desktop client for a stock-market data service. Type a six-digit stock code and see the "
-    "ten-level order book, the big orders, the real-time ticks, a page of ticks and the order "
-    "queue at the best bid and ask, with a watchlist and intraday and depth charts. The package "
-    "also holds tenlevel-cli, a terminal client that runs the same queries and prints coloured "
-    "text or JSON, and tenlevel-sim, a simulated data service to try both without the real one.")
+# The extended description, in lines short enough for the package tools.
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "A desktop client for a stock-market data service. Type a six-digit stock\n"
+    "code and see the ten-level order book, the big orders, the real-time ticks,\n"
+    "a page of ticks and the order queue at the best bid and ask, with a\n"
+    "watchlist and intraday and depth charts.\n"
+    "\n"
+    "The package also holds tenlevel-cli, a terminal client that runs the same\n"
+    "queries and prints coloured text or JSON, and tenlevel-sim, a simulated data\n"
+    "service to try both without the real one.")
 # Whoever publishes the package names themselves here.
 set(TENLEVEL_MAINTAINER "tenlevel developers <tenlevel@example.org>"
     CACHE STRING "Maintainer field of the Debian package: Name <address>")
@@ -72,20 +76,19 @@ if(TENLEVEL_BUILD_TESTS)
   set_tests_properties(bash_completion PROPERTIES LABELS package)
 endif()
 
-# The built package holds every file it should, and lintian finds no error in it. Each test builds
-# the package into the build tree, so they only run where dpkg-deb (and lintian) exist, under their
-# own label, and not in sanitizer builds, which write no manual pages.
+# The built package holds every file it should, and lintian finds no error or warning in it (when
+# lintian is installed). The test builds the package into the build tree, so it only runs where
+# dpkg-deb exists, under its own label, and not in sanitizer builds, which write no manual pages.
 find_program(TENLEVEL_DPKG_DEB dpkg-deb)
 find_program(TENLEVEL_LINTIAN lintian)
 if(TENLEVEL_BUILD_TESTS AND TENLEVEL_DPKG_DEB AND NOT TENLEVEL_SANITIZE)
-  add_test(NAME package_lists_executables
-    COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR} -DDPKG_DEB=${TENLEVEL_DPKG_DEB}
-            "-DPROGRAMS=${TENLEVEL_PROGRAMS}" -P ${CMAKE_SOURCE_DIR}/cmake/check_package.cmake)
-  set_tests_properties(package_lists_executables PROPERTIES LABELS package RUN_SERIAL ON)
+  set(lintian_arg "")
   if(TENLEVEL_LINTIAN)
-    add_test(NAME package_passes_lintian
-      COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR} -DLINTIAN=${TENLEVEL_LINTIAN}
-              -P ${CMAKE_SOURCE_DIR}/cmake/check_lintian.cmake)
-    set_tests_properties(package_passes_lintian PROPERTIES LABELS package RUN_SERIAL ON)
+    set(lintian_arg -DLINTIAN=${TENLEVEL_LINTIAN})
   endif()
+  add_test(NAME package_contents
+    COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR} -DDPKG_DEB=${TENLEVEL_DPKG_DEB}
+            "-DPROGRAMS=${TENLEVEL_PROGRAMS}" ${lintian_arg}
+            -P ${CMAKE_SOURCE_DIR}/cmake/check_package.cmake)
+  set_tests_properties(package_contents PROPERTIES LABELS package RUN_SERIAL ON)
 endif()
