@@ -32,7 +32,7 @@ add_custom_command(OUTPUT ${TENLEVEL_CHANGELOG}
           ${CMAKE_BINARY_DIR}/packaging/changelog
   COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/packaging/changelog
   DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog VERBATIM)
-add_custom_target(changelog ALL DEPENDS ${TENLEVEL_CHANGELOG})
+add_custom_target(package_changelog ALL DEPENDS ${TENLEVEL_CHANGELOG})
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${TENLEVEL_CHANGELOG}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -1,7 +1,7 @@
 # Manual pages tenlevel(1), tenlevel-cli(1) and tenlevel-sim(1), written at build time by help2man
 # from each program's --help, with what --help does not say (settings, exit status, files,
-# environment, see also) from man/*.h2m. The window's --help would need a display, so its text
-# comes from man/tenlevel-help.sh. Each page lands in build/man/ as NAME.1 (for `man -l`) and
+# environment, see also) from man/*.h2m. The window is not started at build time, which would need
+# a display: its --help text comes from man/tenlevel-help.sh. Each page lands in build/man/ as NAME.1 (for `man -l`) and
 # NAME.1.gz (installed). Sanitizer builds, which nobody installs, write none.
 # Sets TENLEVEL_MAN_PAGES to the gzipped pages.
 set(TENLEVEL_MAN_PAGES "")
@@ -53,4 +53,4 @@ if(TARGET tenlevel)
   tenlevel_man_page(tenlevel ${CMAKE_SOURCE_DIR}/man/tenlevel-help.sh
                     "window of the tenlevel stock quote client" settings.h2m tenlevel.h2m)
 endif()
-add_custom_target(man ALL DEPENDS ${TENLEVEL_MAN_PAGES})
+add_custom_target(manpages ALL DEPENDS ${TENLEVEL_MAN_PAGES})
