@@ -54,7 +54,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "The package also holds tenlevel-cli, a terminal client that runs the same\n"
     "queries and prints coloured text or JSON, and tenlevel-sim, a simulated data\n"
     "service to try both without the real one.")
-# Whoever publishes the package names themselves here.
+# The project names no contact address yet: whoever publishes the package sets this (the default
+# is on a domain reserved for examples).
 set(TENLEVEL_MAINTAINER "tenlevel developers <tenlevel@example.org>"
     CACHE STRING "Maintainer field of the Debian package: Name <address>")
 set(CPACK_PACKAGE_CONTACT ${TENLEVEL_MAINTAINER})
