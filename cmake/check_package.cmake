@@ -1,6 +1,8 @@
-# Builds the Debian package from an already built tree and checks that it holds every program,
-# the desktop entry and the icon, and that it depends on the runtime libraries.
-# Inputs: BINARY_DIR, DPKG_DEB, PROGRAMS (a list).
+# Builds the Debian package from an already built tree and checks that it holds every program with
+# its gzipped manual page, the completion, the desktop entry, the icon, the copyright file and the
+# changelog, and that it depends on the runtime libraries; then, when LINTIAN is given, that
+# lintian finds no error and no warning in it.
+# Inputs: BINARY_DIR, DPKG_DEB, PROGRAMS (a list), LINTIAN (optional).
 cmake_minimum_required(VERSION 3.25)
 set(out ${BINARY_DIR}/package-check)
 file(REMOVE_RECURSE ${out})
@@ -19,9 +21,11 @@ execute_process(COMMAND ${DPKG_DEB} -f ${debs} Depends OUTPUT_VARIABLE depends)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "dpkg-deb -c failed on ${debs}")
 endif()
-set(expected share/applications/tenlevel.desktop share/icons/hicolor/scalable/apps/tenlevel.svg)
+set(expected share/applications/tenlevel.desktop share/icons/hicolor/scalable/apps/tenlevel.svg
+    share/bash-completion/completions/tenlevel-cli share/doc/tenlevel/copyright
+    share/doc/tenlevel/changelog.gz)
 foreach(program ${PROGRAMS})
-  list(APPEND expected bin/${program})
+  list(APPEND expected bin/${program} share/man/man1/${program}.1.gz)
 endforeach()
 foreach(path ${expected})
   string(REGEX MATCH "\\./usr/${path}\n" found "${contents}")
@@ -38,5 +42,12 @@ foreach(library ${libraries})
     message(FATAL_ERROR "${debs} does not depend on ${library}: ${depends}")
   endif()
 endforeach()
+if(LINTIAN)
+  execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${debs}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE report ERROR_VARIABLE report)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "lintian on ${debs}:\n${report}")
+  endif()
+endif()
 message(STATUS "${debs}: ${PROGRAMS}; Depends: ${depends}")
 file(REMOVE_RECURSE ${out})
