@@ -112,6 +112,12 @@ void MemoryWindow::RichInsertRuns(Control box, const std::vector<RichInsertion>&
   if (runs.empty()) return;
   auto& state = State(box);
   state.touched = true;
+  size_t bytes = 0;
+  for (const RichInsertion& run : runs) {
+    bytes += run.text.size() + (run.colour ? kColouredSuffix.size() : 0);
+  }
+  state.text.reserve(state.text.size() + bytes);
+  state.runs.Reserve(runs.size());
   for (const RichInsertion& run : runs) {
     if (!run.colour) {
       AddRun(state, run.text, {});

@@ -8,6 +8,8 @@ namespace {
 
 // Below this many unused bytes a list's buffer is never compacted.
 constexpr size_t kCompactFloor = 4096;
+// Up to this many formats a box's formats are searched one by one rather than through the hash.
+constexpr size_t kScannedFormats = 16;
 
 }  // namespace
 
@@ -22,6 +24,13 @@ size_t RunStore::FormatHash::operator()(const CharFormat& format) const {
 
 uint32_t RunStore::Intern(const CharFormat& format) {
   if (lastFormat_ < formats_.size() && formats_[lastFormat_] == format) return lastFormat_;
+  // A box rarely holds more than a handful of formats: comparing them (colour first) is cheaper
+  // than hashing the face name.
+  if (formats_.size() <= kScannedFormats) {
+    for (uint32_t id = 0; id < formats_.size(); ++id) {
+      if (formats_[id] == format) return lastFormat_ = id;
+    }
+  }
   auto [it, added] = formatIds_.try_emplace(format, static_cast<uint32_t>(formats_.size()));
   if (added) formats_.push_back(format);
   lastFormat_ = it->second;

@@ -27,6 +27,8 @@ class RunStore {
   // Records the bytes [begin, end) of the box's text as a new run in `format`. Every call makes a
   // run of its own, even when it continues the previous run's format.
   void Add(size_t begin, size_t end, const CharFormat& format);
+  // Makes room for `count` more runs.
+  void Reserve(size_t count) { spans_.reserve(spans_.size() + count); }
   // Forgets every run and format.
   void Clear();
   // The runs in order, their texts taken from `text` (the box's text the spans point into).

@@ -37,21 +37,14 @@ void ShowSide(WindowOps& w, const std::optional<QueueSide>& side, Control label,
 }  // namespace
 
 QueueEntry QueueEntryFor(std::string_view volume) {
-  // In whole shares, exactly: a volume fits an int, so lots rounded to 2 decimals are shares / 100,
-  // and the number texts of the lots are those of the integer parts with the sign and decimals.
+  // Lots are shares / 100; a volume fits an int, so the lots rounded to 2 decimals are exactly the
+  // hundredths `shares`, and their whole part rounds half away from zero in integers.
   const long long shares = TextToInt(volume);
-  const long long magnitude = shares < 0 ? -shares : shares;
-  const long long wholeLots = (magnitude + 50) / 100;  // rounded half away from zero
-  const size_t wholeWidth = IntToText(wholeLots).size() + (shares < 0 && wholeLots > 0 ? 1 : 0);
+  const long long wholeLots = ((shares < 0 ? -shares : shares) + 50) / 100;
+  size_t wholeWidth = shares < 0 && wholeLots > 0 ? 2 : 1;  // the sign and the first digit
+  for (long long rest = wholeLots / 10; rest > 0; rest /= 10) ++wholeWidth;
   const Colour colour = wholeWidth <= 2 ? kBlack : wholeWidth == 3 ? kViolet : kRed;
-  std::string text(shares < 0 ? "-" : "");
-  text += IntToText(magnitude / 100);
-  if (const long long cents = magnitude % 100; cents != 0) {
-    text += '.';
-    text += static_cast<char>('0' + cents / 10);
-    if (cents % 10 != 0) text += static_cast<char>('0' + cents % 10);
-  }
-  return QueueEntry{std::move(text), colour};
+  return QueueEntry{HundredthsToText(shares), colour};
 }
 
 OrderQueue OrderQueueSides(std::string_view reply) {
