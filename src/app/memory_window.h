@@ -3,9 +3,9 @@
 //
 // It records every control's text, rich-text runs with their formats, list rows and row colours,
 // the selected tab, which controls were written to, and the feedback calls. Runs and cells are held
-// compactly (see window_store.h); the snapshots below copy them out. Row colours live in
-// the RowColourRegistry under this window. All members are thread-safe; Apply runs its edits under
-// one lock, so a display is applied as a whole.
+// compactly (see window_store.h); the snapshots below copy them out. Row colours live in the
+// RowColourRegistry under this window. All members are thread-safe; Apply runs its edits under one
+// lock, so a display is applied as a whole.
 
 #include <map>
 #include <mutex>
