@@ -1,7 +1,9 @@
 // Throughput of the text rules and of the five displays into the in-memory window, on replies of
 // 1 KB to 1 MB, beside memchr scanning the same bytes for their delimiter. The tick displays are
 // measured without their per-row quote lookups (a fixed change text stands in): the lookups are
-// network round trips, which the tick fill benchmark measures on their own.
+// network round trips, which the tick fill benchmark measures on their own. Each display runs once
+// untimed before it is measured: on a loaded machine a 1 MB display may be timed only once, and
+// that once should not be the process's first touch of its memory.
 
 #include <benchmark/benchmark.h>
 
@@ -67,6 +69,7 @@ void FindTicks(benchmark::State& state) {
 void ShowTenLevelsBench(benchmark::State& state) {
   const std::string& reply = Reply(state, ReplyKind::kTenLevels);
   MemoryWindow window;
+  ShowTenLevels(window, reply);  // warm-up, untimed
   for (auto _ : state) ShowTenLevels(window, reply);
   CountBytes(state, reply);
 }
@@ -74,6 +77,7 @@ void ShowTenLevelsBench(benchmark::State& state) {
 void FillOrderQueueBench(benchmark::State& state) {
   const std::string& reply = Reply(state, ReplyKind::kOrderQueue);
   MemoryWindow window;
+  FillOrderQueue(window, reply);  // warm-up, untimed
   for (auto _ : state) FillOrderQueue(window, reply);
   CountBytes(state, reply);
 }
@@ -81,6 +85,7 @@ void FillOrderQueueBench(benchmark::State& state) {
 void FillBigOrdersBench(benchmark::State& state) {
   const std::string& reply = Reply(state, ReplyKind::kBigOrders);
   MemoryWindow window;
+  FillBigOrders(window, reply);  // warm-up, untimed
   for (auto _ : state) FillBigOrders(window, reply);
   CountBytes(state, reply);
 }
@@ -96,8 +101,9 @@ void FillTickList(MemoryWindow& window, Control list, const std::string& reply,
   }
   const auto split = SplitViews(reply, delimiter);
   const int total = static_cast<int>(split.size());
+  std::vector<std::string_view> fields;
   for (int i = 0; i < total; ++i) {
-    const auto fields = SplitViews(split[i], "|");
+    SplitViewsInto(split[i], "|", fields);
     if (fields.size() < 6) continue;
     const TickRow row = BuildTickRow(TickFieldsOf(fields, shift), "+0.5%");
     window.ApplyDisplay(ticket, [&](WindowOps& w) { AddTickRow(w, list, row, i + 1, total); });
@@ -107,6 +113,7 @@ void FillTickList(MemoryWindow& window, Control list, const std::string& reply,
 void FillTicksBench(benchmark::State& state) {
   const std::string& reply = Reply(state, ReplyKind::kTicks);
   MemoryWindow window;
+  FillTickList(window, Control::超级列表框_逐笔, reply, ",", 0);  // warm-up, untimed
   for (auto _ : state) FillTickList(window, Control::超级列表框_逐笔, reply, ",", 0);
   CountBytes(state, reply);
 }
@@ -114,6 +121,7 @@ void FillTicksBench(benchmark::State& state) {
 void FillTickPageBench(benchmark::State& state) {
   const std::string& reply = Reply(state, ReplyKind::kTickPage);
   MemoryWindow window;
+  FillTickList(window, Control::超级列表框_逐笔1, reply, "/", 1);  // warm-up, untimed
   for (auto _ : state) FillTickList(window, Control::超级列表框_逐笔1, reply, "/", 1);
   CountBytes(state, reply);
 }

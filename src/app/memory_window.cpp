@@ -6,11 +6,15 @@ namespace tenlevel {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
 
+// What RichInsertColoured puts after its text.
+constexpr std::string_view kColouredSuffix = "    ";
+
 MemoryWindow::MemoryWindow() : controls_(kControlCount) {
   for (const auto& entry : WindowControls()) {
     auto& state = State(entry.id);
     state.text = entry.text;
     state.current = CharFormat{kAutoColour, entry.font.pointSize, entry.font.face, 0, 0};
+    state.cells = CellStore(entry.columns.size());
   }
 }
 
@@ -27,6 +31,12 @@ MemoryWindow::ControlState& MemoryWindow::Touch(Control c) {
   return state;
 }
 
+void MemoryWindow::AddRun(ControlState& state, std::string_view text, std::string_view suffix) {
+  const size_t begin = state.text.size();
+  state.text.append(text).append(suffix);
+  state.runs.Add(begin, state.text.size(), state.current);
+}
+
 std::string MemoryWindow::GetControlText(Control c) {
   Lock lock(mutex_);
   ++operations_;
@@ -37,11 +47,11 @@ void MemoryWindow::SetControlText(Control c, std::string_view text) {
   Lock lock(mutex_);
   auto& state = Touch(c);
   state.text.assign(text);
+  state.runs.Clear();  // runs are spans of the text they were made with
   if (SpecOf(c).kind == ControlKind::kRichTextBox) {
-    state.runs.clear();
     const auto& font = SpecOf(c).font;
     state.current = CharFormat{kAutoColour, font.pointSize, font.face, 0, 0};
-    if (!text.empty()) state.runs.push_back(RichRun{std::string(text), state.current});
+    if (!text.empty()) state.runs.Add(0, state.text.size(), state.current);
   }
 }
 
@@ -53,24 +63,21 @@ void MemoryWindow::AppendControlText(Control c, std::string_view text) {
 void MemoryWindow::ListClear(Control list) {
   Lock lock(mutex_);
   auto& state = Touch(list);
-  state.rows.clear();
+  state.cells.Clear();
   RowColourRegistry::Instance().ClearList(this, list);
 }
 
 int MemoryWindow::ListInsertRow(Control list) {
   Lock lock(mutex_);
   auto& state = Touch(list);
-  state.rows.emplace_back(SpecOf(list).columns.size());
-  return static_cast<int>(state.rows.size()) - 1;
+  return static_cast<int>(state.cells.AddRow());
 }
 
 void MemoryWindow::ListSetCell(Control list, int row, int column, std::string_view text) {
   Lock lock(mutex_);
   auto& state = Touch(list);
-  if (row < 0 || row >= static_cast<int>(state.rows.size())) return;
-  auto& cells = state.rows[row];
-  if (column < 0 || column >= static_cast<int>(cells.size())) return;
-  cells[column].assign(text);
+  if (row < 0 || column < 0) return;
+  state.cells.Set(static_cast<size_t>(row), static_cast<size_t>(column), text);
 }
 
 void MemoryWindow::ListSetRowColour(Control list, int row, Colour text, Colour background) {
@@ -82,33 +89,43 @@ void MemoryWindow::ListSetRowColour(Control list, int row, Colour text, Colour b
 void MemoryWindow::RichInsert(Control box, std::string_view text) {
   Lock lock(mutex_);
   auto& state = Touch(box);
-  state.text.append(text);
-  state.runs.push_back(RichRun{std::string(text), state.current});
+  AddRun(state, text, {});
 }
 
 void MemoryWindow::RichAppend(Control box, std::string_view text, const CharFormat& format) {
   Lock lock(mutex_);
   auto& state = Touch(box);
   state.current = format;
-  state.text.append(text);
-  state.runs.push_back(RichRun{std::string(text), format});
+  AddRun(state, text, {});
 }
 
 void MemoryWindow::RichInsertColoured(Control box, Colour colour, std::string_view text) {
   Lock lock(mutex_);
   auto& state = Touch(box);
   state.current.colour = colour;
-  std::string spaced(text);
-  spaced += "    ";
-  state.text += spaced;
-  state.runs.push_back(RichRun{std::move(spaced), state.current});
+  AddRun(state, text, kColouredSuffix);
 }
 
 void MemoryWindow::RichInsertRuns(Control box, const std::vector<RichInsertion>& runs) {
   Lock lock(mutex_);
-  int before = operations_;
-  WindowOps::RichInsertRuns(box, runs);
-  operations_ = before + 1;
+  ++operations_;
+  if (runs.empty()) return;
+  auto& state = State(box);
+  state.touched = true;
+  size_t bytes = 0;
+  for (const RichInsertion& run : runs) {
+    bytes += run.text.size() + (run.colour ? kColouredSuffix.size() : 0);
+  }
+  state.text.reserve(state.text.size() + bytes);
+  state.runs.Reserve(runs.size());
+  for (const RichInsertion& run : runs) {
+    if (!run.colour) {
+      AddRun(state, run.text, {});
+      continue;
+    }
+    state.current.colour = *run.colour;
+    AddRun(state, run.text, kColouredSuffix);
+  }
 }
 
 int MemoryWindow::GetSelectedTab(Control tab) {
@@ -166,12 +183,13 @@ int MemoryWindow::SelectedTab(Control tab) const {
 
 std::vector<RichRun> MemoryWindow::Runs(Control box) const {
   Lock lock(mutex_);
-  return State(box).runs;
+  const auto& state = State(box);
+  return state.runs.Snapshot(state.text);
 }
 
 std::vector<std::vector<std::string>> MemoryWindow::Rows(Control list) const {
   Lock lock(mutex_);
-  return State(list).rows;
+  return State(list).cells.Snapshot();
 }
 
 std::map<int, RowColours> MemoryWindow::RowColourMap(Control list) const {

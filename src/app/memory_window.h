@@ -2,9 +2,10 @@
 // An in-memory window: WindowOps over plain state. The tests and the terminal client use it.
 //
 // It records every control's text, rich-text runs with their formats, list rows and row colours,
-// the selected tab, which controls were written to, and the feedback calls. Row colours live in
-// the RowColourRegistry under this window. All members are thread-safe; Apply runs its edits under
-// one lock, so a display is applied as a whole.
+// the selected tab, which controls were written to, and the feedback calls. Runs and cells are held
+// compactly (see window_store.h); the snapshots below copy them out. Row colours live in the
+// RowColourRegistry under this window. All members are thread-safe; Apply runs its edits under one
+// lock, so a display is applied as a whole.
 
 #include <map>
 #include <mutex>
@@ -13,14 +14,10 @@
 
 #include "app/row_colours.h"
 #include "app/window_ops.h"
+#include "app/window_store.h"
 #include "app/workers.h"
 
 namespace tenlevel {
-
-struct RichRun {
-  std::string text;
-  CharFormat format;
-};
 
 struct FeedbackCall {
   Control label;
@@ -44,7 +41,7 @@ class MemoryWindow : public WindowOps {
   void RichInsert(Control box, std::string_view text) override;
   void RichAppend(Control box, std::string_view text, const CharFormat& format) override;
   void RichInsertColoured(Control box, Colour colour, std::string_view text) override;
-  // One operation; each insertion still makes its own run.
+  // One operation under one lock; each insertion still makes its own run.
   void RichInsertRuns(Control box, const std::vector<RichInsertion>& runs) override;
   int GetSelectedTab(Control tab) override;
   void SelectTab(Control tab, int index) override;
@@ -77,14 +74,16 @@ class MemoryWindow : public WindowOps {
  private:
   struct ControlState {
     std::string text;
-    std::vector<RichRun> runs;
+    RunStore runs;       // spans of `text`
     CharFormat current;  // format at a rich-text box's selection
-    std::vector<std::vector<std::string>> rows;
+    CellStore cells;
     int selectedTab = 0;
     bool touched = false;
   };
 
   ControlState& Touch(Control c);
+  // Appends text + suffix to a rich-text box's text as one run in the box's current format.
+  static void AddRun(ControlState& state, std::string_view text, std::string_view suffix);
   ControlState& State(Control c) { return controls_[static_cast<int>(c)]; }
   const ControlState& State(Control c) const { return controls_[static_cast<int>(c)]; }
 

@@ -172,10 +172,17 @@ std::string Middle(std::string_view text, int start, int count) {
 std::vector<std::string_view> SplitViews(std::string_view text, std::string_view delimiter,
                                          int maxCount) {
   std::vector<std::string_view> items;
-  if (text.empty()) return items;
+  SplitViewsInto(text, delimiter, items, maxCount);
+  return items;
+}
+
+void SplitViewsInto(std::string_view text, std::string_view delimiter,
+                    std::vector<std::string_view>& items, int maxCount) {
+  items.clear();
+  if (text.empty()) return;
   if (delimiter.empty()) {
     items.push_back(text);
-    return items;
+    return;
   }
   const auto roomLeft = [&] { return maxCount <= 0 || items.size() < static_cast<size_t>(maxCount); };
   Matcher matcher(text, delimiter, false);
@@ -188,7 +195,6 @@ std::vector<std::string_view> SplitViews(std::string_view text, std::string_view
     matcher.RestartAt(cut);
   }
   if (cut < text.size() && roomLeft()) items.push_back(text.substr(cut));
-  return items;
 }
 
 std::vector<std::string> Split(std::string_view text, std::string_view delimiter, int maxCount) {

@@ -50,6 +50,9 @@ std::string Middle(std::string_view text, int start, int count);
 // at most that many items are taken. The views point into `text`.
 std::vector<std::string_view> SplitViews(std::string_view text, std::string_view delimiter,
                                          int maxCount = -1);
+// As SplitViews, into `items` (cleared first), so that a loop of splits reuses one vector.
+void SplitViewsInto(std::string_view text, std::string_view delimiter,
+                    std::vector<std::string_view>& items, int maxCount = -1);
 // As SplitViews, with owned copies.
 std::vector<std::string> Split(std::string_view text, std::string_view delimiter,
                                int maxCount = -1);
@@ -84,6 +87,8 @@ double RoundTo(double x, int digits = 0);
 std::string NumberToText(double x);
 // Decimal text of an integer.
 std::string IntToText(long long x);
+// The text of hundredths / 100 as NumberToText shows it: "-12.5" for -1250, "0.07", "3".
+std::string HundredthsToText(long long hundredths);
 
 // Text strictly between the first `left` found from `start` and the first `right` after it; "" when
 // either is missing. "#引号" in a marker stands for a double quote.

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -141,9 +142,48 @@ T DecimalToReal(const DecimalNumber& number) {
   return number.negative ? -value : value;
 }
 
+// A plain ASCII number at the start of the text ("10.49", "-3", "7."), ended by the end of the
+// text or by a byte that cannot continue a number, read in one pass; nullopt sends the text to the
+// full reader (space, full-width forms, exponents, and values out of range go there).
+template <typename T>
+std::optional<T> ReadPlainNumber(std::string_view text) {
+  size_t i = 0;
+  const bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) ++i;
+  const size_t start = i;
+  size_t digits = 0;
+  for (; i < text.size() && IsDigit(static_cast<unsigned char>(text[i])); ++i) ++digits;
+  if (i < text.size() && text[i] == '.') {
+    for (++i; i < text.size() && IsDigit(static_cast<unsigned char>(text[i])); ++i) ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < text.size()) {
+    const auto next = static_cast<unsigned char>(text[i]);
+    if (next == 'e' || next == 'E' || IsLeadByte(next)) return std::nullopt;
+  }
+  T value = 0;
+  const auto parsed =
+      std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::fixed);
+  if (parsed.ec != std::errc() || parsed.ptr != text.data() + i) return std::nullopt;
+  return negative ? -value : value;
+}
+
 }  // namespace
 
 int TextToInt(std::string_view text) {
+  // A sign and at most nine ASCII digits, ended by the end of the text or a byte that cannot be a
+  // digit in any form, fit an int as they stand; everything else takes the full reader.
+  const size_t signs = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  size_t end = signs;
+  while (end < text.size() && end - signs < 10 && IsDigit(static_cast<unsigned char>(text[end]))) {
+    ++end;
+  }
+  if (end > signs && end - signs < 10 &&
+      (end == text.size() || !IsLeadByte(static_cast<unsigned char>(text[end])))) {
+    int value = 0;
+    for (size_t i = signs; i < end; ++i) value = value * 10 + (text[i] - '0');
+    return text[0] == '-' ? -value : value;
+  }
   MappedReader reader(text);
   SkipWhiteSpace(reader);
   const bool negative = ReadSign(reader);
@@ -157,9 +197,15 @@ int TextToInt(std::string_view text) {
   return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-float TextToFloat(std::string_view text) { return DecimalToReal<float>(ReadDecimal(text)); }
+float TextToFloat(std::string_view text) {
+  if (auto plain = ReadPlainNumber<float>(text)) return *plain;
+  return DecimalToReal<float>(ReadDecimal(text));
+}
 
-double TextToNumber(std::string_view text) { return DecimalToReal<double>(ReadDecimal(text)); }
+double TextToNumber(std::string_view text) {
+  if (auto plain = ReadPlainNumber<double>(text)) return *plain;
+  return DecimalToReal<double>(ReadDecimal(text));
+}
 
 double RoundTo(double x, int digits) {
   if (x == 0) return 0;
@@ -194,10 +240,31 @@ std::optional<double> PlainDecimal(std::string_view text) {
 
 std::string NumberToText(double x) {
   if (x == 0) return "0";  // also for -0
+  // Whole hundredths below 1e11, the figures displays show by the thousand, come from integers:
+  // the double nearest to c / 100 has c / 100 as its 13-digit form.
+  if (std::fabs(x) < 1e11) {
+    const double hundredths = std::nearbyint(x * 100);
+    if (hundredths / 100 == x) return HundredthsToText(static_cast<long long>(hundredths));
+  }
   char buffer[64];
   const auto result =
       std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::general, 13);
   return std::string(buffer, result.ptr);
+}
+
+std::string HundredthsToText(long long hundredths) {
+  const unsigned long long magnitude =
+      hundredths < 0 ? 0 - static_cast<unsigned long long>(hundredths) : hundredths;
+  char buffer[32];
+  char* end = buffer;
+  if (hundredths < 0) *end++ = '-';
+  end = std::to_chars(end, buffer + sizeof buffer, magnitude / 100).ptr;
+  if (const unsigned cents = magnitude % 100; cents != 0) {
+    *end++ = '.';
+    *end++ = static_cast<char>('0' + cents / 10);
+    if (cents % 10 != 0) *end++ = static_cast<char>('0' + cents % 10);
+  }
+  return std::string(buffer, end);
 }
 
 std::string IntToText(long long x) {

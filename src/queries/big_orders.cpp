@@ -9,12 +9,14 @@ BigOrders BigOrderRows(std::string_view reply) {
   BigOrders orders;
   auto records = SplitViews(reply, "|");
   orders.hadRecords = !records.empty();
+  orders.rows.reserve(records.size());
+  std::vector<std::string_view> fields;
   for (std::string_view record : records) {
-    auto fields = SplitViews(record, ",");
+    SplitViewsInto(record, ",", fields);
     if (fields.size() < 3) continue;
     BigOrderRow& row = orders.rows.emplace_back();
     row[0] = IntToText(static_cast<long long>(orders.rows.size()));
-    for (size_t i = 0; i < 4 && i < fields.size(); ++i) row[i + 1] = std::string(fields[i]);
+    for (size_t i = 0; i < 4 && i < fields.size(); ++i) row[i + 1].assign(fields[i]);
   }
   return orders;
 }

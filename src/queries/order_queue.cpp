@@ -37,10 +37,14 @@ void ShowSide(WindowOps& w, const std::optional<QueueSide>& side, Control label,
 }  // namespace
 
 QueueEntry QueueEntryFor(std::string_view volume) {
-  double lots = TextToInt(volume) / 100.0;
-  size_t wholeWidth = NumberToText(RoundTo(lots, 0)).size();
-  Colour colour = wholeWidth <= 2 ? kBlack : wholeWidth == 3 ? kViolet : kRed;
-  return QueueEntry{NumberToText(RoundTo(lots, 2)), colour};
+  // Lots are shares / 100; a volume fits an int, so the lots rounded to 2 decimals are exactly the
+  // hundredths `shares`, and their whole part rounds half away from zero in integers.
+  const long long shares = TextToInt(volume);
+  const long long wholeLots = ((shares < 0 ? -shares : shares) + 50) / 100;
+  size_t wholeWidth = shares < 0 && wholeLots > 0 ? 2 : 1;  // the sign and the first digit
+  for (long long rest = wholeLots / 10; rest > 0; rest /= 10) ++wholeWidth;
+  const Colour colour = wholeWidth <= 2 ? kBlack : wholeWidth == 3 ? kViolet : kRed;
+  return QueueEntry{HundredthsToText(shares), colour};
 }
 
 OrderQueue OrderQueueSides(std::string_view reply) {

@@ -17,9 +17,10 @@ constexpr Colour kOlive = Rgb(216, 216, 0);
 
 const char* const kCircled[10] = {"①", "②", "③", "④", "⑤", "⑥", "⑦", "⑧", "⑨", "⑩"};
 
+// The first ten fields of a side (all the book shows); the rest of the part is not scanned.
 std::vector<std::string_view> Fields(std::string_view part) {
   if (part.empty()) return {};
-  return SplitViews(part, ",");
+  return SplitViews(part, ",", 10);
 }
 
 // Field `i` of `fields`, or "" when the reply is too short to have it.

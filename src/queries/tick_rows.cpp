@@ -108,9 +108,10 @@ int FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
   const int total = static_cast<int>(records.records.size());
   int shown = 0;  // records through when progress was last shown
   int rows = 0;
+  std::vector<std::string_view> fields;
   for (int i = 0; i < total; ++i) {
     if (StopRequested() || !window.IsCurrent(ticket)) return rows;
-    auto fields = SplitViews(records.records[i], "|");
+    SplitViewsInto(records.records[i], "|", fields);
     if (fields.size() >= records.minFields) {
       PublicQuoteLookup(code, outputs, settings, &session);
       TickRow row = BuildTickRow(TickFieldsOf(fields, records.shift), change);

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -164,6 +166,12 @@ TEST(TextSplit, ViewsPointIntoText) {
   const auto views = SplitViews(text, ",");
   ASSERT_EQ(views.size(), 2u);
   EXPECT_EQ(views[1].data(), text.data() + 3);
+  // The reusing form starts from an empty vector every time.
+  std::vector<std::string_view> reused = {"stale", "items", "left", "over"};
+  SplitViewsInto(text, ",", reused);
+  EXPECT_EQ(reused, views);
+  SplitViewsInto("", ",", reused);
+  EXPECT_TRUE(reused.empty());
 }
 
 TEST(TextSplit, LongMixedTextKeepsEveryBoundary) {
@@ -369,6 +377,78 @@ TEST(TextNumber, NumberToText) {
   EXPECT_EQ(IntToText(0), "0");
   EXPECT_EQ(IntToText(-42), "-42");
   EXPECT_EQ(IntToText(LLONG_MIN), "-9223372036854775808");
+}
+
+TEST(TextNumber, HundredthsToText) {
+  const struct {
+    long long hundredths;
+    const char* want;
+  } cases[] = {
+      {0, "0"},         {7, "0.07"},   {50, "0.5"},       {300, "3"},
+      {-1250, "-12.5"}, {-1, "-0.01"}, {12345, "123.45"}, {LLONG_MIN, "-92233720368547758.08"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HundredthsToText(c.hundredths), c.want) << c.want;
+}
+
+// Whole numbers and whole hundredths take a shorter way to their text; every value must still
+// print as "%.13g" does.
+TEST(TextNumber, NumberToTextMatchesThirteenDigitForm) {
+  std::vector<double> values = {0.01,        0.1,   0.29,     1.005,          99.995,
+                                1e11 - 0.01, 1e11,  1e11 + 1, 99999999999.99, 123456789.01,
+                                -0.07,       2.675, 1e-3,     0.015};
+  for (long long c = -300000; c <= 300000; c += 7) values.push_back(c / 100.0);
+  for (long long c = 1; c < 10000000000000LL; c = c * 3 + 1) {
+    values.push_back(c / 100.0);
+    values.push_back(static_cast<double>(c));
+    values.push_back(RoundTo(c / 10000.0, 2));
+    values.push_back(static_cast<float>(c / 100.0));
+  }
+  for (double x : values) {
+    char want[64];
+    std::snprintf(want, sizeof want, "%.13g", x);
+    EXPECT_EQ(NumberToText(x), want) << want;
+  }
+}
+
+// Plain ASCII numbers are read in one pass; with a leading space the same text goes through the
+// full reader, and both must agree.
+TEST(TextNumber, PlainNumbersReadAsTheFullReaderReadsThem) {
+  std::vector<std::string> texts = {"0",
+                                    "-0",
+                                    "+7",
+                                    "7.",
+                                    ".5",
+                                    "10.49",
+                                    "-3|x",
+                                    "12,5",
+                                    "1.2.3",
+                                    "999999999",
+                                    "1000000000",
+                                    "2147483647",
+                                    "2147483648",
+                                    "-2147483648",
+                                    "-2147483649",
+                                    "0000000000012",
+                                    "3.4028236e38",
+                                    "340282356779733661637539395458142568448",
+                                    "0.0000000000000000000000000000000000000000000001",
+                                    std::string(400, '9')};
+  for (int i = 0; i < 2000; ++i) {
+    texts.push_back(std::to_string(i * 7919 % 100003) + "." + std::to_string(i * 31 % 1000));
+  }
+  for (const std::string& text : texts) {
+    const std::string spaced = " " + text;
+    EXPECT_EQ(TextToInt(text), TextToInt(spaced)) << text;
+    EXPECT_EQ(std::bit_cast<uint32_t>(TextToFloat(text)),
+              std::bit_cast<uint32_t>(TextToFloat(spaced)))
+        << text;
+    EXPECT_EQ(std::bit_cast<uint64_t>(TextToNumber(text)),
+              std::bit_cast<uint64_t>(TextToNumber(spaced)))
+        << text;
+  }
+  // A full-width digit after ASCII ones continues the number.
+  EXPECT_EQ(TextToInt("12３"), 123);
+  EXPECT_EQ(TextToNumber("1.5５"), 1.55);
 }
 
 TEST(TextHelpers, TextBetween) {

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "app/memory_window.h"
+#include "app/text.h"
 #include "support/fixture_server.h"
 
 namespace tenlevel {
@@ -66,6 +69,24 @@ TEST(QueueEntryFor, LotsTextAndColourBySize) {
   }
   EXPECT_EQ(kViolet, Rgb(144, 0, 255));
   EXPECT_EQ(kRed, Rgb(255, 0, 0));
+}
+
+// The entry is worked out in integers; it must equal the number rules on lots = volume / 100.
+TEST(QueueEntryFor, MatchesTheNumberRulesOnLots) {
+  std::vector<long long> volumes = {INT_MIN, INT_MIN + 1, INT_MAX, INT_MAX - 50, -2147483599};
+  for (long long v = -200000; v <= 200000; v += 13) volumes.push_back(v);
+  for (long long v = 1; v < INT_MAX / 3; v = v * 3 + 49) {
+    volumes.push_back(v);
+    volumes.push_back(-v);
+  }
+  for (long long volume : volumes) {
+    const double lots = static_cast<double>(volume) / 100.0;
+    const size_t wholeWidth = NumberToText(RoundTo(lots, 0)).size();
+    const Colour colour = wholeWidth <= 2 ? kBlack : wholeWidth == 3 ? kViolet : kRed;
+    const QueueEntry entry = QueueEntryFor(std::to_string(volume));
+    EXPECT_EQ(entry.text, NumberToText(RoundTo(lots, 2))) << volume;
+    EXPECT_EQ(entry.colour, colour) << volume;
+  }
 }
 
 TEST(FillOrderQueue, UnusableRepliesClearBothBoxesAndKeepTheLabels) {
