@@ -44,7 +44,7 @@ namespace {
 constexpr const char* kKey = "bench-key";
 constexpr const char* kCode = "600123";
 constexpr int kPressRounds = 100;
-constexpr int kFillRounds = 3;
+constexpr int kFillRounds = 5;
 constexpr int kTickRows = 1000;
 constexpr int kPaintRounds = 60;
 constexpr int kRegistrations = 100000;
@@ -201,10 +201,12 @@ bool TickFill(MainWindow& window, const Settings& settings) {
     ops.Apply([&](WindowOps& w) { w.ListClear(kList); });
     std::atomic<bool> done{false};
     auto start = Clock::now();
+    double workerMillis = 0;
     std::thread worker([&] {
       const DisplayTicket ticket = ops.BeginDisplay(View::kTicks);
       std::string code = kCode;
       FillTicks(ops, ticket, kList, ticks, code, settings);
+      workerMillis = MicrosSince(start) / 1000;
       done = true;
       QMetaObject::invokeMethod(qApp, [] {});  // wakes the waiting loop
     });
@@ -217,6 +219,9 @@ bool TickFill(MainWindow& window, const Settings& settings) {
     start = Clock::now();
     if (KeepAliveGets(quoteUrl, kTickRows) != kTickRows) return false;
     floor.push_back(MicrosSince(start) / 1000);
+    std::printf(
+        "tick fill: worker through after %.1f ms, list complete after %.1f ms; floor %.1f ms\n",
+        workerMillis, fill.back(), floor.back());
   }
   const double ours = Median(fill), base = Median(floor);
   PrintRow("3 tick fill 1,000 rows, Qt window", Quantity(ours, "ms", 1), Quantity(base, "ms", 1),
@@ -311,18 +316,31 @@ BigOrders LargeBigOrders(const Settings& settings) {
   return BigOrderRows(grown);
 }
 
-// Median time of `show` followed by rendering `painted`, both on the window thread, in us.
-double ShowAndPaint(const std::function<void()>& show, const std::vector<QWidget*>& painted) {
-  std::vector<double> times;
+// Median times, in us, of `show` and of rendering `painted` after it, both on the window thread.
+struct ShowTimes {
+  double show = 0;
+  double paint = 0;
+  double Total() const { return show + paint; }
+};
+
+ShowTimes ShowAndPaint(const char* what, const std::function<void()>& show,
+                       const std::vector<QWidget*>& painted) {
+  std::vector<double> shows, paints;
   for (int i = 0; i < kDisplayRounds + 2; ++i) {
     QApplication::processEvents();
-    const auto start = Clock::now();
+    auto start = Clock::now();
     show();
+    const double showMicros = MicrosSince(start);
+    start = Clock::now();
     for (QWidget* widget : painted) widget->grab();
-    const double micros = MicrosSince(start);
-    if (i >= 2) times.push_back(micros);  // warm-up
+    const double paintMicros = MicrosSince(start);
+    if (i < 2) continue;  // warm-up
+    shows.push_back(showMicros);
+    paints.push_back(paintMicros);
   }
-  return Median(times);
+  const ShowTimes times{Median(shows), Median(paints)};
+  std::printf("%s: applied in %.0f us, painted in %.0f us\n", what, times.show, times.paint);
+  return times;
 }
 
 bool LargestDisplay(MainWindow& window, const Settings& settings) {
@@ -336,11 +354,13 @@ bool LargestDisplay(MainWindow& window, const Settings& settings) {
   auto viewport = [&](Control c) {
     return qobject_cast<QAbstractScrollArea*>(ops.Widget(c))->viewport();
   };
-  const double queueMicros = ShowAndPaint(
-      [&] { ShowOrderQueue(ops, queue); },
-      {viewport(Control::超级编辑框_买一五十), viewport(Control::超级编辑框_卖一五十)});
-  const double bigMicros =
-      ShowAndPaint([&] { ShowBigOrders(ops, orders); }, {viewport(Control::超级列表框_大单)});
+  const double queueMicros =
+      ShowAndPaint("order queue", [&] { ShowOrderQueue(ops, queue); },
+                   {viewport(Control::超级编辑框_买一五十), viewport(Control::超级编辑框_卖一五十)})
+          .Total();
+  const double bigMicros = ShowAndPaint("big orders", [&] { ShowBigOrders(ops, orders); },
+                                        {viewport(Control::超级列表框_大单)})
+                               .Total();
   PrintRow("largest display, order queue 2 x 5,000 entries", Quantity(queueMicros, "us"),
            Quantity(kFrameMicros, "us"), queueMicros / kFrameMicros, "<= 1 frame",
            queueMicros <= kFrameMicros);
