@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -358,6 +359,27 @@ bool LargestDisplay(MainWindow& window, const Settings& settings) {
       ShowAndPaint("order queue", [&] { ShowOrderQueue(ops, queue); },
                    {viewport(Control::超级编辑框_买一五十), viewport(Control::超级编辑框_卖一五十)})
           .Total();
+  // What Qt's text edit alone costs for the queue: each side's text, uncoloured, in one insertion
+  // into a bare QTextEdit of the box's size.
+  std::vector<std::unique_ptr<QTextEdit>> bare;
+  std::vector<QString> texts;
+  for (const QueueSide* side : {&*queue.bid, &*queue.ask}) {
+    QString text;
+    for (const RichInsertion& run : side->insertions)
+      text += ToQt(run.text) + (run.colour ? "    " : "");
+    texts.push_back(text);
+    bare.push_back(std::make_unique<QTextEdit>());
+    bare.back()->resize(ops.Widget(Control::超级编辑框_买一五十)->size());
+    bare.back()->show();
+  }
+  ShowAndPaint("order queue, bare QTextEdit (one plain insertion per side)",
+               [&] {
+                 for (size_t k = 0; k < bare.size(); ++k) {
+                   bare[k]->clear();
+                   QTextCursor(bare[k]->document()).insertText(texts[k]);
+                 }
+               },
+               {bare[0]->viewport(), bare[1]->viewport()});
   const double bigMicros = ShowAndPaint("big orders", [&] { ShowBigOrders(ops, orders); },
                                         {viewport(Control::超级列表框_大单)})
                                .Total();
