@@ -1,9 +1,12 @@
 // The window's figures, on Qt's offscreen platform, each beside its floor in the same process:
-//   2  ten-level press to painted book, beside a bare libcurl POST of the same body;
-//   3  a 1,000-row tick fill into the window (per-row lookups included), beside 1,000 sequential
-//      kept-alive GETs of the quote endpoint;
+//   2  ten-level press to painted book, beside a bare libcurl POST of the same body whose 53 runs
+//      are then inserted into a plain QTextEdit of the book's size and painted;
+//   3  a 1,000-row tick fill into the window (per-row lookups included) until the list holds every
+//      row, beside 1,000 sequential kept-alive GETs of the quote endpoint;
 //   5  painting a 1,000-row list after 100,000 row-colour registrations since start, beside the
-//      same list in a window that only ever saw its 10 registrations.
+//      same list in a window that only ever saw its 10 registrations;
+//   largest display: a 5,000-entry order queue on each side, then a 3,000-row big-order list,
+//      applied and painted on the window thread, beside one frame at 60 Hz.
 // A simulated service runs in-process on a loopback port the OS chooses.
 
 #include <QAbstractItemView>
@@ -18,18 +21,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
-#include <map>
-#include <QPaintEvent>
 
+#include "app/gbk.h"
 #include "app/settings.h"
 #include "bench_row.h"
 #include "floor_requests.h"
 #include "gui/main_window.h"
 #include "gui/qt_window_ops.h"
 #include "gui/theme.h"
+#include "queries/big_orders.h"
+#include "queries/order_queue.h"
 #include "queries/service_request.h"
+#include "queries/ten_levels.h"
 #include "queries/ticks.h"
 #include "sim/sim_server.h"
 
@@ -39,11 +45,15 @@ namespace {
 constexpr const char* kKey = "bench-key";
 constexpr const char* kCode = "600123";
 constexpr int kPressRounds = 100;
-constexpr int kFillRounds = 3;
+constexpr int kFillRounds = 5;
 constexpr int kTickRows = 1000;
 constexpr int kPaintRounds = 60;
 constexpr int kRegistrations = 100000;
 constexpr int kFinalRegistrations = 10;
+constexpr int kDisplayRounds = 15;
+constexpr int kQueueEntries = 5000;  // on each side
+constexpr int kBigOrderRows = 3000;
+constexpr double kFrameMicros = 1e6 / 60;
 
 using Clock = std::chrono::steady_clock;
 
@@ -97,12 +107,47 @@ T* Find(QWidget* window, const char* name) {
   return window->findChild<T*>(QString::fromUtf8(name));
 }
 
+// Window text uses CRLF line breaks; Qt's widgets use LF.
+QString ToQt(std::string_view gbk) {
+  const std::string utf8 = GbkToUtf8(gbk);
+  QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return text;
+}
+
+// The floor's unavoidable display: the reply's 53 runs, in their colours and weights, into a
+// plain text edit in one edit block.
+void InsertRuns(QTextEdit& edit, const std::string& reply) {
+  const auto segments = TenLevelSegments(reply);
+  edit.clear();
+  QTextCursor cursor(edit.document());
+  cursor.beginEditBlock();
+  for (const TenLevelSegment& segment : segments.value_or(std::vector<TenLevelSegment>{})) {
+    QTextCharFormat format;
+    format.setForeground(
+        QColor(segment.colour & 0xFF, (segment.colour >> 8) & 0xFF, (segment.colour >> 16) & 0xFF));
+    format.setFontWeight(segment.bold ? QFont::Bold : QFont::Normal);
+    cursor.insertText(ToQt(segment.text), format);
+  }
+  cursor.endEditBlock();
+}
+
 bool PressToPainted(MainWindow& window, const Settings& settings) {
   auto* book = Find<QTextEdit>(&window, "超级编辑框_十档数据");
   auto* button = Find<QPushButton>(&window, "按钮2");
   Find<QLineEdit>(&window, "编辑框2")->setText(QString::fromLatin1(kCode));
   PaintWatch watch(book->viewport());
   QObject::connect(book->document(), &QTextDocument::contentsChanged, &watch, [&] { watch.Arm(); });
+  // The floor's box: a plain QTextEdit of the book's size and font, in its own window.
+  QTextEdit plain;
+  plain.setReadOnly(true);
+  plain.setFont(book->font());
+  plain.setPalette(book->palette());
+  plain.resize(book->size());
+  plain.show();
+  PaintWatch plainWatch(plain.viewport());
+  QObject::connect(plain.document(), &QTextDocument::contentsChanged, &plainWatch,
+                   [&] { plainWatch.Arm(); });
   const std::string body = ServiceBody({{"two", kCode}}, kKey);
   std::vector<double> press, floor;
   for (int i = 0; i < kPressRounds + 5; ++i) {
@@ -112,16 +157,21 @@ bool PressToPainted(MainWindow& window, const Settings& settings) {
     if (!Await([&] { return watch.Painted(); })) return false;
     const double pressMicros =
         std::chrono::duration<double, std::micro>(watch.PaintedAt() - start).count();
+    plainWatch.Reset();
     start = Clock::now();
-    if (RawPost(settings.serviceUrl, body).empty()) return false;
-    const double floorMicros = MicrosSince(start);
+    const std::string reply = RawPost(settings.serviceUrl, body);
+    if (reply.empty()) return false;
+    InsertRuns(plain, reply);
+    if (!Await([&] { return plainWatch.Painted(); })) return false;
+    const double floorMicros =
+        std::chrono::duration<double, std::micro>(plainWatch.PaintedAt() - start).count();
     if (i < 5) continue;  // warm-up
     press.push_back(pressMicros);
     floor.push_back(floorMicros);
   }
   const double ours = Median(press), base = Median(floor);
   PrintRow("2 ten levels, press to painted", Quantity(ours, "us"), Quantity(base, "us"),
-           ours / base, "<= 2x", ours <= 2 * base);
+           ours / base, "<= 1.3x", ours <= 1.3 * base);
   return true;
 }
 
@@ -142,20 +192,7 @@ std::string ThousandTicks(const Settings& settings) {
   return ticks;
 }
 
-struct PaintCounter : QObject {
-  std::map<QString, std::pair<int,double>> counts;
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::Paint || e->type()==QEvent::UpdateRequest) {
-      auto* w = qobject_cast<QWidget*>(o);
-      QString name = QString::fromLatin1(o->metaObject()->className()) + "/" + o->objectName() + (w && w->parentWidget() ? "<" + w->parentWidget()->objectName() : "") + (e->type()==QEvent::UpdateRequest? " UR":"");
-      counts[name].first++;
-      if (w && e->type()==QEvent::Paint) counts[name].second += static_cast<QPaintEvent*>(e)->rect().width()*static_cast<QPaintEvent*>(e)->rect().height();
-    }
-    return false;
-  }
-};
 bool TickFill(MainWindow& window, const Settings& settings) {
-  PaintCounter counter; qApp->installEventFilter(&counter);
   constexpr Control kList = Control::超级列表框_逐笔;
   const std::string ticks = ThousandTicks(settings);
   QtWindowOps& ops = window.Ops();
@@ -165,26 +202,31 @@ bool TickFill(MainWindow& window, const Settings& settings) {
     ops.Apply([&](WindowOps& w) { w.ListClear(kList); });
     std::atomic<bool> done{false};
     auto start = Clock::now();
+    double workerMillis = 0;
     std::thread worker([&] {
       const DisplayTicket ticket = ops.BeginDisplay(View::kTicks);
       std::string code = kCode;
       FillTicks(ops, ticket, kList, ticks, code, settings);
+      workerMillis = MicrosSince(start) / 1000;
       done = true;
       QMetaObject::invokeMethod(qApp, [] {});  // wakes the waiting loop
     });
-    const bool finished = Await([&] { return done.load(); });
-    worker.join();
+    // Done when the list holds every row, not when the worker has handed the last one over.
+    const bool finished =
+        Await([&] { return done.load() && ops.Model(kList)->rowCount() == kTickRows; });
     fill.push_back(MicrosSince(start) / 1000);
-    if (!finished || ops.Model(kList)->rowCount() != kTickRows) return false;
+    worker.join();
+    if (!finished) return false;
     start = Clock::now();
     if (KeepAliveGets(quoteUrl, kTickRows) != kTickRows) return false;
     floor.push_back(MicrosSince(start) / 1000);
+    std::printf(
+        "tick fill: worker through after %.1f ms, list complete after %.1f ms; floor %.1f ms\n",
+        workerMillis, fill.back(), floor.back());
   }
-  for (auto& [k,v] : counter.counts) std::printf("%6d %10.0f %s\n", v.first, v.second/std::max(1,v.first), k.toUtf8().constData());
-  qApp->removeEventFilter(&counter);
   const double ours = Median(fill), base = Median(floor);
   PrintRow("3 tick fill 1,000 rows, Qt window", Quantity(ours, "ms", 1), Quantity(base, "ms", 1),
-           ours / base, "<= 2x", ours <= 2 * base);
+           ours / base, "<= 1.3x", ours <= 1.3 * base);
   return true;
 }
 
@@ -211,7 +253,8 @@ bool ColouredPaint(const Settings& settings) {
   // fills; both lists end with the same rows and the same kFinalRegistrations colours.
   int made = 0;
   while (made < kRegistrations - kFinalRegistrations) {
-    made += FillColouredList(busy.Ops(), std::min(kTickRows, kRegistrations - kFinalRegistrations - made));
+    made += FillColouredList(busy.Ops(),
+                             std::min(kTickRows, kRegistrations - kFinalRegistrations - made));
   }
   made += FillColouredList(busy.Ops(), kFinalRegistrations);
   FillColouredList(fresh.Ops(), kFinalRegistrations);
@@ -234,6 +277,118 @@ bool ColouredPaint(const Settings& settings) {
   std::printf("registrations before the paint: %d\n", made);
   PrintRow("5 paint 1,000-row list, 100,000 regs", Quantity(a, "us"), Quantity(b, "us"), a / b,
            "<= 1.2x", a <= 1.2 * b);
+  return true;
+}
+
+// `text` split at `separator`, empty fields dropped.
+std::vector<std::string> Pieces(const std::string& text, const std::string& separator) {
+  std::vector<std::string> pieces;
+  for (size_t start = 0; start <= text.size();) {
+    size_t end = text.find(separator, start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) pieces.push_back(text.substr(start, end - start));
+    start = end + separator.size();
+  }
+  return pieces;
+}
+
+// An order-queue reply with kQueueEntries entries on each side, the service's own repeated.
+OrderQueue LargeOrderQueue(const Settings& settings) {
+  const std::string reply = RawPost(settings.serviceUrl, ServiceBody({{"wt", kCode}}, kKey));
+  std::string grown;
+  for (const std::string& section : Pieces(reply, "||||")) {
+    const std::vector<std::string> fields = Pieces(section, "|");
+    if (fields.size() <= 3) continue;
+    std::string side = fields[0] + "|" + fields[1] + "|" + fields[2];
+    for (int k = 0; k < kQueueEntries; ++k) side += "|" + fields[3 + k % (fields.size() - 3)];
+    grown += (grown.empty() ? "" : "||||") + side;
+  }
+  return OrderQueueSides(grown);
+}
+
+// A big-order reply of kBigOrderRows records, the service's own repeated.
+BigOrders LargeBigOrders(const Settings& settings) {
+  const std::string reply = RawPost(settings.serviceUrl, ServiceBody({{"da", kCode}}, kKey));
+  const std::vector<std::string> records = Pieces(reply, "|");
+  std::string grown;
+  for (int k = 0; k < kBigOrderRows && !records.empty(); ++k) {
+    grown += (k ? "|" : "") + records[k % records.size()];
+  }
+  return BigOrderRows(grown);
+}
+
+// Median times, in us, of `show` and of rendering `painted` after it, both on the window thread.
+struct ShowTimes {
+  double show = 0;
+  double paint = 0;
+  double Total() const { return show + paint; }
+};
+
+ShowTimes ShowAndPaint(const char* what, const std::function<void()>& show,
+                       const std::vector<QWidget*>& painted) {
+  std::vector<double> shows, paints;
+  for (int i = 0; i < kDisplayRounds + 2; ++i) {
+    QApplication::processEvents();
+    auto start = Clock::now();
+    show();
+    const double showMicros = MicrosSince(start);
+    start = Clock::now();
+    for (QWidget* widget : painted) widget->grab();
+    const double paintMicros = MicrosSince(start);
+    if (i < 2) continue;  // warm-up
+    shows.push_back(showMicros);
+    paints.push_back(paintMicros);
+  }
+  const ShowTimes times{Median(shows), Median(paints)};
+  std::printf("%s: applied in %.0f us, painted in %.0f us\n", what, times.show, times.paint);
+  return times;
+}
+
+bool LargestDisplay(MainWindow& window, const Settings& settings) {
+  QtWindowOps& ops = window.Ops();
+  const OrderQueue queue = LargeOrderQueue(settings);
+  const BigOrders orders = LargeBigOrders(settings);
+  if (!queue.bid || !queue.ask || static_cast<int>(orders.rows.size()) != kBigOrderRows) {
+    std::fprintf(stderr, "gui_bench: the service gave no order queue or big orders to grow\n");
+    return false;
+  }
+  auto viewport = [&](Control c) {
+    return qobject_cast<QAbstractScrollArea*>(ops.Widget(c))->viewport();
+  };
+  const double queueMicros =
+      ShowAndPaint("order queue", [&] { ShowOrderQueue(ops, queue); },
+                   {viewport(Control::超级编辑框_买一五十), viewport(Control::超级编辑框_卖一五十)})
+          .Total();
+  // What Qt's text edit alone costs for the queue: each side's text, uncoloured, in one insertion
+  // into a bare QTextEdit of the box's size.
+  std::vector<std::unique_ptr<QTextEdit>> bare;
+  std::vector<QString> texts;
+  for (const QueueSide* side : {&*queue.bid, &*queue.ask}) {
+    QString text;
+    for (const RichInsertion& run : side->insertions)
+      text += ToQt(run.text) + (run.colour ? "    " : "");
+    texts.push_back(text);
+    bare.push_back(std::make_unique<QTextEdit>());
+    bare.back()->resize(ops.Widget(Control::超级编辑框_买一五十)->size());
+    bare.back()->show();
+  }
+  ShowAndPaint("order queue, bare QTextEdit (one plain insertion per side)",
+               [&] {
+                 for (size_t k = 0; k < bare.size(); ++k) {
+                   bare[k]->clear();
+                   QTextCursor(bare[k]->document()).insertText(texts[k]);
+                 }
+               },
+               {bare[0]->viewport(), bare[1]->viewport()});
+  const double bigMicros = ShowAndPaint("big orders", [&] { ShowBigOrders(ops, orders); },
+                                        {viewport(Control::超级列表框_大单)})
+                               .Total();
+  PrintRow("largest display, order queue 2 x 5,000 entries", Quantity(queueMicros, "us"),
+           Quantity(kFrameMicros, "us"), queueMicros / kFrameMicros, "<= 1 frame",
+           queueMicros <= kFrameMicros);
+  PrintRow("largest display, big orders 3,000 rows", Quantity(bigMicros, "us"),
+           Quantity(kFrameMicros, "us"), bigMicros / kFrameMicros, "<= 1 frame",
+           bigMicros <= kFrameMicros);
   return true;
 }
 
@@ -265,6 +420,7 @@ int Run(int argc, char** argv) {
       std::fprintf(stderr, "gui_bench: the tick fill did not complete\n");
       ++failures;
     }
+    if (!LargestDisplay(window, settings)) ++failures;
   }
   if (!ColouredPaint(settings)) ++failures;
   sim.Stop();

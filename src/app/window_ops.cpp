@@ -22,10 +22,16 @@ bool WindowOps::ApplyDisplay(const DisplayTicket& ticket,
   return ran && applied;
 }
 
+bool WindowOps::PostDisplay(const DisplayTicket& ticket, std::function<void(WindowOps&)> edits) {
+  return ApplyDisplay(ticket, edits);
+}
+
 void WindowOps::RichInsertRuns(Control box, const std::vector<RichInsertion>& runs) {
   for (const RichInsertion& run : runs) {
-    if (run.colour) RichInsertColoured(box, *run.colour, run.text);
-    else RichInsert(box, run.text);
+    if (run.colour)
+      RichInsertColoured(box, *run.colour, run.text);
+    else
+      RichInsert(box, run.text);
   }
 }
 

@@ -80,8 +80,8 @@ struct CharFormat {
   bool operator==(const CharFormat&) const = default;
 };
 
-// One insertion of a rich-text fill: with a colour, RichInsertColoured(box, *colour, text); without,
-// RichInsert(box, text) in the current format (a line break, say).
+// One insertion of a rich-text fill: with a colour, RichInsertColoured(box, *colour, text);
+// without, RichInsert(box, text) in the current format (a line break, say).
 struct RichInsertion {
   std::string text;
   std::optional<Colour> colour;
@@ -117,7 +117,8 @@ class WindowOps {
   // Registers the text and background colour of one row; they apply until the list is cleared.
   virtual void ListSetRowColour(Control list, int row, Colour text, Colour background) = 0;
   // Shows, unobtrusively, that `done` of `total` items of a fill of `list` are through; the
-  // display ends when done >= total or the list is cleared. Windows that show no progress ignore it.
+  // display ends when done >= total or the list is cleared. Windows that show no progress ignore
+  // it.
   virtual void ReportProgress(Control list, int done, int total) {}
 
   // Inserts text at the rich-text box's selection in the current format; no scrolling.
@@ -157,6 +158,12 @@ class WindowOps {
   // Apply, but only while `ticket` is current (checked on the window thread). Returns false when
   // the display was superseded or the window is closing; nothing is changed then.
   bool ApplyDisplay(const DisplayTicket& ticket, const std::function<void(WindowOps&)>& edits);
+  // ApplyDisplay without waiting for the window: `edits` must own everything it uses. It runs on
+  // the window thread as one step, after every step the calling thread posted or applied before
+  // and before any it applies later, and only while `ticket` is still current then; so the steps
+  // of a superseded display never reach the window. Returns false, queueing nothing, when the
+  // ticket is already superseded or the window is closing. This base applies at once.
+  virtual bool PostDisplay(const DisplayTicket& ticket, std::function<void(WindowOps&)> edits);
 
  private:
   std::atomic<uint64_t> latest_[static_cast<int>(View::kCount)] = {};

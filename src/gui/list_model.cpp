@@ -1,5 +1,7 @@
 #include "gui/list_model.h"
 
+#include <iterator>
+
 #include "app/row_colours.h"
 
 namespace tenlevel {
@@ -46,21 +48,35 @@ QVariant ListModel::headerData(int section, Qt::Orientation orientation, int rol
 void ListModel::Clear() {
   beginResetModel();
   rows_.clear();
+  held_.clear();
   endResetModel();
 }
 
 int ListModel::AppendRow() {
-  int row = static_cast<int>(rows_.size());
-  beginInsertRows({}, row, row);
   QStringList cells;
-  for (int i = 0; i < titles_.size(); ++i) cells.append(QString());
-  rows_.push_back(std::move(cells));
+  cells.resize(titles_.size());
+  held_.push_back(std::move(cells));
+  return static_cast<int>(rows_.size() + held_.size()) - 1;
+}
+
+void ListModel::Commit() {
+  if (held_.empty()) return;
+  const int first = static_cast<int>(rows_.size());
+  beginInsertRows({}, first, first + static_cast<int>(held_.size()) - 1);
+  rows_.insert(rows_.end(), std::make_move_iterator(held_.begin()),
+               std::make_move_iterator(held_.end()));
+  held_.clear();
   endInsertRows();
-  return row;
 }
 
 void ListModel::SetCell(int row, int column, const QString& text) {
-  if (row < 0 || row >= static_cast<int>(rows_.size()) || column < 0 || column >= titles_.size()) {
+  const int shown = static_cast<int>(rows_.size());
+  if (row < 0 || row >= shown + static_cast<int>(held_.size()) || column < 0 ||
+      column >= titles_.size()) {
+    return;
+  }
+  if (row >= shown) {
+    held_[row - shown][column] = text;
     return;
   }
   rows_[row][column] = text;

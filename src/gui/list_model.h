@@ -25,11 +25,14 @@ class ListModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-  // Deletes every row (the row colours are the registry's to drop).
+  // Deletes every row, held ones included (the row colours are the registry's to drop).
   void Clear();
-  // Appends an empty row; returns its index.
+  // Appends an empty row and returns its index. The row is held: views see it (with the cells set
+  // meanwhile) only at the next Commit, so a display of thousands of rows is one insertion.
   int AppendRow();
-  // Sets one cell; out-of-range cells are ignored.
+  // Shows the held rows to the views, as one insertion; nothing when none is held.
+  void Commit();
+  // Sets one cell of a shown or held row; out-of-range cells are ignored.
   void SetCell(int row, int column, const QString& text);
   // Paints rows in the colours registered in `table` (shared with the registry; may be null).
   void SetColourTable(std::shared_ptr<const RowColourTable> table);
@@ -40,7 +43,8 @@ class ListModel : public QAbstractTableModel {
 
  private:
   QStringList titles_;
-  std::vector<QStringList> rows_;
+  std::vector<QStringList> rows_;  // the shown rows
+  std::vector<QStringList> held_;  // appended after them, not yet shown
   std::shared_ptr<const RowColourTable> colours_;
 };
 

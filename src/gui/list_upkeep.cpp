@@ -28,10 +28,14 @@ ListUpkeep::ListUpkeep(QTreeView* view, std::vector<int> formWidths, std::vector
   connect(model, &QAbstractItemModel::modelReset, this, [this] { restoring_ = false; });
   connect(model, &QAbstractItemModel::dataChanged, this,
           [this](const QModelIndex& from, const QModelIndex& to) {
-            for (int row = from.row(); row <= to.row(); ++row) {
-              Measure(row);
-              RowChanged(row);
-            }
+            Measure(from.row(), to.row());
+            for (int row = from.row(); row <= to.row(); ++row) RowChanged(row);
+          });
+  // Rows arrive with their cells (ListModel::Commit), thousands at a time.
+  connect(model, &QAbstractItemModel::rowsInserted, this,
+          [this](const QModelIndex&, int first, int last) {
+            Measure(first, last);
+            for (int row = first; row <= last && !wantedKey_.isEmpty(); ++row) RowChanged(row);
           });
   QScrollBar* bar = view->verticalScrollBar();
   connect(bar, &QScrollBar::rangeChanged, this,
@@ -53,6 +57,7 @@ bool ListUpkeep::eventFilter(QObject* watched, QEvent* event) {
   // Compared with the pointer kept at the start: while the view is being destroyed it is no longer
   // a scroll area, so asking it for its viewport here would be a call on a dead object.
   if (watched == viewport_ && event->type() == QEvent::Resize) FitColumns();
+  if (watched == viewport_ && event->type() == QEvent::FontChange) widths_.clear();
   return false;
 }
 
@@ -97,20 +102,31 @@ void ListUpkeep::FitColumns() {
   }
 }
 
-void ListUpkeep::Measure(int row) {
+void ListUpkeep::Measure(int first, int last) {
   const QFontMetrics metrics(view_->font());
   const int padding = CellPadding(view_);
+  const QAbstractItemModel* model = view_->model();
   bool grew = false;
   for (int i = 0; i < static_cast<int>(needed_.size()); ++i) {
     if (formWidths_[i] <= 0) continue;
-    const QString text = view_->model()->index(row, i).data().toString();
-    const int need = metrics.horizontalAdvance(text) + padding;
-    if (need > needed_[i]) {
-      needed_[i] = need;
-      grew = true;
+    for (int row = first; row <= last; ++row) {
+      const int need = TextWidth(metrics, model->index(row, i).data().toString()) + padding;
+      if (need > needed_[i]) {
+        needed_[i] = need;
+        grew = true;
+      }
     }
   }
   if (grew) FitColumns();
+}
+
+int ListUpkeep::TextWidth(const QFontMetrics& metrics, const QString& text) {
+  constexpr qsizetype kMostRemembered = 16384;
+  if (auto it = widths_.constFind(text); it != widths_.cend()) return *it;
+  if (widths_.size() >= kMostRemembered) widths_.clear();
+  const int width = metrics.horizontalAdvance(text);
+  widths_.insert(text, width);
+  return width;
 }
 
 void ListUpkeep::Remember() {

@@ -7,10 +7,12 @@
 // scroll position comes back as the rows arrive, and the selected row stays selected when a row
 // with the same content comes back, wherever it lands.
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <vector>
 
+class QFontMetrics;
 class QTreeView;
 
 namespace tenlevel {
@@ -33,8 +35,11 @@ class ListUpkeep : public QObject {
 
  private:
   void FitColumns();
-  // Notes the widths the cells of `row` need; refits when a column needs more than before.
-  void Measure(int row);
+  // Notes the widths the cells of rows `first`..`last` need; refits (once) when a column needs
+  // more than before.
+  void Measure(int first, int last);
+  // The advance of `text` in the view's font, remembered: a fill repeats most of its texts.
+  int TextWidth(const QFontMetrics& metrics, const QString& text);
   void Forget();
   void Remember();
   void RowChanged(int row);
@@ -44,10 +49,11 @@ class ListUpkeep : public QObject {
   QWidget* viewport_;  // the view's, kept: see eventFilter
   std::vector<int> formWidths_;
   std::vector<int> keyColumns_;
-  std::vector<int> needed_;  // per column: the widest title or cell seen, padding included
-  QStringList wantedKey_;    // the key of the row to select again; empty when none
-  int wantedScroll_ = -1;    // the scroll position to come back to; -1 when none
-  bool restoring_ = false;   // a scroll change is ours, not the reader's
+  std::vector<int> needed_;     // per column: the widest title or cell seen, padding included
+  QHash<QString, int> widths_;  // see TextWidth; emptied when the font changes
+  QStringList wantedKey_;       // the key of the row to select again; empty when none
+  int wantedScroll_ = -1;       // the scroll position to come back to; -1 when none
+  bool restoring_ = false;      // a scroll change is ours, not the reader's
 };
 
 }  // namespace tenlevel

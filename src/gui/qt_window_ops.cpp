@@ -217,6 +217,7 @@ void QtWindowOps::ListClear(Control list) {
   OnGui([&] {
     RowColourRegistry::Instance().ClearList(this, list);
     if (ListModel* model = Model(list)) model->Clear();
+    heldProgress_.erase(list);
     if (QLabel* tag = ProgressTag(Widget(list), false)) tag->hide();
   });
 }
@@ -227,6 +228,11 @@ int QtWindowOps::ListInsertRow(Control list) {
     if (ListModel* model = Model(list)) {
       PaceRepaints(Widget(list));
       row = model->AppendRow();
+      if (stepDepth_ == 0) {
+        model->Commit();
+      } else if (std::find(heldLists_.begin(), heldLists_.end(), model) == heldLists_.end()) {
+        heldLists_.push_back(model);
+      }
     }
   });
   return row;
@@ -300,17 +306,28 @@ void QtWindowOps::RichInsertRuns(Control box, const std::vector<RichInsertion>& 
     QTextCharFormat format = rich->currentCharFormat();
     QTextCursor cursor = EndCursor(rich);
     cursor.beginEditBlock();
+    // Runs in the same format go in as one insertion: a queue of thousands of entries in a few
+    // colours becomes a few hundred fragments, not thousands.
+    QString text;
     for (const RichInsertion& run : runs) {
-      QString text = ToWidgetText(run.text);
       if (run.colour) {
+        QTextCharFormat next = format;
         if (*run.colour == kAutoColour)
-          format.clearForeground();
+          next.clearForeground();
         else
-          format.setForeground(ToQColor(*run.colour));
+          next.setForeground(ToQColor(*run.colour));
+        if (next != format) {
+          if (!text.isEmpty()) cursor.insertText(text, format);
+          text.clear();
+          format = next;
+        }
+        text += ToWidgetText(run.text);
         text += QStringLiteral("    ");
+      } else {
+        text += ToWidgetText(run.text);
       }
-      cursor.insertText(text, format);
     }
+    if (!text.isEmpty()) cursor.insertText(text, format);
     cursor.endEditBlock();
     rich->setCurrentCharFormat(format);
   });
@@ -353,11 +370,48 @@ bool QtWindowOps::Apply(const std::function<void(WindowOps&)>& edits) {
   return OnGui([&] {
     ++stepDepth_;
     edits(*this);
-    if (--stepDepth_ == 0) {
-      CloseEdits();
-      keptScroll_.clear();
-    }
+    if (--stepDepth_ == 0) EndStep();
   });
+}
+
+void QtWindowOps::EndStep() {
+  CloseEdits();
+  keptScroll_.clear();
+  for (ListModel* model : heldLists_) model->Commit();
+  heldLists_.clear();
+  for (const auto& [list, progress] : heldProgress_)
+    ShowProgress(list, progress.first, progress.second);
+  heldProgress_.clear();
+}
+
+bool QtWindowOps::PostDisplay(const DisplayTicket& ticket, std::function<void(WindowOps&)> edits) {
+  if (closing_ || !IsCurrent(ticket)) return false;
+  QObject* receiver = receiver_.data();
+  if (receiver == nullptr) return false;
+  if (QThread::currentThread() == receiver->thread()) return ApplyDisplay(ticket, edits);
+  bool schedule = false;
+  {
+    std::lock_guard lock(postedMutex_);
+    schedule = posted_.empty();
+    posted_.push_back(PostedStep{ticket, std::move(edits)});
+  }
+  // Posted events to one thread run in posting order, so the run comes before any step this
+  // thread applies later (OnGui posts to the same receiver).
+  if (schedule)
+    QMetaObject::invokeMethod(
+        receiver, [this] { RunPosted(); }, Qt::QueuedConnection);
+  return true;
+}
+
+void QtWindowOps::RunPosted() {
+  std::vector<PostedStep> steps;
+  {
+    std::lock_guard lock(postedMutex_);
+    steps.swap(posted_);
+  }
+  ++stepDepth_;
+  for (const PostedStep& step : steps) ApplyDisplay(step.ticket, step.edits);
+  if (--stepDepth_ == 0) EndStep();
 }
 
 bool QtWindowOps::JoinStep(QTextEdit* box) {
@@ -388,19 +442,26 @@ void QtWindowOps::CloseEdits(QTextEdit* box) {
 
 void QtWindowOps::ReportProgress(Control list, int done, int total) {
   OnGui([&] {
-    QLabel* tag = ProgressTag(Widget(list), done < total);
-    if (tag == nullptr) return;
-    if (done >= total) {
-      tag->hide();
-      return;
-    }
-    tag->setText(QStringLiteral("%1/%2").arg(done).arg(total));
-    tag->adjustSize();
-    QWidget* viewport = tag->parentWidget();
-    tag->move(viewport->width() - tag->width() - 2, viewport->height() - tag->height() - 2);
-    tag->show();
-    tag->raise();
+    if (stepDepth_ > 0)
+      heldProgress_[list] = {done, total};
+    else
+      ShowProgress(list, done, total);
   });
+}
+
+void QtWindowOps::ShowProgress(Control list, int done, int total) {
+  QLabel* tag = ProgressTag(Widget(list), done < total);
+  if (tag == nullptr) return;
+  if (done >= total) {
+    tag->hide();
+    return;
+  }
+  tag->setText(QStringLiteral("%1/%2").arg(done).arg(total));
+  tag->adjustSize();
+  QWidget* viewport = tag->parentWidget();
+  tag->move(viewport->width() - tag->width() - 2, viewport->height() - tag->height() - 2);
+  tag->show();
+  tag->raise();
 }
 
 }  // namespace tenlevel

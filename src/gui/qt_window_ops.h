@@ -64,6 +64,9 @@ class QtWindowOps : public WindowOps, public std::enable_shared_from_this<QtWind
   void RaiseLabelFeedback(Control label, int code, int value) override;
   void SetLabelFeedbackHandler(Control label, std::function<void(int, int)> handler) override;
   bool Apply(const std::function<void(WindowOps&)>& edits) override;
+  // Queues the step; the window thread runs every step queued so far in one go, so a fill whose
+  // rows come faster than the window takes them is shown in batches, never waiting on the window.
+  bool PostDisplay(const DisplayTicket& ticket, std::function<void(WindowOps&)> edits) override;
   // A small "done/total" tag in the list's lower right corner, hidden once done >= total.
   void ReportProgress(Control list, int done, int total) override;
 
@@ -74,6 +77,13 @@ class QtWindowOps : public WindowOps, public std::enable_shared_from_this<QtWind
   // use) and returns true; the box is laid out once and scrolled to its end when the step ends.
   // Outside a step: false, nothing changes. GUI thread.
   bool JoinStep(QTextEdit* box);
+  // Runs the steps queued by PostDisplay, in order, as one step. GUI thread.
+  void RunPosted();
+  // Ends the outermost Apply step: closes its edit blocks, shows the list rows it added (one
+  // insertion per list) and the last progress it reported per list. GUI thread.
+  void EndStep();
+  // Shows `done` of `total` in the progress tag of `list` (hidden once done >= total). GUI thread.
+  void ShowProgress(Control list, int done, int total);
   // Ends the edit block of `box` (all boxes when null) and carries out its deferred scroll.
   void CloseEdits(QTextEdit* box = nullptr);
 
@@ -90,10 +100,21 @@ class QtWindowOps : public WindowOps, public std::enable_shared_from_this<QtWind
   // Boxes emptied in the running step, with the scroll position they had: a display that
   // replaces a box's content keeps the reader where they were.
   std::map<QTextEdit*, int> keptScroll_;
+  // Lists whose rows added in the running step are held until it ends, and the progress reported
+  // in it (done, total) per list: one insertion and one tag update per list and step.
+  std::vector<ListModel*> heldLists_;
+  std::map<Control, std::pair<int, int>> heldProgress_;
   int stepDepth_ = 0;
   std::atomic<bool> closing_{false};
   std::mutex mutex_;
   std::condition_variable done_;
+  // Steps queued by PostDisplay and not yet run; a run is scheduled while it is not empty.
+  struct PostedStep {
+    DisplayTicket ticket;
+    std::function<void(WindowOps&)> edits;
+  };
+  std::mutex postedMutex_;
+  std::vector<PostedStep> posted_;
   WorkerTap workerTap_;
   StopGroup stopGroup_;
 };

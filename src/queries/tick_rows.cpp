@@ -114,10 +114,11 @@ int FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
     SplitViewsInto(records.records[i], "|", fields);
     if (fields.size() >= records.minFields) {
       PublicQuoteLookup(code, outputs, settings, &session);
-      TickRow row = BuildTickRow(TickFieldsOf(fields, records.shift), change);
-      bool applied = window.ApplyDisplay(
-          ticket, [&](WindowOps& w) { AddTickRow(w, list, row, i + 1, total); });
-      if (!applied) return rows;
+      // Posted, not waited for: the next lookup starts while the window shows this row.
+      bool posted = window.PostDisplay(
+          ticket, [list, row = BuildTickRow(TickFieldsOf(fields, records.shift), change),
+                   done = i + 1, total](WindowOps& w) { AddTickRow(w, list, row, done, total); });
+      if (!posted) return rows;
       shown = i + 1;
       ++rows;
     }

@@ -70,10 +70,11 @@ struct TickRecords {
 // Fills `list` with one row per usable record, in reply order. Each row costs one
 // PublicQuoteLookup of `code` (which the lookup may rewrite, and which the next lookup then gets);
 // all lookups of the fill share one connection. A failed lookup keeps the previous row's change
-// text. Each row (insert, cells, colours, progress) is one ApplyDisplay step under `ticket`, so
-// rows appear as they are built; the fill stops as soon as a newer display of the ticket's view
-// has begun, the window closes or the worker is asked to stop. Pumps window events after every
-// record. Returns the number of rows added. Blocking; call from a worker.
+// text. Each row (insert, cells, colours, progress) is one PostDisplay step under `ticket`, so
+// rows appear as they are built and the fill never waits for the window; the fill stops as soon as
+// a newer display of the ticket's view has begun, the window closes or the worker is asked to stop.
+// Pumps window events after every record. Returns the number of rows handed to the window (a
+// newer display may still drop those it has not run yet). Blocking; call from a worker.
 int FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
                  const TickRecords& records, std::string& code, const Settings& settings);
 
