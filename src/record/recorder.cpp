@@ -144,6 +144,8 @@ bool Recorder::RunRound(std::stop_token stop) {
     Failed();
     return false;
   }
+  // Counted once committed: a round lost to a database error stored nothing.
+  trades_ += row.trades;
   ++rounds_;
   return true;
 }
@@ -157,7 +159,6 @@ void Recorder::PollTask(int taskNo) {
   if (!PollCode(code, day_, options_.settings, session, *store_, counters_, poll)) return;
   const long long added = store_->Store(poll);
   if (added < 0) return;  // the database failed; the round ends on it
-  trades_ += added;
   roundTrades_ += added;
   ++roundCodes_;
 }

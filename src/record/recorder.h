@@ -42,7 +42,7 @@ struct RecorderOptions {
 struct RecorderStats {
   int codes = 0;
   long long rounds = 0;    // rounds committed
-  long long trades = 0;    // trades this recorder stored (new ones only)
+  long long trades = 0;    // trades this recorder stored (new ones only) in committed rounds
   long long replies = 0;   // replies that arrived, whatever their status
   long long usable = 0;    // replies that could be used
   long long failures = 0;  // attempts that brought no usable reply

@@ -59,6 +59,7 @@ TEST_F(RecordCommand, ADatabaseThatCannotBeWrittenIsNamedAndExitsOne) {
       {(dir_ / "missing" / "day.sqlite").string(), "unable to open database file"},
   };
   if (geteuid() != 0) cases.push_back({readonly, "readonly database"});  // root writes anyway
+  if (std::filesystem::exists("/dev/full")) cases.push_back({"/dev/full", "disk is full"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(Run({"--codes", codes_, "--db", c.path, "--seconds", "5"}), 1);
