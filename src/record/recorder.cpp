@@ -58,7 +58,10 @@ bool Recorder::Start(std::string& error) {
     roundDone_ = true;
     wake_.notify_all();
   });
+  std::lock_guard lock(mutex_);
+  // A stop asked for before the start ends the recorder at once.
   runner_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+  if (stopped_) runner_.request_stop();
   return true;
 }
 
@@ -68,7 +71,11 @@ void Recorder::Finish() {
   wake_.notify_all();
 }
 
-void Recorder::Stop() { runner_.request_stop(); }
+void Recorder::Stop() {
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  runner_.request_stop();
+}
 
 void Recorder::Wait() {
   if (runner_.joinable()) runner_.join();
