@@ -62,6 +62,7 @@ void RecordToggle::Begin() {
   }
   options.dbPath = QFile::encodeName(DefaultDatabase()).toStdString();
   options.settings = settings_;
+  const std::filesystem::path folder = std::filesystem::path(options.dbPath).parent_path();
   const uint64_t generation = ++generation_;
   trades_ = 0;
   // Called on the recorder's thread; the report runs on the window thread, or not at all once the
@@ -71,7 +72,6 @@ void RecordToggle::Begin() {
   };
   recorder_ = std::make_shared<record::Recorder>(std::move(options), observer);
   status_->ShowRecording(QStringLiteral("录制中 0 笔"), false);
-  const std::filesystem::path folder = std::filesystem::path(options.dbPath).parent_path();
   ProgramWorkers().Start([this, &ops = ops_, recorder = recorder_, generation, folder] {
     // The program's stop (the window closing) stops the recorder.
     std::stop_callback stop(CurrentStopToken(), [&recorder] { recorder->Stop(); });

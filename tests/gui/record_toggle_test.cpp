@@ -60,6 +60,7 @@ TEST(RecordToggle, RecordsTheWatchlistAndAFailureTurnsItOff) {
       return status->text().contains(QStringLiteral("录制中")) &&
              !status->text().contains(QStringLiteral("录制中 0 笔"));
     })) << status->text().toStdString();
+    SaveScreenshot(&window, "recording");
     record->trigger();
     EXPECT_FALSE(status->text().contains(QStringLiteral("录制")));
     ASSERT_TRUE(WaitUntil([] { return ProgramWorkers().Live() == 0; }));
