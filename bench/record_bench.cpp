@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kCodes = 200;
 constexpr int kTradesPerReply = 100;  // a real-time reply's trades
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 using Clock = std::chrono::steady_clock;
 
