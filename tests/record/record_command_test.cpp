@@ -72,12 +72,14 @@ TEST_F(RecordCommand, ADatabaseThatCannotBeWrittenIsNamedAndExitsOne) {
 
 TEST_F(RecordCommand, UnusableArgumentsExitTwo) {
   const std::string db = (dir_ / "day.sqlite").string();
+  std::ofstream(dir_ / "bad.txt") << "600123\n60012x\n";
   const std::vector<std::vector<std::string>> cases = {
       {"--codes", codes_},
       {"--db", db},
       {"--codes", codes_, "--db", db, "--interval", "0.5"},
       {"--codes", codes_, "--db", db, "--seconds", "0"},
       {"--codes", (dir_ / "none.txt").string(), "--db", db},
+      {"--codes", (dir_ / "bad.txt").string(), "--db", db},
       {"--codes", codes_, "--db", db, "--what", "1"},
   };
   for (const auto& args : cases) {
