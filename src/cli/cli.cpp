@@ -87,8 +87,12 @@ int RunCli(const std::vector<std::string>& args, const Settings& settings,
       }
     });
   }
-  CommandRun run{window, settings, std::move(commandArgs), json ? nullptr : &out,
-                 !json && !noColor};
+  CommandRun run{window,
+                 settings,
+                 std::move(commandArgs),
+                 json ? nullptr : &out,
+                 !json && !noColor,
+                 options.stderrIsTerminal ? &err : nullptr};
   CommandOutcome outcome = command->run(run);
   if (!outcome.usageError.empty()) {
     err << "tenlevel-cli: " << command->name << ": " << outcome.usageError << "\n";
@@ -109,6 +113,10 @@ int RunCli(const std::vector<std::string>& args, const Settings& settings,
     std::erase(controls, Control::编辑框1);  // the raw reply is for --json
     RenderHuman(window, controls, !noColor, out);
     out << outcome.extraText;
+  }
+  if (!outcome.ok && !outcome.errorLine.empty()) {
+    err << "tenlevel-cli: " << command->name << ": " << outcome.errorLine << "\n";
+    return 1;
   }
   if (!outcome.ok) {
     if (outcome.failures.empty()) outcome.failures.push_back({outcome.url, outcome.error});

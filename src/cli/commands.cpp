@@ -3,9 +3,9 @@
 namespace tenlevel {
 
 const std::vector<CliCommand>& CliCommands() {
-  static const std::vector<CliCommand> commands = {TenCommand(),   BigCommand(),    QueueCommand(),
-                                                   TicksCommand(), PageCommand(),   DayCommand(),
-                                                   QuoteCommand(), QuotesCommand(), BatchCommand()};
+  static const std::vector<CliCommand> commands = {
+      TenCommand(), BigCommand(),   QueueCommand(),  TicksCommand(), PageCommand(),
+      DayCommand(), QuoteCommand(), QuotesCommand(), BatchCommand(), RecordCommand()};
   return commands;
 }
 

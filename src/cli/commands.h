@@ -23,6 +23,9 @@ struct CommandRun {
   std::ostream* live = nullptr;
   // The human output may use ANSI colours (stdout is a terminal, NO_COLOR and --no-color unset).
   bool colour = false;
+  // Where a long-running command may keep one progress line up to date; null unless stderr is a
+  // terminal.
+  std::ostream* progress = nullptr;
 };
 
 // One failed request of a command that sends several.
@@ -50,6 +53,9 @@ struct CommandOutcome {
   // When not empty, the arguments were not usable: this is printed on stderr and the exit code
   // is 2.
   std::string usageError{};
+  // When not ok and not empty: the one stderr line after "tenlevel-cli: COMMAND: " (UTF-8), for a
+  // failure that is not a request's, such as a file that cannot be written.
+  std::string errorLine{};
 };
 
 struct CliCommand {
@@ -73,6 +79,7 @@ CliCommand QuoteCommand();
 CliCommand BatchCommand();
 CliCommand QuotesCommand();
 CliCommand DayCommand();
+CliCommand RecordCommand();
 
 // Writes the code argument (or the default "600123") into 编辑框2.
 std::string SeedCode(CommandRun& run, size_t argIndex = 0);

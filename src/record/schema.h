@@ -13,12 +13,26 @@
 //   direction    the direction flag exactly as sent ("2" = buy)
 //   field1, field6, field7
 //                the real-time record's other fields, as sent (a paged record's fields 2, 7, 8)
-//   The identity of a trade is every field it was sent with, on its day: see the UNIQUE key.
+//   The identity of a trade is every field it was sent with, on its day: see the UNIQUE key. It is
+//   unique because field6 and field7 are the numbers of the buy and the sell order the trade
+//   matched, and two orders match at most once (a match uses up at least one of them), so no two
+//   trades of a day share them; field1, the trade's own number in the day, tells them apart as
+//   well. The day is part of it because the service numbers orders and trades afresh each day. A
+//   paged record's first field (its place in the list, which every new trade moves on by one) is
+//   left out, so the same trade seen in the real-time reply and on any page, before or after new
+//   trades pushed it along, has one identity and is stored once (INSERT OR IGNORE).
 // books    every ten-level reply the recorder received.
 //   code, received_at ("YYYY-MM-DD HH:MM:SS.fff", local time), body (the raw reply, GBK bytes)
 // replies  every raw reply the recorder used, so that nothing the service sent is lost.
 //   code, query ("ticks", "page" or "ten"), page (the page number, NULL for the others),
-//   received_at (as in books), body (raw GBK bytes)
+//   received_at (as in books), body (raw GBK bytes). A real-time tick reply whose every record is
+//   a trade already stored adds nothing and is not kept; a reply that stored a trade, or held
+//   anything the trades table cannot hold (a failure text, a record that is no trade, fields
+//   beyond the eighth), is.
+// rounds   one row per poll round, written in the round's own transaction: a round is in the
+//   database whole or not at all. round (a number counting up), started_at, finished_at (as in
+//   books), codes (codes whose poll completed), trades (trades the round stored), failures
+//   (requests that failed after their retries).
 
 namespace tenlevel::record {
 
@@ -49,6 +63,14 @@ CREATE TABLE IF NOT EXISTS replies(
   page INTEGER,
   received_at TEXT NOT NULL,
   body BLOB NOT NULL
+);
+CREATE TABLE IF NOT EXISTS rounds(
+  round INTEGER PRIMARY KEY,
+  started_at TEXT NOT NULL,
+  finished_at TEXT NOT NULL,
+  codes INTEGER NOT NULL,
+  trades INTEGER NOT NULL,
+  failures INTEGER NOT NULL
 );
 )sql";
 

@@ -1,0 +1,148 @@
+#include "record/code_poll.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "app/text.h"
+#include "app/worker_context.h"
+#include "queries/service_request.h"
+#include "queries/ten_levels.h"
+#include "web/com_web_request.h"
+#include "web/web_outcome.h"
+
+namespace tenlevel::record {
+namespace {
+
+// Page requests a fill may send beyond twice the page count page 1 gave: a day that outgrows
+// that adds pages faster than they can be read.
+constexpr int kSparePageRequests = 16;
+
+// How one request ended: a usable reply, a failure after every retry, or a stop.
+enum class Ended { kUsable, kFailed, kStopped };
+
+// One request with its retries. Every reply that arrived and was not usable is added to `poll`'s
+// raw replies (it is something the service sent); the usable one is returned in `usable`.
+template <typename Usable>
+Ended Request(const Settings& settings, RequestSession& session, const FormFields& fields,
+              PollCounters& counters, PolledReply& usable, CodePoll& poll, Usable isUsable) {
+  const std::string body = ServiceBody(fields, settings.accessKey);
+  std::chrono::milliseconds backOff = kFirstBackOff;
+  std::chrono::milliseconds waited{0};
+  for (;;) {
+    std::string bytes = ComWebRequest(settings.serviceUrl, 1, body, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, true, {}, {}, 0, {}, {}, 1, &session);
+    const WebOutcome& outcome = LastWebOutcome();
+    if (outcome.failure == WebFailure::kCancelled || StopRequested()) return Ended::kStopped;
+    usable.receivedAt = LocalStamp();
+    if (outcome.failure == WebFailure::kNone) ++counters.replies;
+    if (outcome.Succeeded() && isUsable(BytesToText(bytes))) {
+      ++counters.usable;
+      usable.body = std::move(bytes);
+      return Ended::kUsable;
+    }
+    ++counters.failures;
+    if (!bytes.empty()) {
+      PolledReply failed = usable;
+      failed.body = std::move(bytes);
+      failed.trades.clear();
+      failed.keep = true;
+      poll.replies.push_back(std::move(failed));
+    }
+    if (waited == kLastBackOff) return Ended::kFailed;
+    if (!SleepFor(backOff)) return Ended::kStopped;
+    waited = backOff;
+    backOff = std::min(backOff * 2, kLastBackOff);
+  }
+}
+
+// A real-time reply is usable when it is empty (no trade yet) or holds a record.
+bool TicksUsable(std::string_view text) { return text.empty() || Find(text, "|") > 0; }
+
+bool PageUsable(std::string_view text) {
+  TickTrades page;
+  return ReadTickPageReply(text, page);
+}
+
+bool BookUsable(std::string_view text) { return TenLevelSegments(text).has_value(); }
+
+// Reads the pages from page 1 until one joins the stored trades or the day's first trade is read;
+// adds them to `poll`. False when the fill did not complete (`stopped` tells a stop apart).
+bool FillGap(const std::string& code, const std::string& day, const Settings& settings,
+             RequestSession& session, RecordStore& store, PollCounters& counters, CodePoll& poll,
+             bool& stopped) {
+  int budget = 1;
+  for (int page = 1; page <= budget; ++page) {
+    const std::string pageText = std::to_string(page);
+    PolledReply reply{"page", page};
+    const Ended ended = Request(settings, session, {{"zb", code}, {"page", pageText}}, counters,
+                                reply, poll, PageUsable);
+    if (ended != Ended::kUsable) {
+      stopped = ended == Ended::kStopped;
+      return false;
+    }
+    TickTrades content;
+    ReadTickPageReply(BytesToText(reply.body), content);
+    reply.trades = std::move(content.trades);
+    const bool joined = !reply.trades.empty() && store.IsStored(code, day, reply.trades.back());
+    poll.replies.push_back(std::move(reply));
+    // A page count below the page asked for: the day it belonged to is gone.
+    if (content.pageCount < page) return false;
+    if (joined || page == content.pageCount) return true;
+    if (page == 1) budget = 2 * content.pageCount + kSparePageRequests;
+  }
+  return false;
+}
+
+// Drops the trades of a fill that did not complete; the raw replies stay.
+void KeepRawOnly(CodePoll& poll) {
+  for (PolledReply& reply : poll.replies) {
+    reply.trades.clear();
+    reply.keep = true;
+  }
+}
+
+}  // namespace
+
+std::string LocalStamp() {
+  const auto now = std::chrono::system_clock::now();
+  const time_t seconds = std::chrono::system_clock::to_time_t(now);
+  const long long millis =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  tm local{};
+  localtime_r(&seconds, &local);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03lld", local.tm_year + 1900,
+                local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis);
+  return text;
+}
+
+bool PollCode(const std::string& code, const std::string& day, const Settings& settings,
+              RequestSession& session, RecordStore& store, PollCounters& counters, CodePoll& poll) {
+  poll = CodePoll{code, day};
+  PolledReply ticks{"ticks"};
+  const Ended ticksEnded =
+      Request(settings, session, {{"zb", code}}, counters, ticks, poll, TicksUsable);
+  if (ticksEnded == Ended::kStopped) return false;
+  if (ticksEnded == Ended::kUsable) {
+    TickTrades content = ReadTicksReply(BytesToText(ticks.body));
+    ticks.trades = std::move(content.trades);
+    ticks.keep = !content.whole;
+    const bool gap = !ticks.trades.empty() && !store.IsStored(code, day, ticks.trades.back());
+    poll.replies.insert(poll.replies.begin(), std::move(ticks));
+    bool stopped = false;
+    if (gap && !FillGap(code, day, settings, session, store, counters, poll, stopped)) {
+      if (stopped) return false;
+      KeepRawOnly(poll);
+    }
+  }
+  PolledReply book{"ten"};
+  const Ended bookEnded =
+      Request(settings, session, {{"two", code}}, counters, book, poll, BookUsable);
+  if (bookEnded == Ended::kStopped) return false;
+  if (bookEnded == Ended::kUsable) poll.books.push_back({book.receivedAt, std::move(book.body)});
+  return true;
+}
+
+}  // namespace tenlevel::record

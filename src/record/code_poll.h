@@ -1,0 +1,47 @@
+#pragma once
+// One code's poll: the real-time ticks, the pages that fill a gap before them, and the ten-level
+// book, each request retried with a back-off, nothing stored until the poll is whole.
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+#include "app/settings.h"
+#include "record/record_store.h"
+#include "web/request_session.h"
+
+namespace tenlevel::record {
+
+// Retries of one request: the wait starts at kFirstBackOff and doubles up to kLastBackOff, as the
+// batch test backs off; when the attempt after a wait of kLastBackOff fails too, the request has
+// failed for this round.
+inline constexpr std::chrono::milliseconds kFirstBackOff{50};
+inline constexpr std::chrono::milliseconds kLastBackOff{1000};
+
+// Counters a poll adds to; shared by the pool's workers.
+struct PollCounters {
+  std::atomic<long long> replies{0};   // replies that arrived (any status)
+  std::atomic<long long> usable{0};    // replies the poll could use
+  std::atomic<long long> failures{0};  // attempts that brought no usable reply
+};
+
+// Local time "YYYY-MM-DD HH:MM:SS.fff" now. Thread-safe.
+std::string LocalStamp();
+
+// Polls `code` for `day` (the first ten bytes of LocalStamp when the poll began):
+//  1. the real-time ticks "&zb=CODE". When the oldest of their trades is not stored yet (a
+//     pause, the start, a new day), the pages "&zb=CODE&page=N" are read from page 1 on, each once
+//     the previous is in, until a page's oldest trade is stored or the day's last page is read.
+//     Pages read one after another overlap or touch, since the day only grows at its newest end,
+//     so the trades stored for a day never have a hole: when the fill fails, the ticks and the
+//     pages are kept as raw replies only, and the next poll tries again.
+//  2. the ten-level book "&two=CODE": a usable one goes to the books, anything else to the
+//     replies.
+// Every request is a POST of ServiceBody (percent-encoded fields) on `session` that follows no
+// redirect, so the key goes nowhere but the service URL. False when the calling worker was asked
+// to stop before the poll was whole (nothing of it must be stored). Blocking; `session` must not
+// be used by another thread meanwhile.
+bool PollCode(const std::string& code, const std::string& day, const Settings& settings,
+              RequestSession& session, RecordStore& store, PollCounters& counters, CodePoll& poll);
+
+}  // namespace tenlevel::record

@@ -1,0 +1,107 @@
+#pragma once
+// The recording database (schema.h) as the recorder writes it: one SQLite connection in WAL mode,
+// one transaction per poll round, a trade stored once by its identity.
+//
+// Errors are values: the first failure of the database (it cannot be opened, is read-only, the
+// disk is full, ...) is kept and every later call does nothing, so a recorder can stop on it and
+// report it. Thread-safe: every call holds the store's lock, so pool workers may share one store.
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "record/tick_records.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tenlevel::record {
+
+// One raw reply of a code's poll and the trades read from it.
+struct PolledReply {
+  std::string query;         // "ticks", "page" or "ten"
+  int page = 0;              // the page number of a "page" reply; 0 for the others (stored NULL)
+  std::string receivedAt{};  // "YYYY-MM-DD HH:MM:SS.fff", local time
+  std::string body{};        // the raw bytes as received
+  std::vector<RecordedTrade> trades{};  // newest first, as sent
+  // Keep the raw reply whatever its trades add; otherwise it is kept only when one of its trades
+  // was new.
+  bool keep = true;
+};
+
+// One ten-level book as received.
+struct PolledBook {
+  std::string receivedAt;
+  std::string body;
+};
+
+// What one code's poll brought, stored as a whole.
+struct CodePoll {
+  std::string code;
+  std::string day;                     // "YYYY-MM-DD": the day its trades are stored under
+  std::vector<PolledReply> replies{};  // newest first: the real-time reply, then pages 1, 2, ...
+  std::vector<PolledBook> books{};
+};
+
+// One poll round's row of the rounds table.
+struct RoundRow {
+  std::string startedAt;
+  std::string finishedAt;
+  int codes = 0;
+  long long trades = 0;
+  int failures = 0;
+};
+
+class RecordStore {
+ public:
+  // Opens the database at `path` (UTF-8; created when missing), switches it to WAL mode and
+  // creates the tables. nullptr with `error` set (the reason, without the path) on failure: the
+  // path is a directory, its folder is missing, the file is read-only or is no database.
+  static std::unique_ptr<RecordStore> Open(const std::string& path, std::string& error);
+  ~RecordStore();  // rolls back an open round and closes the connection
+  RecordStore(const RecordStore&) = delete;
+  RecordStore& operator=(const RecordStore&) = delete;
+
+  // Begins a round's transaction. False on a database error.
+  bool BeginRound();
+  // Writes the round's row and commits the round. False on a database error (the round is rolled
+  // back and lost; Error() says why).
+  bool CommitRound(const RoundRow& row);
+
+  // True when `trade` of `code` on `day` is stored (the open round's writes included). False also
+  // on a database error.
+  bool IsStored(std::string_view code, std::string_view day, const RecordedTrade& trade);
+
+  // Stores a code's poll inside the open round: its trades oldest first, each once, its raw
+  // replies (see PolledReply::keep) and its books. Returns the number of trades that were new;
+  // -1 on a database error.
+  long long Store(const CodePoll& poll);
+
+  // The first database error (the reason, as SQLite words it); nullopt while there was none.
+  std::optional<std::string> Error() const;
+
+ private:
+  RecordStore() = default;
+  bool Exec(const char* sql);
+  bool Prepare();
+  bool Fail();  // keeps the connection's error as the first one; returns false
+  bool InsertTrade(std::string_view code, std::string_view day, const RecordedTrade& trade,
+                   bool& added);
+  bool InsertReply(std::string_view code, const PolledReply& reply);
+  bool InsertBook(std::string_view code, const PolledBook& book);
+
+  mutable std::mutex mutex_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insertTrade_ = nullptr;
+  sqlite3_stmt* findTrade_ = nullptr;
+  sqlite3_stmt* insertReply_ = nullptr;
+  sqlite3_stmt* insertBook_ = nullptr;
+  sqlite3_stmt* insertRound_ = nullptr;
+  bool inRound_ = false;
+  std::optional<std::string> error_;
+};
+
+}  // namespace tenlevel::record

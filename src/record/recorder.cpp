@@ -1,0 +1,179 @@
+#include "record/recorder.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/memory_window.h"
+#include "app/worker_context.h"
+
+namespace tenlevel::record {
+namespace {
+
+constexpr std::chrono::seconds kJoinSlice{1};
+
+uintmax_t FileBytes(const std::string& path) {
+  std::error_code error;
+  const uintmax_t bytes = std::filesystem::file_size(path, error);
+  return error ? 0 : bytes;
+}
+
+}  // namespace
+
+// The pool reports the end of a run as label feedback on a window; this in-memory one turns it
+// into the end of the round, and keeps no record of it.
+class Recorder::RoundSignal : public MemoryWindow {
+ public:
+  explicit RoundSignal(std::function<void()> finished) : finished_(std::move(finished)) {}
+  void RaiseLabelFeedback(Control, int code, int) override {
+    if (code == kPoolFinished) finished_();
+  }
+
+ private:
+  std::function<void()> finished_;
+};
+
+Recorder::Recorder(RecorderOptions options, RecorderObserver observer)
+    : options_(std::move(options)), observer_(std::move(observer)) {}
+
+Recorder::~Recorder() {
+  Stop();
+  Wait();
+}
+
+bool Recorder::Start(std::string& error) {
+  if (options_.codes.empty()) {
+    error = "no codes";
+    return false;
+  }
+  std::string reason;
+  store_ = RecordStore::Open(options_.dbPath, reason);
+  if (!store_) {
+    error = options_.dbPath + ": " + reason;
+    return false;
+  }
+  workers_ = std::min<int>(static_cast<int>(options_.codes.size()), kRecordWorkers);
+  for (int i = 0; i < workers_; ++i) sessions_.push_back(std::make_unique<RequestSession>());
+  signal_ = std::make_unique<RoundSignal>([this] {
+    std::lock_guard lock(mutex_);
+    roundDone_ = true;
+    wake_.notify_all();
+  });
+  runner_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+  return true;
+}
+
+void Recorder::Finish() {
+  finishing_ = true;
+  std::lock_guard lock(mutex_);
+  wake_.notify_all();
+}
+
+void Recorder::Stop() { runner_.request_stop(); }
+
+void Recorder::Wait() {
+  if (runner_.joinable()) runner_.join();
+}
+
+RecorderStats Recorder::Stats() const {
+  RecorderStats stats;
+  stats.codes = static_cast<int>(options_.codes.size());
+  stats.rounds = rounds_;
+  stats.trades = trades_;
+  stats.replies = counters_.replies;
+  stats.usable = counters_.usable;
+  stats.failures = counters_.failures;
+  stats.dbBytes = FileBytes(options_.dbPath) + FileBytes(options_.dbPath + "-wal");
+  return stats;
+}
+
+std::string Recorder::Error() const {
+  std::lock_guard lock(mutex_);
+  return error_;
+}
+
+void Recorder::Run(std::stop_token stop) {
+  WorkerScope scope(stop);
+  while (!stop.stop_requested() && !finishing_) {
+    const auto began = std::chrono::steady_clock::now();
+    if (!RunRound(stop)) break;
+    Notify(false);
+    std::unique_lock lock(mutex_);
+    wake_.wait_until(lock, stop, began + options_.interval, [this] { return finishing_.load(); });
+  }
+  store_.reset();
+  ended_ = true;
+  Notify(true);
+}
+
+bool Recorder::RunRound(std::stop_token stop) {
+  if (!store_->BeginRound()) {
+    Failed();
+    return false;
+  }
+  RoundRow row;
+  row.startedAt = LocalStamp();
+  day_ = row.startedAt.substr(0, 10);
+  roundTrades_ = 0;
+  roundCodes_ = 0;
+  const long long failuresBefore = counters_.failures;
+  {
+    std::lock_guard lock(mutex_);
+    roundDone_ = false;
+  }
+  const int tasks = static_cast<int>(options_.codes.size());
+  if (pool_.Start(
+          workers_, tasks, [this](int taskNo) { PollTask(taskNo); }, poolId_, *signal_,
+          Control::标签4)) {
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, stop, [this] { return roundDone_; });
+    }
+    if (stop.stop_requested()) pool_.Stop(poolId_);
+    // The workers end soon after a stop (their requests are cut short) or the run's end; the
+    // round is committed only once none of them can still write.
+    while (!pool_.Join(poolId_, kJoinSlice)) {
+    }
+  } else {
+    ++counters_.failures;  // no worker could be started; the next round tries again
+  }
+  row.finishedAt = LocalStamp();
+  row.codes = roundCodes_;
+  row.trades = roundTrades_;
+  row.failures = static_cast<int>(counters_.failures - failuresBefore);
+  if (!store_->CommitRound(row)) {
+    Failed();
+    return false;
+  }
+  ++rounds_;
+  return true;
+}
+
+void Recorder::PollTask(int taskNo) {
+  if (finishing_ || StopRequested() || store_->Error()) return;
+  const std::string& code = options_.codes[static_cast<size_t>(taskNo - 1)];
+  // Striped runs give worker i the tasks i, i + W, ...: one session per worker, never shared.
+  RequestSession& session = *sessions_[static_cast<size_t>((taskNo - 1) % workers_)];
+  CodePoll poll;
+  if (!PollCode(code, day_, options_.settings, session, *store_, counters_, poll)) return;
+  const long long added = store_->Store(poll);
+  if (added < 0) return;  // the database failed; the round ends on it
+  trades_ += added;
+  roundTrades_ += added;
+  ++roundCodes_;
+}
+
+void Recorder::Failed() {
+  std::lock_guard lock(mutex_);
+  error_ = options_.dbPath + ": " + store_->Error().value_or("unknown database error");
+}
+
+void Recorder::Notify(bool ended) {
+  if (!observer_) return;
+  RecorderEvent event;
+  event.stats = Stats();
+  event.ended = ended;
+  event.error = Error();
+  observer_(event);
+}
+
+}  // namespace tenlevel::record

@@ -1,0 +1,130 @@
+#pragma once
+// The market recorder: polls a list of codes round after round on a thread pool and stores what
+// the service shows in the recording database (schema.h). No Qt: the terminal client and the
+// window drive the same recorder.
+//
+// A round polls every code once (code_poll.h) on the pool, at most kRecordWorkers requests in
+// flight, each code's requests one after another; the next round begins one interval after the
+// previous one began (at once when a round took longer). Each round is one transaction, so a
+// recorder killed at any moment leaves every earlier round whole, and a restart fills the gap from
+// the pages. Memory does not grow with the day: which trades are stored is asked of the database.
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/settings.h"
+#include "batch/thread_pool.h"
+#include "record/code_poll.h"
+#include "record/record_store.h"
+
+namespace tenlevel::record {
+
+inline constexpr std::chrono::milliseconds kDefaultInterval{3000};
+// The pool's workers, so the most requests in flight at once.
+inline constexpr int kRecordWorkers = 16;
+
+struct RecorderOptions {
+  std::vector<std::string> codes;  // GBK, sent as they are (percent-encoded)
+  std::string dbPath;              // UTF-8
+  std::chrono::milliseconds interval = kDefaultInterval;
+  Settings settings;
+};
+
+struct RecorderStats {
+  int codes = 0;
+  long long rounds = 0;    // rounds committed
+  long long trades = 0;    // trades this recorder stored (new ones only)
+  long long replies = 0;   // replies that arrived, whatever their status
+  long long usable = 0;    // replies that could be used
+  long long failures = 0;  // attempts that brought no usable reply
+  uintmax_t dbBytes = 0;   // the database file and its write-ahead log
+};
+
+struct RecorderEvent {
+  RecorderStats stats;
+  bool ended = false;  // the recorder has ended and closed the database
+  std::string error;   // when it ended on a database error: "<path>: <reason>"
+};
+
+// Told after every committed round and once at the end, on the recorder's own thread; must be
+// thread-safe and quick.
+using RecorderObserver = std::function<void(const RecorderEvent&)>;
+
+class Recorder {
+ public:
+  explicit Recorder(RecorderOptions options, RecorderObserver observer = {});
+  // Stops (see Stop) and waits for the recorder's thread and the pool's workers to end.
+  ~Recorder();
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  // Opens the database and starts the rounds on a thread of the recorder's own. False with
+  // `error` ("<path>: <reason>", or "no codes") when the database cannot be opened and written or
+  // there is nothing to poll; nothing runs then. Call once.
+  bool Start(std::string& error);
+
+  // Ends after the round in progress: no further code starts, the codes in flight complete, the
+  // round is committed and the database closed. Returns at once; Wait waits. Thread-safe.
+  void Finish();
+
+  // Ends promptly: the requests in flight are cut short, a code cut short stores nothing of its
+  // poll, what completed is committed and the database closed. Returns at once. Thread-safe.
+  void Stop();
+
+  // Waits until the recorder has ended. Not from the observer.
+  void Wait();
+
+  // True once the recorder has ended (the database is closed). Thread-safe.
+  bool Ended() const { return ended_; }
+
+  // The counts so far. Thread-safe.
+  RecorderStats Stats() const;
+
+  // The database error the recorder ended on, "<path>: <reason>"; "" when none. Thread-safe.
+  std::string Error() const;
+
+ private:
+  class RoundSignal;
+
+  void Run(std::stop_token stop);
+  bool RunRound(std::stop_token stop);
+  void PollTask(int taskNo);
+  void Notify(bool ended);
+  void Failed();
+
+  const RecorderOptions options_;
+  const RecorderObserver observer_;
+  int workers_ = 0;
+  std::unique_ptr<RecordStore> store_;
+  std::vector<std::unique_ptr<RequestSession>> sessions_;  // one per pool worker
+  std::unique_ptr<RoundSignal> signal_;
+  ThreadPool pool_;
+  int poolId_ = 0;
+  std::string day_;  // the round's day, set before its workers start
+
+  PollCounters counters_;
+  std::atomic<long long> rounds_{0};
+  std::atomic<long long> trades_{0};
+  std::atomic<long long> roundTrades_{0};
+  std::atomic<int> roundCodes_{0};
+  std::atomic<bool> finishing_{false};
+  std::atomic<bool> ended_{false};
+
+  mutable std::mutex mutex_;
+  std::condition_variable_any wake_;
+  bool roundDone_ = false;
+  std::string error_;
+
+  std::jthread runner_;  // last: it stops and joins before the members it uses go
+};
+
+}  // namespace tenlevel::record
