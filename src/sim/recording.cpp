@@ -66,13 +66,19 @@ std::optional<int32_t> ReceivedClock(std::string_view receivedAt) {
   return ParseDayClock(receivedAt.substr(11));
 }
 
-// The time of the newest trade of a real-time tick reply: the second field of its first record.
-std::optional<int32_t> NewestTradeClock(std::string_view body) {
-  const size_t first = body.find('|');
-  if (first == body.npos) return std::nullopt;
-  const size_t second = body.find('|', first + 1);
-  if (second == body.npos) return std::nullopt;
-  return ParseDayClock(body.substr(first + 1, second - first - 1));
+// The time of the newest trade of a real-time tick reply ("ticks": the second field of its first
+// record) or of a tick page's first page ("page": the third).
+std::optional<int32_t> NewestTradeClock(std::string_view query, std::string_view body) {
+  const int field = query == "ticks" ? 1 : 2;
+  size_t start = 0;
+  for (int i = 0; i < field; ++i) {
+    start = body.find('|', start);
+    if (start == body.npos) return std::nullopt;
+    ++start;
+  }
+  const size_t end = body.find('|', start);
+  if (end == body.npos) return std::nullopt;
+  return ParseDayClock(body.substr(start, end - start));
 }
 
 int32_t ClampToDay(int64_t ms) {
@@ -193,7 +199,8 @@ bool Recording::ChooseDay(std::string_view day, std::string& error) {
 bool Recording::FindClockOffset(std::string& error) {
   sqlite3_stmt* statement = nullptr;
   sqlite3_prepare_v2(db_,
-                     "SELECT received_at, substr(body, 1, 64) FROM replies WHERE query = 'ticks' "
+                     "SELECT received_at, query, substr(body, 1, 80) FROM replies "
+                     "WHERE (query = 'ticks' OR (query = 'page' AND page = 1)) "
                      "AND received_at >= ?1 AND received_at < ?2 LIMIT ?3",
                      -1, &statement, nullptr);
   BindText(statement, 1, day_);
@@ -203,7 +210,8 @@ bool Recording::FindClockOffset(std::string& error) {
   int status = SQLITE_ROW;
   while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
     const std::optional<int32_t> received = ReceivedClock(ColumnText(statement, 0));
-    const std::optional<int32_t> traded = NewestTradeClock(ColumnText(statement, 1));
+    const std::optional<int32_t> traded =
+        NewestTradeClock(ColumnText(statement, 1), ColumnText(statement, 2));
     if (received && traded) smallest = std::min<int64_t>(smallest, int64_t{*received} - *traded);
   }
   sqlite3_finalize(statement);
@@ -217,10 +225,14 @@ bool Recording::FindClockOffset(std::string& error) {
 }
 
 bool Recording::FindMoments(std::string& error) {
+  // The first moment is the first at which every code recorded that day has a book: the end of
+  // the recorder's first round, rather than its first reply, after which the other codes are
+  // still unknown for a moment.
   sqlite3_stmt* statement = nullptr;
   sqlite3_prepare_v2(db_,
-                     "SELECT min(received_at), max(received_at) FROM books "
-                     "WHERE received_at >= ?1 AND received_at < ?2",
+                     "SELECT max(first), max(last) FROM (SELECT min(received_at) AS first, "
+                     "max(received_at) AS last FROM books WHERE received_at >= ?1 AND "
+                     "received_at < ?2 GROUP BY code)",
                      -1, &statement, nullptr);
   BindText(statement, 1, day_);
   BindText(statement, 2, DayEnd(day_));

@@ -5,12 +5,12 @@
 //
 // Two clocks meet in a recording: the trades carry the market's time of day as the service sent
 // it, the books the recorder's local clock when they arrived. The replay runs on the market's
-// clock and places each book on it by the clock offset: the smallest gap seen between a
-// real-time tick reply's arrival and its newest trade. The service sends a trade only after it
-// happened, so that gap is never below the true offset, and over many polls its smallest value
-// comes within a fraction of a second of it. Against the real service both clocks read local
-// time and the offset is about 0; against tenlevel-sim, whose day starts at 10:00 whenever it is
-// started, it is what tells them apart.
+// clock and places each book on it by the clock offset: the smallest gap seen between the arrival
+// of a real-time tick reply (or of a tick page's first page) and its newest trade. The service
+// sends a trade only after it happened, so that gap is never below the true offset, and over many
+// polls its smallest value comes within a fraction of a second of it. Against the real service both
+// clocks read local time and the offset is about 0; against tenlevel-sim, whose day starts at 10:00
+// whenever it is started, it is what tells them apart.
 
 #include <cstdint>
 #include <memory>
@@ -53,7 +53,8 @@ class Recording {
   const std::string& Day() const { return day_; }
   // The recorder's clock minus the market's, in milliseconds (see above).
   int32_t ClockOffsetMs() const { return offsetMs_; }
-  // The market's time of day (ms since midnight) when the day's first book arrived.
+  // The market's time of day (ms since midnight) by which a book of every code recorded that day
+  // had arrived: the end of the recorder's first round.
   int32_t FirstMomentMs() const { return firstMomentMs_; }
   // The same for the day's last book, as it stood at Open.
   int32_t LastMomentMs() const { return lastMomentMs_; }

@@ -11,8 +11,8 @@ namespace {
 
 constexpr int64_t kLastMsOfDay = 24 * 3600 * 1000 - 1;
 
-ServiceReply UnreadableReply(std::string kind, std::string code) {
-  return ServiceReply{500, HttpErrorText(500), std::move(kind), std::move(code)};
+SimReply UnreadableReply(std::string kind, std::string code) {
+  return SimReply{500, HttpErrorText(500), std::move(kind), std::move(code)};
 }
 
 }  // namespace
@@ -54,9 +54,9 @@ ReplayResponder::Lookup ReplayResponder::StockAt(std::string_view code, int32_t 
   return Lookup::kFound;
 }
 
-ServiceReply ReplayResponder::AnswerData(std::string_view accessKey, std::string_view body) {
+SimReply ReplayResponder::AnswerData(std::string_view accessKey, std::string_view body) {
   DataQuery query = ReadDataQuery(accessKey, body);
-  ServiceReply& reply = query.reply;
+  SimReply& reply = query.reply;
   if (reply.status != 200) return reply;
   const int32_t moment = MomentMs();
   std::string book;

@@ -30,7 +30,7 @@ namespace tenlevel {
 inline constexpr double kMaxReplaySpeed = 10000;
 
 struct ReplayOptions {
-  std::optional<int32_t> startMs;  // time of day to start at; unset: the day's first book
+  std::optional<int32_t> startMs;  // time of day to start at; unset: Recording::FirstMomentMs
   double speed = 1;                // 0 to kMaxReplaySpeed; 0 holds the moment
   ElapsedClock clock;              // time since the replay started; empty: the wall clock
 };
@@ -45,7 +45,7 @@ class ReplayResponder : public Responder {
   int32_t MomentMs() const;
   const Recording& recording() const { return *recording_; }
 
-  ServiceReply AnswerData(std::string_view accessKey, std::string_view body) override;
+  SimReply AnswerData(std::string_view accessKey, std::string_view body) override;
   std::string AnswerQuotes(std::string_view symbols) override;
 
  private:

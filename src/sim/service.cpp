@@ -10,8 +10,8 @@ namespace {
 
 constexpr size_t kMaxSymbols = 100;
 
-ServiceReply Failure(int status, const char* text, std::string kind, std::string code) {
-  return ServiceReply{status, text, std::move(kind), std::move(code)};
+SimReply Failure(int status, const char* text, std::string kind, std::string code) {
+  return SimReply{status, text, std::move(kind), std::move(code)};
 }
 
 }  // namespace
@@ -34,16 +34,16 @@ DataQuery ReadDataQuery(std::string_view accessKey, std::string_view body) {
   if (named != 1) return {Failure(400, "错误：查询无效", "-", ""), ""};
   std::optional<std::string> page = kind == "zb" ? FormValue(body, "page") : std::nullopt;
   if (page) kind = "page";
-  return {ServiceReply{200, "", std::move(kind), std::move(*code)}, page.value_or("")};
+  return {SimReply{200, "", std::move(kind), std::move(*code)}, page.value_or("")};
 }
 
-ServiceReply UnknownCodeReply(std::string kind, std::string code) {
+SimReply UnknownCodeReply(std::string kind, std::string code) {
   return Failure(404, "错误：代码无效", std::move(kind), std::move(code));
 }
 
-ServiceReply AnswerDataRequest(Market& market, std::string_view accessKey, std::string_view body) {
+SimReply AnswerDataRequest(Market& market, std::string_view accessKey, std::string_view body) {
   DataQuery query = ReadDataQuery(accessKey, body);
-  ServiceReply& reply = query.reply;
+  SimReply& reply = query.reply;
   if (reply.status != 200) return reply;
   const std::string& kind = reply.kind;
   const bool known = market.Visit(reply.code, [&](const StockState& stock) {

@@ -12,7 +12,9 @@ namespace tenlevel {
 
 inline constexpr size_t kMaxRequestBody = 8 * 1024;
 
-struct ServiceReply {
+// One answer of the data service. (Named apart from the client's ServiceReply: both live in this
+// namespace, and a program may link both.)
+struct SimReply {
   int status = 200;
   std::string body;  // GBK
   std::string kind;  // "two", "wt", "da", "zb", "page" or "-" when the query is not known
@@ -23,7 +25,7 @@ struct ServiceReply {
 // body, and `page` the page field of a tick page; or `reply` is the failure to send (status not
 // 200).
 struct DataQuery {
-  ServiceReply reply;
+  SimReply reply;
   std::string page;
 };
 
@@ -32,14 +34,14 @@ struct DataQuery {
 DataQuery ReadDataQuery(std::string_view accessKey, std::string_view body);
 
 // The failure for a code the service does not know (404), for a query of `kind`.
-ServiceReply UnknownCodeReply(std::string kind, std::string code);
+SimReply UnknownCodeReply(std::string kind, std::string code);
 
 // Answers one data-service body such as "&two=600123&key=...". Exactly one of the fields two, wt,
 // da and zb names the query; zb with a page field asks for a tick page. Failures answer a short
 // GBK text without "|", "," or "/" (which the client shows but parses into nothing): a missing or
 // wrong key 403 (checked first, in constant time; an empty `accessKey` accepts no key), an unknown
 // query 400, a code that is not a known six-digit code 404.
-ServiceReply AnswerDataRequest(Market& market, std::string_view accessKey, std::string_view body);
+SimReply AnswerDataRequest(Market& market, std::string_view accessKey, std::string_view body);
 
 // Answers "/list=" followed by `symbols`, a ","-separated list such as "sh600123,sz000001": one
 // quote line per symbol in request order. A known stock under its own market prefix gets its
@@ -60,7 +62,7 @@ class Responder {
  public:
   virtual ~Responder() = default;
   // As AnswerDataRequest.
-  virtual ServiceReply AnswerData(std::string_view accessKey, std::string_view body) = 0;
+  virtual SimReply AnswerData(std::string_view accessKey, std::string_view body) = 0;
   // As AnswerQuoteList.
   virtual std::string AnswerQuotes(std::string_view symbols) = 0;
 };

@@ -131,7 +131,8 @@ std::string SimUsage() {
          "              answers from a market recording (tenlevel-cli record) instead, as the\n"
          "              service would have at each moment of the recorded day\n"
          "  --day D     the recorded day to replay (default: the latest one)\n"
-         "  --at T      the time of day to start at (default: the first recorded book)\n"
+         "  --at T      the time of day to start at (default: when every code had its first\n"
+         "              book)\n"
          "  --speed X   how fast time runs, 0 to 10000 (default 1; 10 = ten times as fast,\n"
          "              0 = holds the moment)\n";
 }

@@ -20,7 +20,7 @@ struct SimArgs {
   // Replay of a market recording (see replay.h) instead of the live market; the others need it.
   std::string replayPath;             // empty: the live market
   std::string replayDay;              // YYYY-MM-DD; empty: the latest day recorded
-  std::optional<int32_t> replayAtMs;  // ms since midnight; unset: the day's first book
+  std::optional<int32_t> replayAtMs;  // ms since midnight; unset: Recording::FirstMomentMs
   double replaySpeed = 1;
 };
 

@@ -43,7 +43,7 @@ class WideBacklogServer : public httplib::Server {
 class MarketResponder : public Responder {
  public:
   MarketResponder(uint64_t seed, ElapsedClock clock) : market_(seed, std::move(clock)) {}
-  ServiceReply AnswerData(std::string_view accessKey, std::string_view body) override {
+  SimReply AnswerData(std::string_view accessKey, std::string_view body) override {
     return AnswerDataRequest(market_, accessKey, body);
   }
   std::string AnswerQuotes(std::string_view symbols) override {
@@ -98,7 +98,7 @@ void SimServer::Impl::Configure() {
     return httplib::Server::HandlerResponse::Unhandled;
   });
   server.Post("/", [this](const httplib::Request& request, httplib::Response& response) {
-    ServiceReply reply = responder->AnswerData(options.accessKey, request.body);
+    SimReply reply = responder->AnswerData(options.accessKey, request.body);
     requestNote.kind = reply.kind;
     requestNote.code = reply.code;
     response.status = reply.status;

@@ -11,9 +11,10 @@
 #include <string_view>
 
 #include "sim/market.h"
-#include "sim/service.h"
 
 namespace tenlevel {
+
+class Responder;  // service.h
 
 struct SimServerOptions {
   std::string accessKey;  // the key requests must send; empty accepts none

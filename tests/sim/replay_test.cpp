@@ -89,7 +89,7 @@ class ReplayTest : public ::testing::Test {
     return std::make_unique<ReplayResponder>(std::move(recording), std::move(options));
   }
 
-  static ServiceReply Ask(ReplayResponder& replay, const std::string& query) {
+  static SimReply Ask(ReplayResponder& replay, const std::string& query) {
     return replay.AnswerData(kKey, query + "&key=" + kKey);
   }
 
@@ -136,8 +136,8 @@ TEST_F(ReplayTest, AMomentShowsTheLatestBookAndTheTradesUpToIt) {
   };
   for (const Case& c : cases) {
     elapsed_ = c.elapsedMs;
-    const ServiceReply ten = Ask(*replay, "&two=600123");
-    const ServiceReply ticks = Ask(*replay, "&zb=600123");
+    const SimReply ten = Ask(*replay, "&two=600123");
+    const SimReply ticks = Ask(*replay, "&zb=600123");
     EXPECT_EQ(ten.status, c.status) << c.elapsedMs;
     EXPECT_EQ(ticks.status, c.status) << c.elapsedMs;
     if (c.status != 200) continue;
@@ -167,7 +167,7 @@ TEST_F(ReplayTest, RepliesAreTheLiveBuildersOnTheRecordedState) {
       {"&zb=600123&page=x", TickPageReply(expected, "1")},
   };
   for (const Case& c : cases) {
-    const ServiceReply reply = Ask(*replay, c.query);
+    const SimReply reply = Ask(*replay, c.query);
     EXPECT_EQ(reply.status, 200) << c.query;
     EXPECT_EQ(reply.body, c.body) << c.query;
   }
@@ -191,7 +191,7 @@ TEST_F(ReplayTest, WhatTheRecordingDoesNotHoldGetsTheUsualErrors) {
       {"&two=600123&zb=600123&key=" + std::string(kKey), 400, "错误：查询无效"},
   };
   for (const Case& c : cases) {
-    const ServiceReply reply = replay->AnswerData(kKey, c.body);
+    const SimReply reply = replay->AnswerData(kKey, c.body);
     EXPECT_EQ(reply.status, c.status) << c.body;
     EXPECT_EQ(reply.body, c.text) << c.body;
   }
@@ -201,7 +201,7 @@ TEST_F(ReplayTest, WhatTheRecordingDoesNotHoldGetsTheUsualErrors) {
   std::unique_ptr<ReplayResponder> early = Replay(9 * 3600 * 1000);
   ASSERT_TRUE(early);
   for (const char* query : {"&two=600123", "&wt=600123", "&da=600123", "&zb=600123"}) {
-    const ServiceReply reply = Ask(*early, query);
+    const SimReply reply = Ask(*early, query);
     EXPECT_EQ(reply.status, 404) << query;
     EXPECT_EQ(reply.body, "错误：代码无效") << query;
   }
@@ -216,7 +216,7 @@ TEST_F(ReplayTest, SpeedMovesTheMomentFaster) {
     std::unique_ptr<ReplayResponder> replay = Replay(kTenOClockMs, speed);
     ASSERT_TRUE(replay);
     EXPECT_EQ(replay->MomentMs(), momentMs) << speed;
-    const ServiceReply ticks = Ask(*replay, "&zb=600123");
+    const SimReply ticks = Ask(*replay, "&zb=600123");
     EXPECT_TRUE(ticks.body.starts_with(TradeRecord(trades - 1))) << speed;
   }
   // The moment never runs past the end of the day.
@@ -226,22 +226,26 @@ TEST_F(ReplayTest, SpeedMovesTheMomentFaster) {
 }
 
 // The recorder's clock read 06:00 when the market's read 10:00: the books are placed on the
-// market's clock by the smallest gap between a tick reply's arrival and its newest trade.
+// market's clock by the smallest gap between the arrival of a tick reply (or of a first tick page)
+// and its newest trade.
 TEST(ReplayClockTest, BooksArePlacedOnTheMarketsClock) {
   RecordingFile file;
   file.AddBook(kCode, "2024-01-02 06:00:01.000", TenLevelsReply(BookStock(1001)));
   file.AddReply(kCode, "ticks", "2024-01-02 06:00:01.000", TradeRecord(0) + "," + TradeRecord(0));
   file.AddReply(kCode, "ticks", "2024-01-02 06:00:04.000", TradeRecord(2));
   file.AddReply(kCode, "ticks", "2024-01-02 06:00:05.000", "错误：代码无效");
+  file.AddReply(kCode, "page", "2024-01-02 06:00:02.300", "1^^1|" + TradeRecord(2) + "/", 1);
+  // A later page starts with an older trade: it tells nothing of the clock.
+  file.AddReply(kCode, "page", "2024-01-02 06:00:02.300", "2^^51|" + TradeRecord(0) + "/", 2);
   for (int n = 0; n < 3; ++n) file.AddTrade(kCode, kDay, TradeRecord(n));
   std::string error;
   std::unique_ptr<Recording> recording = Recording::Open(file.Path(), "", error);
   ASSERT_TRUE(recording) << error;
-  // Trade 0 at 10:00:00.000 arrived at 06:00:01.000; trade 2 at 10:00:02.000 at 06:00:04.000.
-  EXPECT_EQ(recording->ClockOffsetMs(), -(4 * 3600 - 1) * 1000);
-  EXPECT_EQ(recording->FirstMomentMs(), kTenOClockMs);
+  // Trade 2 at 10:00:02.000 arrived on page 1 at 06:00:02.300.
+  EXPECT_EQ(recording->ClockOffsetMs(), -(4 * 3600 * 1000 - 300));
+  EXPECT_EQ(recording->FirstMomentMs(), kTenOClockMs + 700);  // the book arrived at 06:00:01.000
   ReplayResponder replay(std::move(recording), ReplayOptions{{}, 0, [] { return int64_t{0}; }});
-  const ServiceReply ten = replay.AnswerData(kKey, "&two=600123&key=" + std::string(kKey));
+  const SimReply ten = replay.AnswerData(kKey, "&two=600123&key=" + std::string(kKey));
   EXPECT_EQ(ten.status, 200);
   EXPECT_EQ(ten.body, TenLevelsReply(BookStock(1001)));
 }

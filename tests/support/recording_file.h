@@ -87,10 +87,22 @@ class RecordingFile {
     sqlite3_finalize(statement);
   }
 
+  // A reply of `query` ("ticks", "page" or "ten"); `page` 0 stores no page number.
   void AddReply(std::string_view code, std::string_view query, std::string_view receivedAt,
-                std::string_view body) {
-    Insert("INSERT INTO replies(code, query, page, received_at, body) VALUES(?1, ?2, NULL, ?3, ?4)",
-           {code, query, receivedAt, body}, 4);
+                std::string_view body, int page = 0) {
+    sqlite3_stmt* statement = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db_,
+                                 "INSERT INTO replies(code, query, page, received_at, body) "
+                                 "VALUES(?1, ?2, ?3, ?4, ?5)",
+                                 -1, &statement, nullptr),
+              SQLITE_OK);
+    Bind(statement, 1, code);
+    Bind(statement, 2, query);
+    if (page > 0) sqlite3_bind_int(statement, 3, page);
+    Bind(statement, 4, receivedAt);
+    sqlite3_bind_blob(statement, 5, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE) << sqlite3_errmsg(db_);
+    sqlite3_finalize(statement);
   }
 
  private:
@@ -99,7 +111,7 @@ class RecordingFile {
                       SQLITE_TRANSIENT);
   }
 
-  // Binds the values in order; the last one (the body) as a BLOB.
+  // Binds the values in order, the one at `blobIndex` as a BLOB.
   void Insert(const char* sql, std::initializer_list<std::string_view> values, int blobIndex) {
     sqlite3_stmt* statement = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr), SQLITE_OK);
