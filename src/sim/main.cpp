@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
   if (replay) {
     const Recording& recording = replay->recording();
     std::fprintf(stderr,
-                 "tenlevel-sim: listening on %s:%d (replaying %s from %s at speed %g; books from "
-                 "%s to %s)\n",
+                 "tenlevel-sim: listening on %s:%d (replaying %s from %s at speed %g; "
+                 "recorded from %s to %s)\n",
                  args.host.c_str(), port, recording.Day().c_str(),
                  DayClock(replay->MomentMs(), false).c_str(), args.replaySpeed,
                  DayClock(recording.FirstMomentMs(), false).c_str(),
