@@ -197,6 +197,21 @@ TEST_F(ReplayTest, WhatTheRecordingDoesNotHoldGetsTheUsualErrors) {
   }
   EXPECT_EQ(replay->AnswerQuotes("sh600999"), EmptyQuoteLine("sh600999"));
 
+  // A stored body that is not a book (a failure text, a cut-off book) is no book of the code.
+  const std::string book = TenLevelsReply(BookStock(1001));
+  for (const std::string& body : {std::string("错误：代码无效"), book.substr(0, book.size() - 9),
+                                  book.substr(0, book.find('[')), std::string()}) {
+    RecordingFile file;
+    file.AddBook("000001", "2024-01-02 10:00:00.000", body);
+    std::string error;
+    std::unique_ptr<Recording> recording = Recording::Open(file.Path(), "", error);
+    ASSERT_TRUE(recording) << error;
+    ReplayResponder bad(std::move(recording), {});
+    const SimReply reply = bad.AnswerData(kKey, "&two=000001&key=" + std::string(kKey));
+    EXPECT_EQ(reply.status, 404) << body;
+    EXPECT_EQ(bad.AnswerQuotes("sz000001"), EmptyQuoteLine("sz000001")) << body;
+  }
+
   // Before the day's first book, the code is not known yet.
   std::unique_ptr<ReplayResponder> early = Replay(9 * 3600 * 1000);
   ASSERT_TRUE(early);
@@ -206,6 +221,26 @@ TEST_F(ReplayTest, WhatTheRecordingDoesNotHoldGetsTheUsualErrors) {
     EXPECT_EQ(reply.body, "错误：代码无效") << query;
   }
   EXPECT_EQ(early->AnswerQuotes("sh600123"), EmptyQuoteLine("sh600123"));
+}
+
+// Trades whose fields the simulator's tick record cannot carry exactly are left out, not bent.
+TEST_F(ReplayTest, TradesTheTickFormatCannotCarryAreLeftOut) {
+  for (const char* record : {"9|11:45:00.000|10.00|100|1000|1|2|2",   // the lunch break
+                             "9|10:00:00.500|10.005|100|1000|1|2|2",  // three decimals
+                             "9|10:00:00.500|10.00|150|1000|1|2|2",   // not whole lots
+                             "9|10:00:00.500|10.00|100|1000|1|2|B",   // no direction
+                             "x9|10:00:00.500|10.00|100|1000|1|2|2",  // not a number
+                             "9|10:00:00.5|10.00|100|1000|1|2|2"}) {  // a short time
+    file_.AddTrade("600123", kDay, record);
+  }
+  std::unique_ptr<ReplayResponder> replay = Replay(14 * 3600 * 1000, 0);
+  ASSERT_TRUE(replay);
+  const StockState expected = ExpectedStock(1002, kTrades - 1, 14 * 3600 * 1000);
+  for (const char* page : {"1", "3"}) {  // the newest trades, and the oldest
+    EXPECT_EQ(Ask(*replay, std::string("&zb=600123&page=") + page).body,
+              TickPageReply(expected, page))
+        << page;
+  }
 }
 
 TEST_F(ReplayTest, SpeedMovesTheMomentFaster) {
