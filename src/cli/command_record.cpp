@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/code_suggestions.h"
 #include "app/gbk.h"
 #include "app/text.h"
 #include "cli/code_file.h"
@@ -62,13 +63,19 @@ std::optional<std::string> ParseArgs(const std::vector<std::string>& args, Recor
   return std::nullopt;
 }
 
-// The codes of the file, blank lines left out; GBK.
+// The codes of the file, blank lines left out, each six digits (as quotes --codes reads them).
 std::optional<std::vector<std::string>> ReadCodes(const std::string& path, std::string& error) {
   std::optional<std::vector<std::string>> lines = ReadCodeFileLines(path, error);
   if (!lines) return std::nullopt;
   std::vector<std::string> codes;
-  for (const std::string& line : *lines) {
-    if (!Trim(line).empty()) codes.push_back(Trim(line));
+  for (size_t n = 0; n < lines->size(); ++n) {
+    std::string code = Trim((*lines)[n]);
+    if (code.empty()) continue;
+    if (!IsStockCode(code)) {
+      error = path + ":" + std::to_string(n + 1) + ": not a six-digit code: " + GbkToUtf8(code);
+      return std::nullopt;
+    }
+    codes.push_back(std::move(code));
   }
   if (codes.empty() || codes.size() > kMaxCodes) {
     error = path + " must hold 1 to " + std::to_string(kMaxCodes) + " codes, one per line";

@@ -45,6 +45,14 @@ void StatusLine::ShowWatchlist(const QString& text, bool failed) {
   Redraw();
 }
 
+void StatusLine::ShowRecording(const QString& text, bool failed) {
+  if (text.isEmpty())
+    recording_.reset();
+  else
+    recording_ = Segment{text, failed ? kFailed : kPlain};
+  Redraw();
+}
+
 void StatusLine::Redraw() {
   const auto now = std::chrono::steady_clock::now();
   const auto wallNow = std::chrono::system_clock::now();
@@ -65,6 +73,7 @@ void StatusLine::Redraw() {
     unreachable = unreachable || (report.Failed() && report.status == 0);
   }
   if (watchlist_) segments_.push_back(*watchlist_);
+  if (recording_) segments_.push_back(*recording_);
   if (unreachable) {
     segments_.push_back(
         {QStringLiteral("服务：") + FromGbk(ShownServiceUrl(serviceUrl_)), kFailed});

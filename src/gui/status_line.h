@@ -25,6 +25,9 @@ class StatusLine : public QLabel {
   // Shows the watchlist's last refresh ("自选 09:31:05 用时35毫秒", or its failure in words after
   // its views' entries; an empty text removes it. GUI thread.
   void ShowWatchlist(const QString& text, bool failed);
+  // Shows the recorder's state ("录制中 120 笔", or its failure in words) after the watchlist's;
+  // an empty text removes it. GUI thread.
+  void ShowRecording(const QString& text, bool failed);
 
   // A query that has run this long shows as waiting.
   static constexpr std::chrono::milliseconds kWaitingAfter{300};
@@ -45,6 +48,7 @@ class StatusLine : public QLabel {
   std::array<std::chrono::steady_clock::time_point, static_cast<size_t>(View::kCount)> since_{};
   std::vector<Segment> segments_;
   std::optional<Segment> watchlist_;
+  std::optional<Segment> recording_;
   QTimer ticker_;
 };
 

@@ -16,6 +16,7 @@
 #include "app/window_layout.h"
 #include "gui/control_factory.h"
 #include "gui/qt_window_ops.h"
+#include "gui/record_toggle.h"
 #include "gui/status_line.h"
 #include "gui/watchlist_model.h"
 #include "gui/window_state.h"
@@ -169,7 +170,10 @@ WatchlistDock::WatchlistDock(QMainWindow* window, QtWindowOps& ops, const Settin
   drop->setShortcut(QKeySequence::Delete);
   drop->setShortcutContext(Qt::WidgetShortcut);  // Delete elsewhere in the window is not ours
   connect(drop, &QAction::triggered, this, &WatchlistDock::RemoveSelected);
-  view_->addActions({refresh, swap, drop});
+  auto* record = new QAction(QStringLiteral("录制"), view_);
+  record->setObjectName(QStringLiteral("record"));
+  new RecordToggle(record, model_, ops, settings_, status_);
+  view_->addActions({refresh, swap, drop, record});
 
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &WatchlistDock::RefreshNow);

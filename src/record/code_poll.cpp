@@ -22,14 +22,16 @@ constexpr int kSparePageRequests = 16;
 // How one request ended: a usable reply, a failure after every retry, or a stop.
 enum class Ended { kUsable, kFailed, kStopped };
 
-// One request with its retries. Every reply that arrived and was not usable is added to `poll`'s
-// raw replies (it is something the service sent); the usable one is returned in `usable`.
+// One request with its retries. The first reply that arrived and was not usable is added to
+// `poll`'s raw replies (it is something the service sent; its retries mostly repeat it, and one
+// kept per request bounds what a poll holds); the usable one is returned in `usable`.
 template <typename Usable>
 Ended Request(const Settings& settings, RequestSession& session, const FormFields& fields,
               PollCounters& counters, PolledReply& usable, CodePoll& poll, Usable isUsable) {
   const std::string body = ServiceBody(fields, settings.accessKey);
   std::chrono::milliseconds backOff = kFirstBackOff;
   std::chrono::milliseconds waited{0};
+  bool keptFailure = false;
   for (;;) {
     std::string bytes = ComWebRequest(settings.serviceUrl, 1, body, nullptr, nullptr, nullptr,
                                       nullptr, nullptr, true, {}, {}, 0, {}, {}, 1, &session);
@@ -43,7 +45,8 @@ Ended Request(const Settings& settings, RequestSession& session, const FormField
       return Ended::kUsable;
     }
     ++counters.failures;
-    if (!bytes.empty()) {
+    if (!bytes.empty() && !keptFailure) {
+      keptFailure = true;
       PolledReply failed = usable;
       failed.body = std::move(bytes);
       failed.trades.clear();

@@ -27,13 +27,14 @@ constexpr const char* kInsertRound =
     "INSERT INTO rounds(started_at, finished_at, codes, trades, failures) "
     "VALUES(?1, ?2, ?3, ?4, ?5)";
 
+// Bound without a copy: every statement is stepped and reset (Reset below) while the bound text
+// is still alive.
 void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
-  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
 
 void BindBlob(sqlite3_stmt* statement, int index, std::string_view bytes) {
-  sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()),
-                    SQLITE_TRANSIENT);
+  sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
 }
 
 // Resets a statement when it goes out of scope, so no statement keeps a read open.

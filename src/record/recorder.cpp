@@ -58,7 +58,10 @@ bool Recorder::Start(std::string& error) {
     roundDone_ = true;
     wake_.notify_all();
   });
+  std::lock_guard lock(mutex_);
+  // A stop asked for before the start ends the recorder at once.
   runner_ = std::jthread([this](std::stop_token stop) { Run(stop); });
+  if (stopped_) runner_.request_stop();
   return true;
 }
 
@@ -68,7 +71,11 @@ void Recorder::Finish() {
   wake_.notify_all();
 }
 
-void Recorder::Stop() { runner_.request_stop(); }
+void Recorder::Stop() {
+  std::lock_guard lock(mutex_);
+  stopped_ = true;
+  runner_.request_stop();
+}
 
 void Recorder::Wait() {
   if (runner_.joinable()) runner_.join();
@@ -144,6 +151,8 @@ bool Recorder::RunRound(std::stop_token stop) {
     Failed();
     return false;
   }
+  // Counted once committed: a round lost to a database error stored nothing.
+  trades_ += row.trades;
   ++rounds_;
   return true;
 }
@@ -157,7 +166,6 @@ void Recorder::PollTask(int taskNo) {
   if (!PollCode(code, day_, options_.settings, session, *store_, counters_, poll)) return;
   const long long added = store_->Store(poll);
   if (added < 0) return;  // the database failed; the round ends on it
-  trades_ += added;
   roundTrades_ += added;
   ++roundCodes_;
 }

@@ -42,7 +42,7 @@ struct RecorderOptions {
 struct RecorderStats {
   int codes = 0;
   long long rounds = 0;    // rounds committed
-  long long trades = 0;    // trades this recorder stored (new ones only)
+  long long trades = 0;    // trades this recorder stored (new ones only) in committed rounds
   long long replies = 0;   // replies that arrived, whatever their status
   long long usable = 0;    // replies that could be used
   long long failures = 0;  // attempts that brought no usable reply
@@ -77,10 +77,11 @@ class Recorder {
   void Finish();
 
   // Ends promptly: the requests in flight are cut short, a code cut short stores nothing of its
-  // poll, what completed is committed and the database closed. Returns at once. Thread-safe.
+  // poll, what completed is committed and the database closed. Returns at once. Thread-safe; a
+  // stop before Start ends the recorder as soon as it starts.
   void Stop();
 
-  // Waits until the recorder has ended. Not from the observer.
+  // Waits until the recorder has ended. Not from the observer, and not while Start runs.
   void Wait();
 
   // True once the recorder has ended (the database is closed). Thread-safe.
@@ -122,6 +123,7 @@ class Recorder {
   mutable std::mutex mutex_;
   std::condition_variable_any wake_;
   bool roundDone_ = false;
+  bool stopped_ = false;  // Stop was called (maybe before Start)
   std::string error_;
 
   std::jthread runner_;  // last: it stops and joins before the members it uses go

@@ -21,18 +21,19 @@
 //   paged record's first field (its place in the list, which every new trade moves on by one) is
 //   left out, so the same trade seen in the real-time reply and on any page, before or after new
 //   trades pushed it along, has one identity and is stored once (INSERT OR IGNORE).
-// books    every ten-level reply the recorder received.
+// books    every ten-level book the recorder received (a ten-level reply that is no book, such as
+//   a failure text, goes to replies instead).
 //   code, received_at ("YYYY-MM-DD HH:MM:SS.fff", local time), body (the raw reply, GBK bytes)
 // replies  every raw reply the recorder used, so that nothing the service sent is lost.
 //   code, query ("ticks", "page" or "ten"), page (the page number, NULL for the others),
 //   received_at (as in books), body (raw GBK bytes). A real-time tick reply whose every record is
 //   a trade already stored adds nothing and is not kept; a reply that stored a trade, or held
-//   anything the trades table cannot hold (a failure text, a record that is no trade, fields
-//   beyond the eighth), is.
+//   anything the trades table cannot hold (a failure text, the first of a request's retries; a
+//   record that is no trade; fields beyond the eighth), is.
 // rounds   one row per poll round, written in the round's own transaction: a round is in the
 //   database whole or not at all. round (a number counting up), started_at, finished_at (as in
 //   books), codes (codes whose poll completed), trades (trades the round stored), failures
-//   (requests that failed after their retries).
+//   (requests, retries included, that brought no usable reply).
 
 namespace tenlevel::record {
 

@@ -1,0 +1,116 @@
+#include "gui/record_toggle.h"
+
+#include <QAction>
+#include <QFile>
+#include <QStandardPaths>
+#include <filesystem>
+
+#include "app/worker_context.h"
+#include "app/workers.h"
+#include "gui/control_factory.h"
+#include "gui/qt_window_ops.h"
+#include "gui/status_line.h"
+#include "gui/watchlist_model.h"
+#include "record/recorder.h"
+
+namespace tenlevel {
+
+RecordToggle::RecordToggle(QAction* action, WatchlistModel* model, QtWindowOps& ops,
+                           const Settings& settings, StatusLine* status)
+    : QObject(action),
+      action_(action),
+      model_(model),
+      ops_(ops),
+      settings_(settings),
+      status_(status) {
+  action_->setCheckable(true);
+  connect(action_, &QAction::toggled, this, &RecordToggle::Toggled);
+  connect(model_, &WatchlistModel::CodesChanged, this, [this] {
+    if (!recorder_) return;
+    End();
+    Begin();
+  });
+}
+
+RecordToggle::~RecordToggle() {
+  if (recorder_) recorder_->Stop();
+}
+
+QString RecordToggle::DefaultDatabase() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+         QStringLiteral("/tenlevel/market.sqlite");
+}
+
+void RecordToggle::Toggled(bool on) {
+  if (on == (recorder_ != nullptr)) return;
+  if (on) {
+    earlierTrades_ = 0;
+    Begin();
+  } else {
+    End();
+    status_->ShowRecording({}, false);
+  }
+}
+
+void RecordToggle::Begin() {
+  record::RecorderOptions options;
+  for (const QString& code : model_->Codes()) options.codes.push_back(code.toStdString());
+  if (options.codes.empty()) {
+    status_->ShowRecording(QStringLiteral("录制失败：自选股为空"), true);
+    action_->setChecked(false);
+    return;
+  }
+  options.dbPath = QFile::encodeName(DefaultDatabase()).toStdString();
+  options.settings = settings_;
+  const std::filesystem::path folder = std::filesystem::path(options.dbPath).parent_path();
+  const uint64_t generation = ++generation_;
+  trades_ = 0;
+  // Called on the recorder's thread; the report runs on the window thread, or not at all once the
+  // window closes.
+  auto observer = [this, &ops = ops_, generation](const record::RecorderEvent& event) {
+    ops.Apply([&](WindowOps&) { Report(generation, event); });
+  };
+  recorder_ = std::make_shared<record::Recorder>(std::move(options), observer);
+  status_->ShowRecording(QStringLiteral("录制中 0 笔"), false);
+  ProgramWorkers().Start([this, &ops = ops_, recorder = recorder_, generation, folder] {
+    // The program's stop (the window closing) stops the recorder.
+    std::stop_callback stop(CurrentStopToken(), [&recorder] { recorder->Stop(); });
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    std::string error;
+    if (!recorder->Start(error)) {
+      record::RecorderEvent event;
+      event.ended = true;
+      event.error = error;
+      ops.Apply([&](WindowOps&) { Report(generation, event); });
+      return;
+    }
+    recorder->Wait();
+  });
+}
+
+void RecordToggle::End() {
+  if (!recorder_) return;
+  recorder_->Stop();
+  recorder_.reset();  // the worker that waits for it lets it go
+  earlierTrades_ += trades_;
+  trades_ = 0;
+  ++generation_;
+}
+
+void RecordToggle::Report(uint64_t generation, const record::RecorderEvent& event) {
+  if (generation != generation_) return;
+  trades_ = event.stats.trades;
+  if (!event.error.empty()) {
+    End();
+    status_->ShowRecording(QStringLiteral("录制失败：") + QString::fromStdString(event.error),
+                           true);
+    const QSignalBlocker quiet(action_);
+    action_->setChecked(false);
+    return;
+  }
+  if (event.ended) return;
+  status_->ShowRecording(QStringLiteral("录制中 %1 笔").arg(earlierTrades_ + trades_), false);
+}
+
+}  // namespace tenlevel

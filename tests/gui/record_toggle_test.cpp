@@ -1,0 +1,88 @@
+// The watchlist's 录制 toggle: it records the watchlist into the data folder's database and shows
+// the trades stored in the status strip; a database that cannot be written shows as a failure and
+// turns the toggle off.
+#include "gui/record_toggle.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "app/workers.h"
+#include "frozen_sim.h"
+#include "gui/main_window.h"
+#include "gui/watchlist_dock.h"
+#include "gui/watchlist_model.h"
+#include "gui_test_support.h"
+
+namespace tenlevel {
+namespace {
+
+long long StoredTrades(const QString& path) {
+  sqlite3* db = nullptr;
+  long long count = -1;
+  if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM trades", -1, &query, nullptr);
+    if (query != nullptr && sqlite3_step(query) == SQLITE_ROW)
+      count = sqlite3_column_int64(query, 0);
+    sqlite3_finalize(query);
+  }
+  sqlite3_close(db);
+  return count;
+}
+
+TEST(RecordToggle, RecordsTheWatchlistAndAFailureTurnsItOff) {
+  FrozenSim sim;
+  ASSERT_TRUE(sim.Ok());
+  QTemporaryDir data;
+  const QByteArray previous = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  {
+    MainWindow window(sim.settings);
+    window.show();
+    WatchlistDock* dock = window.Watchlist();
+    dock->Model()->Add(QStringLiteral("600123"));
+    auto* record = dock->View()->findChild<QAction*>(QStringLiteral("record"));
+    ASSERT_NE(record, nullptr);
+    auto* status = window.findChild<QLabel*>(QStringLiteral("statusLine"));
+
+    record->trigger();
+    EXPECT_TRUE(record->isChecked());
+    // The first round fills the frozen morning from the pages.
+    ASSERT_TRUE(WaitUntil([&] {
+      return status->text().contains(QStringLiteral("录制中")) &&
+             !status->text().contains(QStringLiteral("录制中 0 笔"));
+    })) << status->text().toStdString();
+    SaveScreenshot(&window, "recording");
+    record->trigger();
+    EXPECT_FALSE(status->text().contains(QStringLiteral("录制")));
+    ASSERT_TRUE(WaitUntil([] { return ProgramWorkers().Live() == 0; }));
+    EXPECT_EQ(RecordToggle::DefaultDatabase(), data.path() + "/tenlevel/market.sqlite");
+    EXPECT_GT(StoredTrades(RecordToggle::DefaultDatabase()), 0);
+
+    // A folder where the database should be: the failure names it, and the toggle goes off.
+    QFile::remove(RecordToggle::DefaultDatabase());
+    QDir().mkpath(RecordToggle::DefaultDatabase());
+    record->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return !record->isChecked(); }));
+    EXPECT_TRUE(status->text().contains(QStringLiteral("录制失败：") +
+                                        RecordToggle::DefaultDatabase() +
+                                        QStringLiteral(": is a directory")))
+        << status->text().toStdString();
+    ASSERT_TRUE(WaitUntil([] { return ProgramWorkers().Live() == 0; }));
+  }
+  if (previous.isEmpty())
+    qunsetenv("XDG_DATA_HOME");
+  else
+    qputenv("XDG_DATA_HOME", previous);
+}
+
+}  // namespace
+}  // namespace tenlevel

@@ -1,0 +1,68 @@
+#include "record/tick_records.h"
+
+#include <gtest/gtest.h>
+
+namespace tenlevel::record {
+namespace {
+
+struct RepliesCase {
+  const char* reply;
+  size_t trades;
+  bool whole;
+};
+
+TEST(TickRecords, RealTimeRepliesKeepEveryFieldAndSayWhenTheyHeldMore) {
+  const RepliesCase cases[] = {
+      {"", 0, true},
+      {"7|09:30:01.500|10.23|500|5115|11|12|2", 1, true},
+      {"7|09:30:01.500|10.23|500|5115|11|12|2,6|09:30:01.000|10.22|100|1022|9|10|1", 2, true},
+      {"7|09:30:01.500|10.23|500|5115|11|12|2,", 1, true},    // a final "," adds no record
+      {"7|09:30:01.500|10.23|500|5115|11|12", 0, false},      // no direction: no whole trade
+      {"7|09:30:01.500|10.23|500|5115|11|12|2|x", 1, false},  // a ninth field is kept raw
+      {"7|09:30:01|x.5|500|5115|11|12|2", 0, false},          // a price that is no number
+      {"7|9:30|10.23|500|5115|11|12|2", 0, false},            // a time that is no time
+      {"7|09:30:01.500|10.23|-5|5115|11|12|2", 0, false},     // volumes are whole shares
+      {"错误：代码无效", 0, false},                           // a failure text
+  };
+  for (const RepliesCase& c : cases) {
+    SCOPED_TRACE(c.reply);
+    const TickTrades read = ReadTicksReply(c.reply);
+    EXPECT_EQ(read.trades.size(), c.trades);
+    EXPECT_EQ(read.whole, c.whole);
+  }
+  const TickTrades one = ReadTicksReply("7|09:30:01.500|10.23|500|5115|11|12|2 ");
+  ASSERT_EQ(one.trades.size(), 1u);
+  const RecordedTrade& trade = one.trades[0];
+  EXPECT_EQ(trade.field1, "7");
+  EXPECT_EQ(trade.time, "09:30:01.500");
+  EXPECT_EQ(trade.price, "10.23");
+  EXPECT_EQ(trade.volume, 500);
+  EXPECT_EQ(trade.sizeFigure, 5115);
+  EXPECT_EQ(trade.field6, "11");
+  EXPECT_EQ(trade.field7, "12");
+  EXPECT_EQ(trade.direction, "2 ");  // as sent
+  EXPECT_DOUBLE_EQ(trade.Amount(), 5115);
+}
+
+TEST(TickRecords, PagesLeaveOutTheRecordsPlace) {
+  TickTrades page;
+  ASSERT_TRUE(ReadTickPageReply(
+      "12^^1|7|09:30:01.500|10.23|500|5115|11|12|2/2|6|09:30:01.000|10.22|100|1022|9|10|1/", page));
+  EXPECT_EQ(page.pageCount, 12);
+  EXPECT_TRUE(page.whole);
+  ASSERT_EQ(page.trades.size(), 2u);
+  EXPECT_EQ(page.trades[0].field1, "7");
+  EXPECT_EQ(page.trades[1].direction, "1");
+
+  ASSERT_TRUE(ReadTickPageReply("1^^", page));
+  EXPECT_TRUE(page.trades.empty());
+  EXPECT_TRUE(page.whole);
+  ASSERT_TRUE(ReadTickPageReply("3^^1|7|09:30:01.500|10.23/", page));
+  EXPECT_FALSE(page.whole);
+  for (const char* notAPage : {"", "^^1|a/", "x^^1|a/", "0^^", "1234567890^^", "错误"}) {
+    EXPECT_FALSE(ReadTickPageReply(notAPage, page)) << notAPage;
+  }
+}
+
+}  // namespace
+}  // namespace tenlevel::record
