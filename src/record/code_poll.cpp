@@ -53,7 +53,10 @@ Ended Request(const Settings& settings, RequestSession& session, const FormField
       failed.keep = true;
       poll.replies.push_back(std::move(failed));
     }
-    if (waited == kLastBackOff) return Ended::kFailed;
+    // A 4xx is the service's answer to the request itself (a wrong key, an unknown code):
+    // asking again within the round would get the same.
+    const bool refused = outcome.status >= 400 && outcome.status < 500;
+    if (refused || waited == kLastBackOff) return Ended::kFailed;
     if (!SleepFor(backOff)) return Ended::kStopped;
     waited = backOff;
     backOff = std::min(backOff * 2, kLastBackOff);

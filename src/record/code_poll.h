@@ -14,7 +14,7 @@ namespace tenlevel::record {
 
 // Retries of one request: the wait starts at kFirstBackOff and doubles up to kLastBackOff, as the
 // batch test backs off; when the attempt after a wait of kLastBackOff fails too, the request has
-// failed for this round.
+// failed for this round. A 4xx reply (a wrong key, an unknown code) fails it at once.
 inline constexpr std::chrono::milliseconds kFirstBackOff{50};
 inline constexpr std::chrono::milliseconds kLastBackOff{1000};
 

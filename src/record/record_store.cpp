@@ -66,10 +66,14 @@ std::unique_ptr<RecordStore> RecordStore::Open(const std::string& path, std::str
   // committed round intact. NORMAL syncs at checkpoints only: a process killed at any moment
   // loses nothing committed; only a power cut may lose the last rounds, never the file's
   // integrity.
+  // The tables are made in one write transaction, so a recorder killed meanwhile leaves all of
+  // them or none, and a read-only file fails here, not in the first round.
   bool ok = store->Exec("PRAGMA journal_mode=WAL") && store->Exec("PRAGMA synchronous=NORMAL") &&
-            store->Exec(kSchemaSql) && store->Prepare() &&
-            // An empty write transaction: a read-only file fails here, not in the first round.
-            store->Exec("BEGIN IMMEDIATE") && store->Exec("COMMIT");
+            store->Exec("BEGIN IMMEDIATE") && store->Exec(kSchemaSql) && store->Exec("COMMIT") &&
+            store->Prepare();
+  if (!ok && !sqlite3_get_autocommit(store->db_)) {
+    sqlite3_exec(store->db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
   if (ok) {
     sqlite3_stmt* mode = nullptr;
     sqlite3_prepare_v2(store->db_, "PRAGMA journal_mode", -1, &mode, nullptr);

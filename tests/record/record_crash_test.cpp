@@ -135,6 +135,11 @@ class RecordCrash : public ::testing::Test {
       state.integrity = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
     }
     sqlite3_finalize(check);
+    // Killed before the tables were made: nothing was committed yet.
+    if (Count(db, "SELECT count(*) FROM sqlite_master WHERE name = 'rounds'") == 0) {
+      sqlite3_close(db);
+      return state;
+    }
     state.rounds = Count(db, "SELECT count(*) FROM rounds");
     state.lastRound = Count(db, "SELECT coalesce(max(round), 0) FROM rounds");
     state.roundTrades = Count(db, "SELECT coalesce(sum(trades), 0) FROM rounds");
