@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!keyInRequest && reply.find(kKey) != std::string::npos) std::abort();
     return 0;
   }
-  ServiceReply reply = AnswerDataRequest(market, kKey, request);
+  SimReply reply = AnswerDataRequest(market, kKey, request);
   if (!keyInRequest && reply.body.find(kKey) != std::string::npos) std::abort();
   FormValue(request, "zb");
   return 0;

@@ -7,8 +7,29 @@
 #include <random>
 
 #include "app/settings.h"
+#include "sim/replay.h"
+#include "sim/replies.h"
 #include "sim/sim_args.h"
 #include "sim/sim_server.h"
+
+namespace {
+
+// The replay of args.replayPath, or nullptr after saying on stderr why it cannot be replayed.
+std::shared_ptr<tenlevel::ReplayResponder> OpenReplay(const tenlevel::SimArgs& args) {
+  using namespace tenlevel;
+  std::string error;
+  std::unique_ptr<Recording> recording = Recording::Open(args.replayPath, args.replayDay, error);
+  if (!recording) {
+    std::fprintf(stderr, "tenlevel-sim: %s\n", error.c_str());
+    return nullptr;
+  }
+  ReplayOptions options;
+  options.startMs = args.replayAtMs;
+  options.speed = args.replaySpeed;
+  return std::make_shared<ReplayResponder>(std::move(recording), std::move(options));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tenlevel;
@@ -38,8 +59,12 @@ int main(int argc, char** argv) {
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+  std::shared_ptr<ReplayResponder> replay;
+  if (!args.replayPath.empty() && !(replay = OpenReplay(args))) return 1;
+
   const uint64_t seed = args.seed ? *args.seed : std::random_device{}();
   SimServerOptions options;
+  options.responder = replay;
   options.accessKey = settings.accessKey;
   options.seed = seed;
   options.frozen = args.frozen;
@@ -56,8 +81,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tenlevel-sim: cannot listen on %s:%d\n", args.host.c_str(), args.port);
     return 1;
   }
-  std::fprintf(stderr, "tenlevel-sim: listening on %s:%d (seed %llu%s)\n", args.host.c_str(), port,
-               static_cast<unsigned long long>(seed), args.frozen ? ", frozen" : "");
+  if (replay) {
+    const Recording& recording = replay->recording();
+    std::fprintf(stderr,
+                 "tenlevel-sim: listening on %s:%d (replaying %s from %s at speed %g; "
+                 "recorded from %s to %s)\n",
+                 args.host.c_str(), port, recording.Day().c_str(),
+                 DayClock(replay->MomentMs(), false).c_str(), args.replaySpeed,
+                 DayClock(recording.FirstMomentMs(), false).c_str(),
+                 DayClock(recording.LastMomentMs(), false).c_str());
+  } else {
+    std::fprintf(stderr, "tenlevel-sim: listening on %s:%d (seed %llu%s)\n", args.host.c_str(),
+                 port, static_cast<unsigned long long>(seed), args.frozen ? ", frozen" : "");
+  }
   int signal = 0;
   sigwait(&stopSignals, &signal);
   std::fprintf(stderr, "tenlevel-sim: stopping\n");

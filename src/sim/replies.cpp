@@ -79,9 +79,13 @@ int ParsePage(std::string_view text) {
 
 std::string SessionClock(int32_t timeMs, bool withMillis) {
   constexpr int32_t kMorningMs = 2 * 3600 * 1000;
-  const int32_t sinceMidnight = timeMs < kMorningMs ? (9 * 3600 + 30 * 60) * 1000 + timeMs
-                                                    : 13 * 3600 * 1000 + timeMs - kMorningMs;
-  const int32_t seconds = sinceMidnight / 1000;
+  return DayClock(timeMs < kMorningMs ? (9 * 3600 + 30 * 60) * 1000 + timeMs
+                                      : 13 * 3600 * 1000 + timeMs - kMorningMs,
+                  withMillis);
+}
+
+std::string DayClock(int32_t sinceMidnightMs, bool withMillis) {
+  const int32_t seconds = sinceMidnightMs / 1000;
   std::string out;
   AppendTwoDigits(out, seconds / 3600);
   out.push_back(':');
@@ -89,7 +93,7 @@ std::string SessionClock(int32_t timeMs, bool withMillis) {
   out.push_back(':');
   AppendTwoDigits(out, seconds % 60);
   if (withMillis) {
-    const int32_t millis = sinceMidnight % 1000;
+    const int32_t millis = sinceMidnightMs % 1000;
     out.push_back('.');
     out.push_back(static_cast<char>('0' + millis / 100));
     AppendTwoDigits(out, millis % 100);
@@ -201,38 +205,57 @@ std::string TickPageReply(const StockState& stock, std::string_view pageText) {
 }
 
 std::string QuoteLine(const StockState& stock) {
+  const std::string date = TradingDate(stock.dayIndex);
+  const std::string time = SessionClock(stock.nowMs, false);
+  QuoteFigures figures;
+  figures.code = stock.code;
+  figures.name = stock.name;
+  figures.openFen = stock.openFen;
+  figures.prevCloseFen = stock.prevCloseFen;
+  figures.lastFen = stock.lastFen;
+  figures.highFen = stock.highFen;
+  figures.lowFen = stock.lowFen;
+  figures.volumeShares = stock.volumeShares;
+  figures.amountYuan = stock.amountYuan;
+  figures.date = date;
+  figures.time = time;
+  for (size_t i = 0; i < figures.bids.size(); ++i) {
+    const int32_t step = static_cast<int32_t>(i);
+    figures.bids[i] = {stock.bestBidFen - step, stock.bids[i].totalLots};
+    figures.asks[i] = {stock.bestAskFen + step, stock.asks[i].totalLots};
+  }
+  return QuoteLine(figures);
+}
+
+std::string QuoteLine(const QuoteFigures& figures) {
   std::string out;
   out.reserve(400);
   out += "var hq_str_";
-  out += MarketPrefix(stock.code);
-  out += stock.code;
+  out += MarketPrefix(figures.code);
+  out += figures.code;
   out += "=\"";
-  out += stock.name;
-  for (int32_t fen : {stock.openFen, stock.prevCloseFen, stock.lastFen, stock.highFen, stock.lowFen,
-                      stock.bestBidFen, stock.bestAskFen}) {
+  out += figures.name;
+  for (int32_t fen : {figures.openFen, figures.prevCloseFen, figures.lastFen, figures.highFen,
+                      figures.lowFen, figures.bids[0].priceFen, figures.asks[0].priceFen}) {
     out.push_back(',');
     AppendPrice(out, fen);
   }
   out.push_back(',');
-  AppendInt(out, stock.volumeShares);
+  AppendInt(out, figures.volumeShares);
   out.push_back(',');
-  AppendInt(out, stock.amountYuan);
-  for (int i = 0; i < 5; ++i) {
-    out.push_back(',');
-    AppendInt(out, stock.bids[i].totalLots * 100);
-    out.push_back(',');
-    AppendPrice(out, stock.bestBidFen - i);
-  }
-  for (int i = 0; i < 5; ++i) {
-    out.push_back(',');
-    AppendInt(out, stock.asks[i].totalLots * 100);
-    out.push_back(',');
-    AppendPrice(out, stock.bestAskFen + i);
+  AppendInt(out, figures.amountYuan);
+  for (const auto* side : {&figures.bids, &figures.asks}) {
+    for (const QuoteFigures::Level& level : *side) {
+      out.push_back(',');
+      AppendInt(out, level.lots * 100);
+      out.push_back(',');
+      AppendPrice(out, level.priceFen);
+    }
   }
   out.push_back(',');
-  out += TradingDate(stock.dayIndex);
+  out += figures.date;
   out.push_back(',');
-  out += SessionClock(stock.nowMs, false);
+  out += figures.time;
   out += ",00\";\n";
   return out;
 }

@@ -13,6 +13,7 @@
 //   quote line   var hq_str_sh600123="name,open,prevClose,price,high,low,bid,ask,volume,amount,
 //                b1vol,b1price,...,b5vol,b5price,a1vol,a1price,...,a5vol,a5price,date,time,00";\n
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -37,13 +38,39 @@ std::string TicksReply(const StockState& stock);
 // One page of kTicksPerPage of the day's ticks; `pageText` is the request's page field: a page
 // number out of range or not a plain decimal number answers page 1.
 std::string TickPageReply(const StockState& stock, std::string_view pageText);
+// What a quote line tells of a stock: the day's prices, the totals, the five best levels of each
+// side (best first) and the clock texts it was taken at.
+struct QuoteFigures {
+  struct Level {
+    int32_t priceFen = 0;
+    int64_t lots = 0;
+  };
+  std::string_view code;
+  std::string_view name;  // GBK
+  int32_t openFen = 0;
+  int32_t prevCloseFen = 0;
+  int32_t lastFen = 0;
+  int32_t highFen = 0;
+  int32_t lowFen = 0;
+  int64_t volumeShares = 0;
+  int64_t amountYuan = 0;
+  std::array<Level, 5> bids;
+  std::array<Level, 5> asks;
+  std::string_view date;  // YYYY-MM-DD
+  std::string_view time;  // HH:MM:SS
+};
+
 // One quote-endpoint line for the stock, ending in a newline.
 std::string QuoteLine(const StockState& stock);
+// The same line from its figures; QuoteLine(stock) is QuoteLine of the stock's figures.
+std::string QuoteLine(const QuoteFigures& figures);
 // The line for a symbol the endpoint does not know: var hq_str_SYMBOL="";\n
 std::string EmptyQuoteLine(std::string_view symbol);
 
 // "HH:MM:SS" (or with ".mmm") of a trading time of the day.
 std::string SessionClock(int32_t timeMs, bool withMillis);
+// "HH:MM:SS" (or with ".mmm") of a time of day in milliseconds since midnight, 0 to 86,399,999.
+std::string DayClock(int32_t sinceMidnightMs, bool withMillis);
 // The trading date of a simulated day, "YYYY-MM-DD"; weekends are skipped.
 std::string TradingDate(int dayIndex);
 

@@ -10,17 +10,16 @@ namespace {
 
 constexpr size_t kMaxSymbols = 100;
 
-ServiceReply Failure(int status, const char* text, std::string kind, std::string code) {
-  return ServiceReply{status, text, std::move(kind), std::move(code)};
+SimReply Failure(int status, const char* text, std::string kind, std::string code) {
+  return SimReply{status, text, std::move(kind), std::move(code)};
 }
-
 
 }  // namespace
 
-ServiceReply AnswerDataRequest(Market& market, std::string_view accessKey, std::string_view body) {
+DataQuery ReadDataQuery(std::string_view accessKey, std::string_view body) {
   const std::optional<std::string> key = FormValue(body, "key");
   if (!key || accessKey.empty() || !ConstantTimeEquals(*key, accessKey)) {
-    return Failure(403, "错误：密钥无效", "-", "");
+    return {Failure(403, "错误：密钥无效", "-", ""), ""};
   }
   std::string kind;
   std::optional<std::string> code;
@@ -32,12 +31,22 @@ ServiceReply AnswerDataRequest(Market& market, std::string_view accessKey, std::
       code = std::move(value);
     }
   }
-  if (named != 1) return Failure(400, "错误：查询无效", "-", "");
-  const std::optional<std::string> page = kind == "zb" ? FormValue(body, "page") : std::nullopt;
+  if (named != 1) return {Failure(400, "错误：查询无效", "-", ""), ""};
+  std::optional<std::string> page = kind == "zb" ? FormValue(body, "page") : std::nullopt;
   if (page) kind = "page";
+  return {SimReply{200, "", std::move(kind), std::move(*code)}, page.value_or("")};
+}
 
-  ServiceReply reply{200, "", kind, *code};
-  const bool known = market.Visit(*code, [&](const StockState& stock) {
+SimReply UnknownCodeReply(std::string kind, std::string code) {
+  return Failure(404, "错误：代码无效", std::move(kind), std::move(code));
+}
+
+SimReply AnswerDataRequest(Market& market, std::string_view accessKey, std::string_view body) {
+  DataQuery query = ReadDataQuery(accessKey, body);
+  SimReply& reply = query.reply;
+  if (reply.status != 200) return reply;
+  const std::string& kind = reply.kind;
+  const bool known = market.Visit(reply.code, [&](const StockState& stock) {
     if (kind == "two") {
       reply.body = TenLevelsReply(stock);
     } else if (kind == "wt") {
@@ -47,14 +56,20 @@ ServiceReply AnswerDataRequest(Market& market, std::string_view accessKey, std::
     } else if (kind == "zb") {
       reply.body = TicksReply(stock);
     } else {
-      reply.body = TickPageReply(stock, *page);
+      reply.body = TickPageReply(stock, query.page);
     }
   });
-  if (!known) return Failure(404, "错误：代码无效", kind, *code);
+  if (!known) return UnknownCodeReply(reply.kind, reply.code);
   return reply;
 }
 
 std::string AnswerQuoteList(Market& market, std::string_view symbols) {
+  return AnswerQuoteList(symbols, [&market](std::string_view code, std::string& out) {
+    return market.Visit(code, [&out](const StockState& stock) { out += QuoteLine(stock); });
+  });
+}
+
+std::string AnswerQuoteList(std::string_view symbols, const QuoteLineLookup& lookup) {
   std::string out;
   size_t start = 0;
   for (size_t count = 0; start < symbols.size() && count < kMaxSymbols; ++count) {
@@ -64,10 +79,7 @@ std::string AnswerQuoteList(Market& market, std::string_view symbols) {
     if (!IsPlainSymbol(symbol)) continue;
     const std::string_view code = symbol.size() == 8 ? symbol.substr(2) : std::string_view();
     const bool ownPrefix = !code.empty() && symbol.substr(0, 2) == MarketPrefix(code);
-    const bool known = ownPrefix && market.Visit(code, [&out](const StockState& stock) {
-      out += QuoteLine(stock);
-    });
-    if (!known) out += EmptyQuoteLine(symbol);
+    if (!ownPrefix || !lookup(code, out)) out += EmptyQuoteLine(symbol);
   }
   return out;
 }

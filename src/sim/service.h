@@ -2,6 +2,7 @@
 // The simulated service's answers, apart from HTTP: the data service's form POST and the quote
 // endpoint's "/list=" request. Thread-safe (the market locks each stock on its own).
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,25 +12,60 @@ namespace tenlevel {
 
 inline constexpr size_t kMaxRequestBody = 8 * 1024;
 
-struct ServiceReply {
+// One answer of the data service. (Named apart from the client's ServiceReply: both live in this
+// namespace, and a program may link both.)
+struct SimReply {
   int status = 200;
   std::string body;  // GBK
   std::string kind;  // "two", "wt", "da", "zb", "page" or "-" when the query is not known
   std::string code;  // the requested code as sent (decoded); never the key
 };
 
+// A data-service request, read: `reply` holds the kind and the code with status 200 and an empty
+// body, and `page` the page field of a tick page; or `reply` is the failure to send (status not
+// 200).
+struct DataQuery {
+  SimReply reply;
+  std::string page;
+};
+
+// Reads a data-service body the way AnswerDataRequest does, up to the stock: checks the key, then
+// which query it names. Pure.
+DataQuery ReadDataQuery(std::string_view accessKey, std::string_view body);
+
+// The failure for a code the service does not know (404), for a query of `kind`.
+SimReply UnknownCodeReply(std::string kind, std::string code);
+
 // Answers one data-service body such as "&two=600123&key=...". Exactly one of the fields two, wt,
 // da and zb names the query; zb with a page field asks for a tick page. Failures answer a short
 // GBK text without "|", "," or "/" (which the client shows but parses into nothing): a missing or
 // wrong key 403 (checked first, in constant time; an empty `accessKey` accepts no key), an unknown
 // query 400, a code that is not a known six-digit code 404.
-ServiceReply AnswerDataRequest(Market& market, std::string_view accessKey, std::string_view body);
+SimReply AnswerDataRequest(Market& market, std::string_view accessKey, std::string_view body);
 
 // Answers "/list=" followed by `symbols`, a ","-separated list such as "sh600123,sz000001": one
 // quote line per symbol in request order. A known stock under its own market prefix gets its
 // quote; any other symbol of letters and digits (at most 16) gets the empty line; anything else
 // is left out, so nothing a request sends ends up in the reply unchecked. At most 100 symbols.
 std::string AnswerQuoteList(Market& market, std::string_view symbols);
+
+// Appends the quote line of a stock code under its own market prefix to `out`; false, appending
+// nothing, for a code it does not know.
+using QuoteLineLookup = std::function<bool(std::string_view code, std::string& out)>;
+
+// AnswerQuoteList with the stocks' lines from `lookup`; the same rules for the symbols.
+std::string AnswerQuoteList(std::string_view symbols, const QuoteLineLookup& lookup);
+
+// What a simulated service answers: the live market or a recorded day. Implementations are
+// thread-safe: the server calls them from its connection threads.
+class Responder {
+ public:
+  virtual ~Responder() = default;
+  // As AnswerDataRequest.
+  virtual SimReply AnswerData(std::string_view accessKey, std::string_view body) = 0;
+  // As AnswerQuoteList.
+  virtual std::string AnswerQuotes(std::string_view symbols) = 0;
+};
 
 // The text of an HTTP-level failure (a bad path or method, a body over kMaxRequestBody, ...).
 std::string HttpErrorText(int status);

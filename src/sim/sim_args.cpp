@@ -1,7 +1,11 @@
 #include "sim/sim_args.h"
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
+
+#include "sim/recording.h"
+#include "sim/replay.h"
 
 namespace tenlevel {
 namespace {
@@ -26,7 +30,9 @@ SimArgsResult ParseSimArgs(int argc, const char* const* argv) {
       arg = arg.substr(0, equals);
       hasValue = true;
     }
-    const bool takesValue = arg == "--host" || arg == "--port" || arg == "--seed";
+    const bool takesValue = arg == "--host" || arg == "--port" || arg == "--seed" ||
+                            arg == "--replay" || arg == "--day" || arg == "--at" ||
+                            arg == "--speed";
     if (takesValue && !hasValue) {
       if (i + 1 >= argc) {
         result.error = std::string(arg) + " needs a value";
@@ -59,6 +65,32 @@ SimArgsResult ParseSimArgs(int argc, const char* const* argv) {
         return result;
       }
       args.seed = seed;
+    } else if (arg == "--replay") {
+      if (value.empty()) {
+        result.error = "--replay needs a recording's path";
+        return result;
+      }
+      args.replayPath = value;
+    } else if (arg == "--day") {
+      if (!IsDayText(value)) {
+        result.error = "--day needs a date YYYY-MM-DD";
+        return result;
+      }
+      args.replayDay = value;
+    } else if (arg == "--at") {
+      args.replayAtMs = ParseDayClock(value);
+      if (!args.replayAtMs || value.size() != 8) {
+        result.error = "--at needs a time of day HH:MM:SS";
+        return result;
+      }
+    } else if (arg == "--speed") {
+      double speed = -1;
+      if (!ParseNumber(value, speed) || !std::isfinite(speed) || speed < 0 ||
+          speed > kMaxReplaySpeed) {
+        result.error = "--speed needs a number from 0 to 10000";
+        return result;
+      }
+      args.replaySpeed = speed;
     } else if (arg == "--frozen") {
       args.frozen = true;
     } else if (arg == "--quiet") {
@@ -72,11 +104,19 @@ SimArgsResult ParseSimArgs(int argc, const char* const* argv) {
       return result;
     }
   }
+  const bool replayOption = !args.replayDay.empty() || args.replayAtMs || args.replaySpeed != 1;
+  if (args.replayPath.empty() && replayOption) {
+    result.error = "--day, --at and --speed need --replay";
+  } else if (!args.replayPath.empty() && (args.frozen || args.seed)) {
+    result.error = "--seed and --frozen are for the live market, not for --replay";
+  }
   return result;
 }
 
 std::string SimUsage() {
   return "usage: tenlevel-sim [--host 127.0.0.1] [--port 8080] [--seed N] [--frozen] [--quiet]\n"
+         "       tenlevel-sim --replay PATH [--day YYYY-MM-DD] [--at HH:MM:SS] [--speed X]\n"
+         "                    [--host H] [--port P] [--quiet]\n"
          "\n"
          "Simulated market data service: POST / answers the data queries, GET /list=... the\n"
          "public quotes. The access key comes from TENLEVEL_ACCESS_KEY or the config file.\n"
@@ -86,7 +126,15 @@ std::string SimUsage() {
          "  --seed N    makes the market reproducible (default: a new one each run)\n"
          "  --frozen    stops time at 10:00 (the morning so far): the same request always gets\n"
          "              the same reply\n"
-         "  --quiet     no access log on stderr\n";
+         "  --quiet     no access log on stderr\n"
+         "  --replay PATH\n"
+         "              answers from a market recording (tenlevel-cli record) instead, as the\n"
+         "              service would have at each moment of the recorded day\n"
+         "  --day D     the recorded day to replay (default: the latest one)\n"
+         "  --at T      the time of day to start at (default: when every code had its first\n"
+         "              book)\n"
+         "  --speed X   how fast time runs, 0 to 10000 (default 1; 10 = ten times as fast,\n"
+         "              0 = holds the moment)\n";
 }
 
 }  // namespace tenlevel

@@ -10,7 +10,6 @@
 
 #include "sim/access_log.h"
 #include "sim/growing_task_queue.h"
-#include "sim/market.h"
 #include "sim/service.h"
 
 namespace tenlevel {
@@ -41,19 +40,37 @@ class WideBacklogServer : public httplib::Server {
   void WidenBacklog() { ::listen(svr_sock_, SOMAXCONN); }
 };
 
+class MarketResponder : public Responder {
+ public:
+  MarketResponder(uint64_t seed, ElapsedClock clock) : market_(seed, std::move(clock)) {}
+  SimReply AnswerData(std::string_view accessKey, std::string_view body) override {
+    return AnswerDataRequest(market_, accessKey, body);
+  }
+  std::string AnswerQuotes(std::string_view symbols) override {
+    return AnswerQuoteList(market_, symbols);
+  }
+
+ private:
+  Market market_;
+};
+
+std::shared_ptr<Responder> ResponderFor(const SimServerOptions& options) {
+  if (options.responder) return options.responder;
+  return std::make_shared<MarketResponder>(options.seed, options.clock    ? options.clock
+                                                         : options.frozen ? FrozenClock()
+                                                                          : WallClock());
+}
+
 }  // namespace
 
 struct SimServer::Impl {
   explicit Impl(SimServerOptions opts)
-      : options(std::move(opts)),
-        market(options.seed, options.clock    ? options.clock
-                             : options.frozen ? FrozenClock()
-                                              : WallClock()) {}
+      : options(std::move(opts)), responder(ResponderFor(options)) {}
 
   void Configure();
 
   SimServerOptions options;
-  Market market;
+  std::shared_ptr<Responder> responder;
   WideBacklogServer server;
   std::thread thread;
   std::atomic<bool> finished{false};
@@ -81,7 +98,7 @@ void SimServer::Impl::Configure() {
     return httplib::Server::HandlerResponse::Unhandled;
   });
   server.Post("/", [this](const httplib::Request& request, httplib::Response& response) {
-    ServiceReply reply = AnswerDataRequest(market, options.accessKey, request.body);
+    SimReply reply = responder->AnswerData(options.accessKey, request.body);
     requestNote.kind = reply.kind;
     requestNote.code = reply.code;
     response.status = reply.status;
@@ -91,7 +108,7 @@ void SimServer::Impl::Configure() {
     const std::string symbols = request.matches[1];
     requestNote.kind = "list";
     requestNote.code = symbols;
-    response.set_content(AnswerQuoteList(market, symbols), "application/javascript; charset=GBK");
+    response.set_content(responder->AnswerQuotes(symbols), "application/javascript; charset=GBK");
   });
   server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
     if (response.body.empty()) response.set_content(HttpErrorText(response.status), kTextType);

@@ -1,6 +1,7 @@
 #pragma once
 // The simulated market data service over HTTP (cpp-httplib): "POST /" answers the five data
-// queries and "GET /list=..." the public quote endpoint, both from one market. Embeddable: tests
+// queries and "GET /list=..." the public quote endpoint, both from one market (or one replayed
+// recording). Embeddable: tests
 // start it in-process on a loopback port the OS chooses.
 
 #include <cstdint>
@@ -13,6 +14,8 @@
 
 namespace tenlevel {
 
+class Responder;  // service.h
+
 struct SimServerOptions {
   std::string accessKey;  // the key requests must send; empty accepts none
   uint64_t seed = 1;
@@ -23,11 +26,15 @@ struct SimServerOptions {
   // concurrently. Empty: no log.
   std::function<void(std::string_view line)> log;
   size_t maxThreads = 512;  // connection threads at most; see growing_task_queue.h
+  // Answers in place of a live market when set (a replayed recording); `seed`, `frozen` and
+  // `clock` are then unused.
+  std::shared_ptr<Responder> responder;
 };
 
 class SimServer {
  public:
-  // Builds the market (its first half hour is traded at once). Does not listen yet.
+  // Builds the market (its first half hour is traded at once), unless options.responder is set.
+  // Does not listen yet.
   explicit SimServer(SimServerOptions options);
   // Stops the server if it runs.
   ~SimServer();

@@ -50,6 +50,37 @@ TEST(SimArgsTest, BadArgumentsAreErrorsThatEchoNoValue) {
   }
 }
 
+TEST(SimArgsTest, ReplayOptions) {
+  const SimArgsResult result =
+      Parse({"--replay", "day.sqlite", "--day=2024-01-02", "--at", "10:15:30", "--speed", "2.5"});
+  EXPECT_EQ(result.error, "");
+  EXPECT_EQ(result.args.replayPath, "day.sqlite");
+  EXPECT_EQ(result.args.replayDay, "2024-01-02");
+  EXPECT_EQ(result.args.replayAtMs, (10 * 3600 + 15 * 60 + 30) * 1000);
+  EXPECT_EQ(result.args.replaySpeed, 2.5);
+  EXPECT_FALSE(Parse({"--replay", "day.sqlite"}).args.replayAtMs.has_value());
+  EXPECT_EQ(Parse({"--replay", "day.sqlite", "--speed", "0"}).error, "");
+
+  const std::vector<std::vector<const char*>> bad = {
+      {"--replay"},
+      {"--replay="},
+      {"--at", "10:00:00"},  // without --replay
+      {"--replay", "d", "--at", "24:00:00"},
+      {"--replay", "d", "--at", "10:00"},
+      {"--replay", "d", "--at", "10:00:00.500"},
+      {"--replay", "d", "--day", "2024-13-01"},
+      {"--replay", "d", "--day", "yesterday"},
+      {"--replay", "d", "--speed", "-1"},
+      {"--replay", "d", "--speed", "inf"},
+      {"--replay", "d", "--speed", "10001"},
+      {"--replay", "d", "--frozen"},
+      {"--replay", "d", "--seed", "1"},
+  };
+  for (const auto& args : bad) {
+    EXPECT_NE(Parse(args).error, "") << args.back();
+  }
+}
+
 TEST(AccessLogTest, LinesCannotBeForged) {
   EXPECT_EQ(FormatAccessLine("POST", "two", "600123", 200, 41), "POST two 600123 200 41us");
   EXPECT_EQ(FormatAccessLine("GET", "", "", 404, -1), "GET - - 404 -");

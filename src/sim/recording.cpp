@@ -1,0 +1,307 @@
+#include "sim/recording.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "sim/market.h"
+#include "sim/replies.h"
+
+namespace tenlevel {
+namespace {
+
+constexpr int32_t kDayMs = 24 * 3600 * 1000;
+constexpr int kBusyWaitMs = 2000;
+// The tick replies read to find the clock offset: enough polls to meet a trade just before one.
+constexpr int kOffsetSamples = 500;
+
+// Every column the replay reads; a file without them is not a recording.
+constexpr const char* kLayoutChecks[] = {
+    "SELECT code, day, time, price, volume, amount, size_figure, direction, field1, field6, field7 "
+    "FROM trades LIMIT 0",
+    "SELECT code, received_at, body FROM books LIMIT 0",
+    "SELECT code, query, page, received_at, body FROM replies LIMIT 0",
+};
+
+// The newest trades kept per request, as many as the live market keeps.
+constexpr const char* kTradesSql =
+    "SELECT field1, time, price, volume, size_figure, field6, field7, direction FROM trades "
+    "WHERE code = ?1 AND day = ?2 AND time <= ?3 ORDER BY time DESC, field1 DESC LIMIT ?4";
+constexpr const char* kBookSql =
+    "SELECT body FROM books WHERE code = ?1 AND received_at >= ?2 AND received_at <= ?3 "
+    "ORDER BY received_at DESC LIMIT 1";
+
+// Resets a statement when it goes out of scope, so the next use starts clean.
+class StatementUse {
+ public:
+  explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
+  ~StatementUse() {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+  StatementUse(const StatementUse&) = delete;
+  StatementUse& operator=(const StatementUse&) = delete;
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+std::string ColumnText(sqlite3_stmt* statement, int column) {
+  const void* data = sqlite3_column_blob(statement, column);
+  const int size = sqlite3_column_bytes(statement, column);
+  return data == nullptr ? std::string() : std::string(static_cast<const char*>(data), size);
+}
+
+void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// The upper bound of the day's received_at texts: after every time of `day`, before the next day.
+std::string DayEnd(std::string_view day) { return std::string(day) + "~"; }
+
+// received_at ("YYYY-MM-DD HH:MM:SS.fff") as ms since midnight.
+std::optional<int32_t> ReceivedClock(std::string_view receivedAt) {
+  if (receivedAt.size() < 11 || receivedAt[10] != ' ') return std::nullopt;
+  return ParseDayClock(receivedAt.substr(11));
+}
+
+// The time of the newest trade of a real-time tick reply ("ticks": the second field of its first
+// record) or of a tick page's first page ("page": the third).
+std::optional<int32_t> NewestTradeClock(std::string_view query, std::string_view body) {
+  const int field = query == "ticks" ? 1 : 2;
+  size_t start = 0;
+  for (int i = 0; i < field; ++i) {
+    start = body.find('|', start);
+    if (start == body.npos) return std::nullopt;
+    ++start;
+  }
+  const size_t end = body.find('|', start);
+  if (end == body.npos) return std::nullopt;
+  return ParseDayClock(body.substr(start, end - start));
+}
+
+int32_t ClampToDay(int64_t ms) {
+  return static_cast<int32_t>(std::clamp<int64_t>(ms, 0, kDayMs - 1));
+}
+
+bool ParseDigits(std::string_view text, int& value) {
+  value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return !text.empty();
+}
+
+}  // namespace
+
+std::optional<int32_t> ParseDayClock(std::string_view text) {
+  if (text.size() != 8 && text.size() != 12) return std::nullopt;
+  if (text[2] != ':' || text[5] != ':' || (text.size() == 12 && text[8] != '.')) {
+    return std::nullopt;
+  }
+  int hours = 0;
+  int minutes = 0;
+  int seconds = 0;
+  int millis = 0;
+  if (!ParseDigits(text.substr(0, 2), hours) || !ParseDigits(text.substr(3, 2), minutes) ||
+      !ParseDigits(text.substr(6, 2), seconds) ||
+      (text.size() == 12 && !ParseDigits(text.substr(9, 3), millis))) {
+    return std::nullopt;
+  }
+  if (hours > 23 || minutes > 59 || seconds > 59) return std::nullopt;
+  return ((hours * 60 + minutes) * 60 + seconds) * 1000 + millis;
+}
+
+bool IsDayText(std::string_view text) {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  return text.size() == 10 && text[4] == '-' && text[7] == '-' &&
+         ParseDigits(text.substr(0, 4), year) && ParseDigits(text.substr(5, 2), month) &&
+         ParseDigits(text.substr(8, 2), day) && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+std::unique_ptr<Recording> Recording::Open(const std::string& path, std::string_view day,
+                                           std::string& error) {
+  std::unique_ptr<Recording> recording(new Recording());
+  // Read-only, and never created: a mistyped path must not leave an empty database behind.
+  if (sqlite3_open_v2(path.c_str(), &recording->db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
+    error = "cannot open " + path + " (" + sqlite3_errmsg(recording->db_) + ")";
+    return nullptr;
+  }
+  sqlite3_busy_timeout(recording->db_, kBusyWaitMs);
+  std::string cause;
+  if (!recording->Prepare(cause)) {
+    error = path + " is not a tenlevel recording (" + cause + ")";
+    return nullptr;
+  }
+  if (!recording->ChooseDay(day, cause) || !recording->FindClockOffset(cause) ||
+      !recording->FindMoments(cause)) {
+    error = path + ": " + cause;
+    return nullptr;
+  }
+  return recording;
+}
+
+Recording::~Recording() {
+  sqlite3_finalize(bookStatement_);
+  sqlite3_finalize(tradesStatement_);
+  sqlite3_close(db_);
+}
+
+bool Recording::Prepare(std::string& error) {
+  for (const char* check : kLayoutChecks) {
+    sqlite3_stmt* statement = nullptr;
+    const int status = sqlite3_prepare_v2(db_, check, -1, &statement, nullptr);
+    sqlite3_finalize(statement);
+    if (status != SQLITE_OK) {
+      error = sqlite3_errmsg(db_);
+      return false;
+    }
+  }
+  if (sqlite3_prepare_v2(db_, kBookSql, -1, &bookStatement_, nullptr) != SQLITE_OK ||
+      sqlite3_prepare_v2(db_, kTradesSql, -1, &tradesStatement_, nullptr) != SQLITE_OK) {
+    error = sqlite3_errmsg(db_);
+    return false;
+  }
+  return true;
+}
+
+bool Recording::ChooseDay(std::string_view day, std::string& error) {
+  if (!day.empty()) {
+    day_ = day;
+    return true;
+  }
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db_, "SELECT substr(max(received_at), 1, 10) FROM books", -1, &statement,
+                     nullptr);
+  const int status = sqlite3_step(statement);
+  if (status == SQLITE_ROW) day_ = ColumnText(statement, 0);
+  sqlite3_finalize(statement);
+  if (status != SQLITE_ROW) {
+    error = std::string("not a tenlevel recording (") + sqlite3_errmsg(db_) + ")";
+    return false;
+  }
+  if (day_.empty()) {
+    error = "the recording holds no book";
+    return false;
+  }
+  if (!IsDayText(day_)) {
+    error = "not a tenlevel recording (a book's arrival time is not a date)";
+    return false;
+  }
+  return true;
+}
+
+bool Recording::FindClockOffset(std::string& error) {
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db_,
+                     "SELECT received_at, query, substr(body, 1, 80) FROM replies "
+                     "WHERE (query = 'ticks' OR (query = 'page' AND page = 1)) "
+                     "AND received_at >= ?1 AND received_at < ?2 LIMIT ?3",
+                     -1, &statement, nullptr);
+  BindText(statement, 1, day_);
+  BindText(statement, 2, DayEnd(day_));
+  sqlite3_bind_int(statement, 3, kOffsetSamples);
+  int64_t smallest = std::numeric_limits<int64_t>::max();
+  int status = SQLITE_ROW;
+  while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
+    const std::optional<int32_t> received = ReceivedClock(ColumnText(statement, 0));
+    const std::optional<int32_t> traded =
+        NewestTradeClock(ColumnText(statement, 1), ColumnText(statement, 2));
+    if (received && traded) smallest = std::min<int64_t>(smallest, int64_t{*received} - *traded);
+  }
+  sqlite3_finalize(statement);
+  if (status != SQLITE_DONE) {
+    error = std::string("not a tenlevel recording (") + sqlite3_errmsg(db_) + ")";
+    return false;
+  }
+  // No tick reply to go by: the clocks are taken to agree, as they do against the real service.
+  offsetMs_ = smallest == std::numeric_limits<int64_t>::max() ? 0 : static_cast<int32_t>(smallest);
+  return true;
+}
+
+bool Recording::FindMoments(std::string& error) {
+  // The first moment is the first at which every code recorded that day has a book: the end of
+  // the recorder's first round, rather than its first reply, after which the other codes are
+  // still unknown for a moment.
+  sqlite3_stmt* statement = nullptr;
+  sqlite3_prepare_v2(db_,
+                     "SELECT max(first), max(last) FROM (SELECT min(received_at) AS first, "
+                     "max(received_at) AS last FROM books WHERE received_at >= ?1 AND "
+                     "received_at < ?2 GROUP BY code)",
+                     -1, &statement, nullptr);
+  BindText(statement, 1, day_);
+  BindText(statement, 2, DayEnd(day_));
+  const int status = sqlite3_step(statement);
+  std::optional<int32_t> first;
+  std::optional<int32_t> last;
+  if (status == SQLITE_ROW) {
+    first = ReceivedClock(ColumnText(statement, 0));
+    last = ReceivedClock(ColumnText(statement, 1));
+  }
+  sqlite3_finalize(statement);
+  if (status != SQLITE_ROW) {
+    error = std::string("not a tenlevel recording (") + sqlite3_errmsg(db_) + ")";
+    return false;
+  }
+  if (!first || !last) {
+    error = "no book recorded on " + day_;
+    return false;
+  }
+  firstMomentMs_ = ClampToDay(int64_t{*first} - offsetMs_);
+  lastMomentMs_ = ClampToDay(int64_t{*last} - offsetMs_);
+  return true;
+}
+
+bool Recording::BookAt(std::string_view code, int32_t momentMs, std::optional<std::string>& body) {
+  body.reset();
+  const int64_t received = int64_t{momentMs} + offsetMs_;
+  if (received < 0) return true;  // before the recorder's day began
+  const std::string until = received >= kDayMs
+                                ? day_ + " 24"
+                                : day_ + " " + DayClock(static_cast<int32_t>(received), true);
+  std::lock_guard lock(mutex_);
+  StatementUse use(bookStatement_);
+  BindText(bookStatement_, 1, code);
+  BindText(bookStatement_, 2, day_);
+  BindText(bookStatement_, 3, until);
+  const int status = sqlite3_step(bookStatement_);
+  if (status == SQLITE_ROW) body = ColumnText(bookStatement_, 0);
+  return status == SQLITE_ROW || status == SQLITE_DONE;
+}
+
+bool Recording::TradesUpTo(std::string_view code, int32_t momentMs,
+                           std::vector<RecordedTrade>& trades) {
+  trades.clear();
+  const std::string until = DayClock(ClampToDay(momentMs), true);
+  std::lock_guard lock(mutex_);
+  StatementUse use(tradesStatement_);
+  BindText(tradesStatement_, 1, code);
+  BindText(tradesStatement_, 2, day_);
+  BindText(tradesStatement_, 3, until);
+  sqlite3_bind_int64(tradesStatement_, 4, static_cast<int64_t>(kMaxTicks));
+  int status = SQLITE_ROW;
+  while ((status = sqlite3_step(tradesStatement_)) == SQLITE_ROW) {
+    RecordedTrade& trade = trades.emplace_back();
+    trade.field1 = ColumnText(tradesStatement_, 0);
+    trade.time = ColumnText(tradesStatement_, 1);
+    trade.price = ColumnText(tradesStatement_, 2);
+    trade.volume = sqlite3_column_int64(tradesStatement_, 3);
+    trade.sizeFigure = sqlite3_column_int64(tradesStatement_, 4);
+    trade.field6 = ColumnText(tradesStatement_, 5);
+    trade.field7 = ColumnText(tradesStatement_, 6);
+    trade.direction = ColumnText(tradesStatement_, 7);
+  }
+  std::reverse(trades.begin(), trades.end());
+  if (status != SQLITE_DONE) {
+    trades.clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tenlevel
