@@ -1,15 +1,29 @@
 #include "sim/sim_args.h"
 
-#include <charconv>
-#include <string_view>
+#include <sstream>
+#include <vector>
+
+#include "cli/program_options.h"
 
 namespace tenlevel {
 namespace {
 
-template <typename Number>
-bool ParseNumber(std::string_view text, Number& value) {
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
+const char* const kDescription =
+    "Simulated market data service: POST / answers the data queries, GET /list=... the public\n"
+    "quotes. The access key comes from TENLEVEL_ACCESS_KEY or the settings file. Stop it with\n"
+    "Ctrl-C or SIGTERM.";
+
+const char* const kExitStatus =
+    "  0  stopped by a signal\n"
+    "  1  the access key is empty, or the address can't be listened on\n"
+    "  2  usage error: a command line or a setting that can't be used\n";
+
+// The stray argument is not named: it might be a secret typed in the wrong place. An unknown
+// option is named without its value.
+std::string ExtrasError(const std::vector<std::string>& extras) {
+  const std::string& first = extras.front();
+  if (!first.starts_with("-")) return "unexpected argument";
+  return "unknown option " + first.substr(0, first.find('='));
 }
 
 }  // namespace
@@ -17,76 +31,38 @@ bool ParseNumber(std::string_view text, Number& value) {
 SimArgsResult ParseSimArgs(int argc, const char* const* argv) {
   SimArgsResult result;
   SimArgs& args = result.args;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    std::string_view value;
-    bool hasValue = false;
-    if (const size_t equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
-      value = arg.substr(equals + 1);
-      arg = arg.substr(0, equals);
-      hasValue = true;
-    }
-    const bool takesValue = arg == "--host" || arg == "--port" || arg == "--seed";
-    if (takesValue && !hasValue) {
-      if (i + 1 >= argc) {
-        result.error = std::string(arg) + " needs a value";
-        return result;
-      }
-      value = argv[++i];
-      hasValue = true;
-    }
-    if (!takesValue && hasValue) {
-      result.error = std::string(arg) + " takes no value";
-      return result;
-    }
-    if (arg == "--host") {
-      if (value.empty()) {
-        result.error = "--host needs a value";
-        return result;
-      }
-      args.host = value;
-    } else if (arg == "--port") {
-      int port = -1;
-      if (!ParseNumber(value, port) || port < 0 || port > 65535) {
-        result.error = "--port needs a number from 0 to 65535";
-        return result;
-      }
-      args.port = port;
-    } else if (arg == "--seed") {
-      uint64_t seed = 0;
-      if (!ParseNumber(value, seed)) {
-        result.error = "--seed needs a non-negative whole number";
-        return result;
-      }
-      args.seed = seed;
-    } else if (arg == "--frozen") {
-      args.frozen = true;
-    } else if (arg == "--quiet") {
-      args.quiet = true;
-    } else if (arg == "--help" || arg == "-h") {
-      args.help = true;
-    } else {
-      // A stray value is not echoed: it might be a secret typed in the wrong place.
-      result.error = arg.starts_with("--") ? "unknown option " + std::string(arg)
-                                           : "unexpected argument " + std::to_string(i);
-      return result;
-    }
-  }
-  return result;
-}
+  CLI::App app(kDescription, "tenlevel-sim");
+  app.allow_extras();
+  app.add_option_function<std::string>(
+         "--host",
+         [&args](const std::string& host) {
+           if (host.empty()) throw CLI::ValidationError("--host", "wants an address");
+           args.host = host;
+         },
+         "address to listen on (default 127.0.0.1)")
+      ->type_name("H");
+  AddWholeNumberOption<int>(
+      app, "--port", 0, 65535, [&args](int port) { args.port = port; },
+      "port to listen on, 0 for any free one (default 8080)");
+  AddWholeNumberOption<uint64_t>(
+      app, "--seed", 0, UINT64_MAX, [&args](uint64_t seed) { args.seed = seed; },
+      "makes the market reproducible (default: a new one each run)");
+  app.add_flag("--frozen", args.frozen,
+               "stops time at 10:00 (the morning so far): the same request always gets the same "
+               "reply")
+      ->disable_flag_override();
+  app.add_flag("--quiet", args.quiet, "no access log on stderr")->disable_flag_override();
+  AddProgramOptions(app, args.configFile, kExitStatus);
 
-std::string SimUsage() {
-  return "usage: tenlevel-sim [--host 127.0.0.1] [--port 8080] [--seed N] [--frozen] [--quiet]\n"
-         "\n"
-         "Simulated market data service: POST / answers the data queries, GET /list=... the\n"
-         "public quotes. The access key comes from TENLEVEL_ACCESS_KEY or the config file.\n"
-         "\n"
-         "  --host H    address to listen on (default 127.0.0.1)\n"
-         "  --port P    port to listen on, 0 for any free one (default 8080)\n"
-         "  --seed N    makes the market reproducible (default: a new one each run)\n"
-         "  --frozen    stops time at 10:00 (the morning so far): the same request always gets\n"
-         "              the same reply\n"
-         "  --quiet     no access log on stderr\n";
+  std::ostringstream out, err;
+  result.exit = ParseProgramLine(app, std::vector<std::string>(argv + 1, argv + argc), out, err);
+  if (!result.exit && !app.remaining().empty()) {
+    err << "tenlevel-sim: " << ExtrasError(app.remaining())
+        << "\nRun 'tenlevel-sim --help' for more information.\n";
+    result.exit = kUsageExit;
+  }
+  result.output = out.str() + err.str();
+  return result;
 }
 
 }  // namespace tenlevel
