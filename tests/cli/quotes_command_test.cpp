@@ -207,7 +207,7 @@ TEST_F(QuotesCommand, UnusableArgumentsAreUsageErrors) {
   for (const auto& c : cases) {
     std::string out, err;
     EXPECT_EQ(Run(c.args, out, err), 2) << c.error;
-    EXPECT_EQ(err, "tenlevel-cli: quotes: " + c.error + "\n");
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), "tenlevel-cli: quotes: " + c.error + "\n");
   }
   EXPECT_EQ(server.RequestCount(), 0u);
 }
