@@ -52,13 +52,13 @@ std::optional<std::string> ExtrasError(const CLI::App& app, const CliCommand* co
 
 // Parses `args` into `line`; nullopt when the command runs, else the exit code, with the help,
 // the version or the error printed.
-std::optional<int> ParseLine(const std::vector<std::string>& args, CliLine& line,
-                             std::ostream& out, std::ostream& err) {
+std::optional<int> ParseLine(const std::vector<std::string>& args, CliLine& line, std::ostream& out,
+                             std::ostream& err) {
   CLI::App app(kDescription, kProgram);
   app.add_flag("--json", line.json,
-               "print one JSON object: what was sent and every control the command wrote to, the "
+               "Print one JSON object: what was sent and every control the command wrote to, the "
                "raw reply in 编辑框1 included");
-  app.add_flag("--no-color", line.noColor, "no colours, even on a terminal");
+  app.add_flag("--no-color", line.noColor, "No colours, even on a terminal");
   app.require_subcommand(0, 1);
   app.allow_extras();
   std::vector<std::pair<CLI::App*, CommandRunner>> runners;
@@ -97,8 +97,11 @@ std::optional<int> ParseLine(const std::vector<std::string>& args, CliLine& line
 int RunCli(const std::vector<std::string>& args, const Settings& settings,
            const CliOptions& options, std::ostream& out, std::ostream& err) {
   return RunCli(
-      args, [&settings](const std::string&) { return SettingsLoad{settings, {}}; }, options, out,
-      err);
+      args,
+      [&settings](const std::string&) {
+        return SettingsLoad{settings, {}};
+      },
+      options, out, err);
 }
 
 int RunCli(const std::vector<std::string>& args, const SettingsReader& readSettings,

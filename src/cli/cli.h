@@ -31,7 +31,7 @@ int RunCli(const std::vector<std::string>& args, const SettingsReader& readSetti
            const CliOptions& options, std::ostream& out, std::ostream& err);
 
 // RunCli with fixed settings, whatever --config names (for tests).
-int RunCli(const std::vector<std::string>& args, const Settings& settings, const CliOptions& options,
-           std::ostream& out, std::ostream& err);
+int RunCli(const std::vector<std::string>& args, const Settings& settings,
+           const CliOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace tenlevel

@@ -52,8 +52,8 @@ CLI::Option* AddWholeNumberOption(CLI::App& app, const std::string& name, Number
     auto [stop, error] = std::from_chars(text.data(), end, value);
     bool digits = !text.empty() && text[0] >= '0' && text[0] <= '9';
     if (!digits || error != std::errc() || stop != end || value < min || value > max) {
-      throw CLI::ValidationError(name, "wants a whole number from " + std::to_string(min) +
-                                           " to " + std::to_string(max));
+      throw CLI::ValidationError(
+          name, "wants a whole number from " + std::to_string(min) + " to " + std::to_string(max));
     }
     store(value);
   };
