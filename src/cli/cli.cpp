@@ -40,12 +40,17 @@ struct CliLine {
 // The line's arguments that no option or argument took, as a usage error; nullopt when none is
 // left. Today's texts: "unknown option X", "unknown command X", "too many arguments for CMD",
 // "CMD: unknown argument X".
-std::optional<std::string> ExtrasError(const CLI::App& app, const CliCommand* command) {
+std::optional<std::string> ExtrasError(const CLI::App& app, const std::vector<std::string>& args,
+                                       const CliCommand* command) {
   std::vector<std::string> extras = app.remaining(true);
   if (extras.empty()) return std::nullopt;
   const std::string& first = extras.front();
   const bool option = first.starts_with("-") && first.size() > 1;
-  if (command == nullptr) return (option ? "unknown option " : "unknown command ") + first;
+  // CLI11 keeps the extras of the whole line together; one before the command is the program's.
+  const auto at = std::find(args.begin(), args.end(), first);
+  if (command == nullptr || at < std::find(args.begin(), args.end(), command->name)) {
+    return (option ? "unknown option " : "unknown command ") + first;
+  }
   if (option) return command->name + ": unknown argument " + first;
   return "too many arguments for " + command->name;
 }
@@ -80,13 +85,14 @@ std::optional<int> ParseLine(const std::vector<std::string>& args, CliLine& line
       line.run = std::move(runners[i].second);
     }
   }
-  if (auto problem = ExtrasError(app, line.command)) {
+  if (auto problem = ExtrasError(app, args, line.command)) {
+    const bool own = line.command != nullptr && !problem->starts_with("unknown ");
     err << kProgram << ": " << *problem << "\nRun '" << kProgram
-        << (line.command ? " " + line.command->name : "") << " --help' for more information.\n";
+        << (own ? " " + line.command->name : "") << " --help' for more information.\n";
     return kUsageExit;
   }
   if (line.command == nullptr) {
-    err << app.help();
+    err << kProgram << ": a command is required\n\n" << app.help();
     return kUsageExit;
   }
   return std::nullopt;

@@ -90,7 +90,7 @@ TEST(Cli, ExitCodes) {
   const Case cases[] = {
       {{"ten"}, 1, "tenlevel-cli: ten: http://127.0.0.1:1/: connection refused"},
       {{"--json", "ten", "000001"}, 1, "connection refused"},
-      {{}, 2, "Usage:"},
+      {{}, 2, "a command is required"},
       {{"nosuch"}, 2, "unknown command"},
       {{"--bogus", "ten"}, 2, "unknown option"},
       {{"ten", "1", "2"}, 2, "too many arguments"},
@@ -220,7 +220,7 @@ TEST_F(CliFixture, CommandLines) {
       {{"--config", typo, "ten"}, 0, "",
        "tenlevel-cli: warning: " + typo + ":2: servce_url: unknown key \xE2\x80\x94 did you mean "
        "service_url?"},
-      {{}, 2, "", "The stock-market data service in the terminal"},
+      {{}, 2, "", "tenlevel-cli: a command is required"},
       {{"nosuch"}, 2, "", "tenlevel-cli: unknown command nosuch"},
       {{"--bogus", "ten"}, 2, "", "tenlevel-cli: unknown option --bogus"},
       {{"ten", "1", "2"}, 2, "", "tenlevel-cli: too many arguments for ten"},
