@@ -16,11 +16,15 @@ const char* const kSettingsHelp =
     "# and ; start comments. An unknown key is a warning; a value that can't be used is an\n"
     "error. Keep a file that holds access_key readable by its owner only (chmod 600).\n";
 
-// CLI11 says "--codes: 1 required FILE missing"; the client has always said it this way.
+// Two of CLI11's texts in the words the programs have always used: "--codes: 1 required FILE
+// missing" and "frozen was given a disallowed flag override".
 std::string Phrase(const CLI::ParseError& error) {
   std::string what = error.what();
-  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) != nullptr && what.ends_with(" missing")) {
-    return "missing value after " + what.substr(0, what.find(':'));
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) == nullptr) return what;
+  if (what.ends_with(" missing")) return "missing value after " + what.substr(0, what.find(':'));
+  const std::string override = " was given a disallowed flag override";
+  if (what.ends_with(override)) {
+    return "--" + what.substr(0, what.size() - override.size()) + " takes no value";
   }
   return what;
 }
