@@ -172,7 +172,8 @@ CliCommand QuotesCommand() {
             command.add_option("CODE", args->codes, "six-digit codes");
             command.add_option("--codes", args->files,
                                "read more codes from FILE (UTF-8, one a line); may be repeated")
-                ->type_name("FILE");
+                ->type_name("FILE")
+                ->allow_extra_args(false);  // one FILE each time: codes may follow
             return [args](CommandRun& run) { return RunQuotes(run, *args); };
           }};
 }
