@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstdio>
 
+#include "app/text.h"
+
 namespace tenlevel {
 
 int BatchTally::Bucket(uint64_t micros) {
@@ -66,17 +68,14 @@ std::string SummaryText(const BatchSummary& s) {
   return text;
 }
 
-std::string SummaryJson(const BatchSummary& s) {
-  char text[256];
-  std::snprintf(text, sizeof text,
-                "\"batch\": {\"requests\": %llu, \"usable\": %llu, \"failures\": %llu, "
-                "\"seconds\": %.3f, \"requestsPerSecond\": %.2f, \"latencyMs\": {\"p50\": %.3f, "
-                "\"p99\": %.3f}}",
-                static_cast<unsigned long long>(s.requests),
-                static_cast<unsigned long long>(s.usable),
-                static_cast<unsigned long long>(s.failures), s.seconds, s.requestsPerSecond,
-                s.p50Ms, s.p99Ms);
-  return text;
+Json SummaryJson(const BatchSummary& s) {
+  return {{"requests", s.requests},
+          {"usable", s.usable},
+          {"failures", s.failures},
+          {"seconds", NumberJson(RoundTo(s.seconds, 3))},
+          {"requestsPerSecond", NumberJson(RoundTo(s.requestsPerSecond, 2))},
+          {"latencyMs",
+           {{"p50", NumberJson(RoundTo(s.p50Ms, 3))}, {"p99", NumberJson(RoundTo(s.p99Ms, 3))}}}};
 }
 
 }  // namespace tenlevel

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+#include "cli/json_text.h"
+
 namespace tenlevel {
 
 struct BatchSummary {
@@ -44,7 +46,8 @@ class BatchTally {
 // followed by a line break.
 std::string SummaryText(const BatchSummary& summary);
 
-// The JSON member "batch": {...} of a summary.
-std::string SummaryJson(const BatchSummary& summary);
+// The summary as a JSON object: requests, usable, failures, seconds (to the millisecond),
+// requestsPerSecond (to the hundredth), latencyMs {p50, p99} (to the microsecond).
+Json SummaryJson(const BatchSummary& summary);
 
 }  // namespace tenlevel

@@ -1,11 +1,13 @@
 #include "cli/cli.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/gbk.h"
 #include "app/window_model.h"
 #include "cli/commands.h"
-#include "cli/json_writer.h"
+#include "cli/json_text.h"
+#include "cli/program_options.h"
 #include "cli/snapshot.h"
 #include "queries/service_log.h"
 #include "web/web_request.h"
@@ -13,67 +15,111 @@
 namespace tenlevel {
 namespace {
 
-void Usage(std::ostream& out) {
-  out << "usage: tenlevel-cli [--json] [--no-color] COMMAND [ARGS]\n\ncommands:\n";
-  size_t width = 0;
-  for (const auto& command : CliCommands()) {
-    width = std::max(width, command.name.size() + 1 + command.arguments.size());
+const char* const kProgram = "tenlevel-cli";
+
+const char* const kDescription =
+    "The stock-market data service in the terminal: each command runs one query, as the window\n"
+    "does, and prints what it shows. CODE defaults to 600123; quotes without codes asks for the\n"
+    "built-in list. 'tenlevel-cli COMMAND --help' tells a command's arguments.\n"
+    "Colours are used when stdout is a terminal and NO_COLOR is unset.";
+
+const char* const kExitStatus =
+    "  0  the reply was shown\n"
+    "  1  no reply arrived, its HTTP status was not 2xx, or it held nothing to show\n"
+    "  2  usage error: a command line or a setting that can't be used\n";
+
+// What a command line asked for once parsed.
+struct CliLine {
+  bool json = false;
+  bool noColor = false;
+  std::string configFile;
+  const CliCommand* command = nullptr;
+  CommandRunner run;
+};
+
+// The line's arguments that no option or argument took, as a usage error; nullopt when none is
+// left. Today's texts: "unknown option X", "unknown command X", "too many arguments for CMD",
+// "CMD: unknown argument X".
+std::optional<std::string> ExtrasError(const CLI::App& app, const std::vector<std::string>& args,
+                                       const CliCommand* command) {
+  std::vector<std::string> extras = app.remaining(true);
+  if (extras.empty()) return std::nullopt;
+  const std::string& first = extras.front();
+  const bool option = first.starts_with("-") && first.size() > 1;
+  // CLI11 keeps the extras of the whole line together; one before the command is the program's.
+  const auto at = std::find(args.begin(), args.end(), first);
+  if (command == nullptr || at < std::find(args.begin(), args.end(), command->name)) {
+    return (option ? "unknown option " : "unknown command ") + first;
   }
-  for (const auto& command : CliCommands()) {
-    std::string left = command.name + " " + command.arguments;
-    out << "  " << left << std::string(width + 2 - left.size(), ' ') << command.summary << '\n';
-  }
-  out << "\nCODE defaults to 600123; quotes without codes asks for the built-in list.\n--json "
-         "prints one JSON object with every control the command wrote to (the raw reply in\n"
-         "编辑框1 included). Colours are used when stdout is a terminal and NO_COLOR is unset.\n\n"
-         "exit codes: 0 the reply was shown, 1 the request failed or the "
-         "reply could not be shown, 2 usage error\n";
+  if (option) return command->name + ": unknown argument " + first;
+  return "too many arguments for " + command->name;
 }
 
-const CliCommand* FindCommand(const std::string& name) {
-  for (const auto& command : CliCommands()) {
-    if (command.name == name) return &command;
+// Parses `args` into `line`; nullopt when the command runs, else the exit code, with the help,
+// the version or the error printed.
+std::optional<int> ParseLine(const std::vector<std::string>& args, CliLine& line, std::ostream& out,
+                             std::ostream& err) {
+  CLI::App app(kDescription, kProgram);
+  app.add_flag("--json", line.json,
+               "Print one JSON object: what was sent and every control the command wrote to, the "
+               "raw reply in 编辑框1 included");
+  app.add_flag("--no-color", line.noColor, "No colours, even on a terminal");
+  app.require_subcommand(0, 1);
+  app.allow_extras();
+  std::vector<std::pair<CLI::App*, CommandRunner>> runners;
+  for (const CliCommand& command : CliCommands()) {
+    CLI::App* sub = app.add_subcommand(command.name, command.summary);
+    sub->allow_extras();
+    sub->fallthrough();  // --json and --no-color may follow the command too
+    runners.emplace_back(sub, command.declare(*sub));
   }
-  return nullptr;
+  // After the subcommands, which would inherit it: their help stays short.
+  AddProgramOptions(app, line.configFile, kExitStatus);
+  app.get_formatter()->column_width(24);
+
+  if (auto exit = ParseProgramLine(app, args, out, err)) return exit;
+  const std::vector<CLI::App*> chosen = app.get_subcommands();
+  for (size_t i = 0; i < runners.size() && !chosen.empty(); ++i) {
+    if (runners[i].first == chosen[0]) {
+      line.command = &CliCommands()[i];
+      line.run = std::move(runners[i].second);
+    }
+  }
+  if (auto problem = ExtrasError(app, args, line.command)) {
+    const bool own = line.command != nullptr && !problem->starts_with("unknown ");
+    err << kProgram << ": " << *problem << "\nRun '" << kProgram
+        << (own ? " " + line.command->name : "") << " --help' for more information.\n";
+    return kUsageExit;
+  }
+  if (line.command == nullptr) {
+    err << kProgram << ": a command is required\n\n" << app.help();
+    return kUsageExit;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
 
 int RunCli(const std::vector<std::string>& args, const Settings& settings,
            const CliOptions& options, std::ostream& out, std::ostream& err) {
-  bool json = false;
-  bool noColor = options.noColorEnv || !options.stdoutIsTerminal;
-  size_t i = 0;
-  for (; i < args.size() && args[i].starts_with("--"); ++i) {
-    if (args[i] == "--json") {
-      json = true;
-    } else if (args[i] == "--no-color") {
-      noColor = true;
-    } else if (args[i] == "--help") {
-      Usage(out);
-      return 0;
-    } else {
-      err << "tenlevel-cli: unknown option " << args[i] << "\n";
-      Usage(err);
-      return 2;
-    }
-  }
-  if (i == args.size()) {
-    Usage(err);
-    return 2;
-  }
-  const CliCommand* command = FindCommand(args[i]);
-  if (command == nullptr) {
-    err << "tenlevel-cli: unknown command " << args[i] << "\n";
-    Usage(err);
-    return 2;
-  }
-  std::vector<std::string> commandArgs;
-  for (++i; i < args.size(); ++i) commandArgs.push_back(Utf8ToGbk(args[i]));
-  if (commandArgs.size() > command->maxArgs) {
-    err << "tenlevel-cli: too many arguments for " << command->name << "\n";
-    return 2;
-  }
+  return RunCli(
+      args,
+      [&settings](const std::string&) {
+        return SettingsLoad{settings, {}};
+      },
+      options, out, err);
+}
+
+int RunCli(const std::vector<std::string>& args, const SettingsReader& readSettings,
+           const CliOptions& options, std::ostream& out, std::ostream& err) {
+  CliLine line;
+  if (auto exit = ParseLine(args, line, out, err)) return *exit;
+  const SettingsLoad load = readSettings(line.configFile);
+  if (ReportSettings(load, kProgram, err)) return kUsageExit;
+  const Settings& settings = load.settings;
+  const bool json = line.json;
+  const bool noColor = line.noColor || options.noColorEnv || !options.stdoutIsTerminal;
+  const CliCommand* command = line.command;
 
   ApplyWebSettings(settings);
   MemoryWindow window;
@@ -87,41 +133,38 @@ int RunCli(const std::vector<std::string>& args, const Settings& settings,
       }
     });
   }
-  CommandRun run{window,
-                 settings,
-                 std::move(commandArgs),
-                 json ? nullptr : &out,
-                 !json && !noColor,
+  CommandRun run{window, settings, json ? nullptr : &out, !json && !noColor,
                  options.stderrIsTerminal ? &err : nullptr};
-  CommandOutcome outcome = command->run(run);
+  CommandOutcome outcome = line.run(run);
   if (!outcome.usageError.empty()) {
-    err << "tenlevel-cli: " << command->name << ": " << outcome.usageError << "\n";
-    return 2;
+    err << kProgram << ": " << command->name << ": " << outcome.usageError << "\n";
+    return kUsageExit;
   }
   std::vector<Control> controls = outcome.shown.empty() ? window.Touched() : outcome.shown;
 
   if (json) {
-    out << "{\"command\": " << JsonString(command->name)
-        << ", \"url\": " << JsonString(ShownServiceUrl(outcome.url))
-        << ", \"body\": " << JsonGbkString(outcome.body)
-        << ", \"ok\": " << (outcome.ok ? "true" : "false")
-        << ", \"status\": " << (outcome.status > 0 ? std::to_string(outcome.status) : "null")
-        << ", \"error\": " << (outcome.ok ? "null" : JsonGbkString(outcome.error))
-        << ", \"controls\": " << ControlsJson(window, controls)
-        << (outcome.extraJson.empty() ? "" : ", " + outcome.extraJson) << "}\n";
+    Json result = {{"command", command->name},
+                   {"url", ShownServiceUrl(outcome.url)},
+                   {"body", GbkJson(outcome.body)},
+                   {"ok", outcome.ok},
+                   {"status", outcome.status > 0 ? Json(outcome.status) : Json(nullptr)},
+                   {"error", outcome.ok ? Json(nullptr) : GbkJson(outcome.error)},
+                   {"controls", ControlsJson(window, controls)}};
+    for (auto& [key, value] : outcome.extra.items()) result[key] = std::move(value);
+    out << JsonLine(result) << "\n";
   } else {
     std::erase(controls, Control::编辑框1);  // the raw reply is for --json
     RenderHuman(window, controls, !noColor, out);
     out << outcome.extraText;
   }
   if (!outcome.ok && !outcome.errorLine.empty()) {
-    err << "tenlevel-cli: " << command->name << ": " << outcome.errorLine << "\n";
+    err << kProgram << ": " << command->name << ": " << outcome.errorLine << "\n";
     return 1;
   }
   if (!outcome.ok) {
     if (outcome.failures.empty()) outcome.failures.push_back({outcome.url, outcome.error});
     for (const RequestFailure& failure : outcome.failures) {
-      err << "tenlevel-cli: " << command->name << ": " << ShownServiceUrl(failure.url) << ": "
+      err << kProgram << ": " << command->name << ": " << ShownServiceUrl(failure.url) << ": "
           << GbkToUtf8(failure.error) << "\n";
     }
     return 1;

@@ -15,6 +15,7 @@
 #include "cli/batch_tally.h"
 #include "cli/code_file.h"
 #include "cli/commands.h"
+#include "cli/program_options.h"
 #include "queries/service_request.h"
 
 namespace tenlevel {
@@ -28,27 +29,6 @@ struct BatchArgs {
   std::string codesFile;  // empty: the built-in codes (the initial text of 编辑框3)
   long long seconds = 0;  // 0: until Ctrl-C
 };
-
-// Parses the command's arguments; an error text when they are not usable.
-std::optional<std::string> ParseArgs(const std::vector<std::string>& args, BatchArgs& parsed) {
-  for (size_t i = 0; i < args.size(); i += 2) {
-    if (i + 1 >= args.size()) return "missing value after " + args[i];
-    const std::string& value = args[i + 1];
-    if (args[i] == "--codes") {
-      parsed.codesFile = GbkToUtf8(value);  // the arguments arrive as GBK; paths are UTF-8
-    } else if (args[i] == "--seconds") {
-      bool digits = !value.empty() && value.size() <= 9 &&
-                    value.find_first_not_of("0123456789") == std::string::npos;
-      parsed.seconds = digits ? std::stoll(value) : 0;
-      if (parsed.seconds <= 0 || parsed.seconds > kMaxSeconds) {
-        return "--seconds wants a whole number of seconds from 1 to " + std::to_string(kMaxSeconds);
-      }
-    } else {
-      return "unknown argument " + args[i];
-    }
-  }
-  return std::nullopt;
-}
 
 // The code file as 编辑框3 text: its lines as GBK lines joined by "\r\n".
 std::optional<std::string> ReadCodes(const std::string& path, std::string& error) {
@@ -101,16 +81,11 @@ void WaitForEnd(MemoryWindow& window, long long seconds, const sigset_t& interru
   }
 }
 
-CommandOutcome RunBatch(CommandRun& run) {
+CommandOutcome RunBatch(CommandRun& run, const BatchArgs& args) {
   CommandOutcome outcome;
   outcome.url = run.settings.serviceUrl;
   outcome.body = FormText({{"two", "CODE"}}) + "&key=<hidden>";
-  BatchArgs args;
   std::string error;
-  if (auto problem = ParseArgs(run.args, args)) {
-    outcome.usageError = *problem;
-    return outcome;
-  }
   if (!args.codesFile.empty()) {
     auto codes = ReadCodes(args.codesFile, error);
     if (!codes) {
@@ -146,15 +121,26 @@ CommandOutcome RunBatch(CommandRun& run) {
   if (!outcome.ok)
     outcome.error = "no usable reply in " + std::to_string(summary.requests) + " requests";
   outcome.extraText = SummaryText(summary);
-  outcome.extraJson = SummaryJson(summary);
+  outcome.extra["batch"] = SummaryJson(summary);
   return outcome;
 }
 
 }  // namespace
 
 CliCommand BatchCommand() {
-  return CliCommand{"batch", "[--codes FILE] [--seconds N]",
-                    "the batch test until Ctrl-C or N seconds, then a summary", 4, RunBatch};
+  return {"batch", "the batch test until Ctrl-C or N seconds, then a summary",
+          [](CLI::App& command) -> CommandRunner {
+            auto args = std::make_shared<BatchArgs>();
+            command.add_option("--codes", args->codesFile,
+                               "the codes to query, from FILE (UTF-8, one a line; default: the "
+                               "built-in list)")
+                ->type_name("FILE");
+            AddWholeNumberOption<long long>(
+                command, "--seconds", 1, kMaxSeconds,
+                [args](long long seconds) { args->seconds = seconds; },
+                "stop after N seconds (default: at Ctrl-C)");
+            return [args](CommandRun& run) { return RunBatch(run, *args); };
+          }};
 }
 
 }  // namespace tenlevel

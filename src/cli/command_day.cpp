@@ -1,6 +1,7 @@
 // tenlevel-cli day [CODE] [--csv]: the day's minute bars, assembled from every page of the trades.
 
 #include <charconv>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -11,7 +12,7 @@
 #include "app/minute_bars.h"
 #include "app/text.h"
 #include "cli/commands.h"
-#include "cli/json_writer.h"
+#include "cli/json_text.h"
 #include "cli/snapshot.h"
 #include "queries/day_trades.h"
 #include "queries/service_request.h"
@@ -20,27 +21,9 @@ namespace tenlevel {
 namespace {
 
 struct DayArgs {
-  std::string code = "600123";
+  std::string code = kDefaultCode;  // UTF-8
   bool csv = false;
 };
-
-std::optional<std::string> ParseArgs(const CommandRun& run, DayArgs& parsed) {
-  bool named = false;
-  for (const std::string& arg : run.args) {
-    if (arg == "--csv") {
-      parsed.csv = true;
-    } else if (arg.starts_with("--")) {
-      return "unknown argument " + arg;
-    } else if (named) {
-      return "more than one code";
-    } else {
-      parsed.code = arg;
-      named = true;
-    }
-  }
-  if (parsed.csv && run.live == nullptr) return "--csv and --json exclude each other";
-  return std::nullopt;
-}
 
 // Prices and averages to the thousandth of a yuan, amounts to the fen: the numbers a reader
 // compares, with no binary noise.
@@ -59,21 +42,27 @@ std::vector<std::string> BarCells(const MinuteBar& bar) {
           Amount(bar.amount),  NumberToText(RoundTo(bar.average, 3)), IntToText(bar.trades)};
 }
 
-std::string BarJson(const MinuteBar& bar) {
-  const std::vector<std::string> cells = BarCells(bar);
-  return "{\"time\": " + JsonString(cells[0]) + ", \"open\": " + cells[1] +
-         ", \"high\": " + cells[2] + ", \"low\": " + cells[3] + ", \"close\": " + cells[4] +
-         ", \"volumeLots\": " + cells[5] + ", \"amount\": " + cells[6] +
-         ", \"average\": " + cells[7] + ", \"trades\": " + cells[8] + "}";
+// The numbers of BarCells, as JSON numbers.
+Json BarJson(const MinuteBar& bar) {
+  return {{"time", SlotClock(bar.slot)},
+          {"open", NumberJson(RoundTo(bar.open, 2))},
+          {"high", NumberJson(RoundTo(bar.high, 2))},
+          {"low", NumberJson(RoundTo(bar.low, 2))},
+          {"close", NumberJson(RoundTo(bar.close, 2))},
+          {"volumeLots", NumberJson(bar.Lots())},
+          {"amount", NumberJson(RoundTo(bar.amount, 2))},
+          {"average", NumberJson(RoundTo(bar.average, 3))},
+          {"trades", bar.trades}};
 }
 
-CommandOutcome RunDay(CommandRun& run) {
+CommandOutcome RunDay(CommandRun& run, const DayArgs& parsed) {
   CommandOutcome outcome;
-  DayArgs args;
-  if (auto problem = ParseArgs(run, args)) {
-    outcome.usageError = *problem;
+  if (parsed.csv && run.live == nullptr) {
+    outcome.usageError = "--csv and --json exclude each other";
     return outcome;
   }
+  DayArgs args = parsed;
+  args.code = Utf8ToGbk(parsed.code);
   outcome.url = run.settings.serviceUrl;
   outcome.body = FormText({{"zb", args.code}}) + "&page=<1..pages>&key=<hidden>";
   const DayFetchResult fetch = FetchDayTrades(args.code, run.settings);
@@ -88,14 +77,15 @@ CommandOutcome RunDay(CommandRun& run) {
   for (const MinuteBar& bar : bars) shares += bar.shares;
   const std::string volume = NumberToText(static_cast<double>(shares) / 100.0);
 
-  std::string barsJson;
-  for (const MinuteBar& bar : bars) barsJson += (barsJson.empty() ? "" : ", ") + BarJson(bar);
-  outcome.extraJson = "\"day\": {\"code\": " + JsonGbkString(args.code) +
-                      ", \"trades\": " + std::to_string(fetch.day.Trades().size()) +
-                      ", \"pages\": " + std::to_string(fetch.day.Pages()) +
-                      ", \"requests\": " + std::to_string(fetch.requests) +
-                      ", \"skippedRecords\": " + std::to_string(fetch.skippedRecords) +
-                      ", \"volumeLots\": " + volume + ", \"bars\": [" + barsJson + "]}";
+  Json barsJson = Json::array();
+  for (const MinuteBar& bar : bars) barsJson.push_back(BarJson(bar));
+  outcome.extra["day"] = {{"code", GbkJson(args.code)},
+                          {"trades", fetch.day.Trades().size()},
+                          {"pages", fetch.day.Pages()},
+                          {"requests", fetch.requests},
+                          {"skippedRecords", fetch.skippedRecords},
+                          {"volumeLots", NumberJson(static_cast<double>(shares) / 100.0)},
+                          {"bars", std::move(barsJson)}};
 
   std::vector<std::vector<std::string>> rows;
   for (const MinuteBar& bar : bars) rows.push_back(BarCells(bar));
@@ -117,9 +107,13 @@ CommandOutcome RunDay(CommandRun& run) {
 }  // namespace
 
 CliCommand DayCommand() {
-  return CliCommand{"day", "[CODE] [--csv]",
-                    "the day's minute bars from every page of the trades (--csv: as CSV)", 2,
-                    RunDay};
+  return {"day", "the day's minute bars from every page of the trades (--csv: as CSV)",
+          [](CLI::App& command) -> CommandRunner {
+            auto args = std::make_shared<DayArgs>();
+            AddCodeArgument(command, args->code);
+            command.add_flag("--csv", args->csv, "print the bars as CSV")->disable_flag_override();
+            return [args](CommandRun& run) { return RunDay(run, *args); };
+          }};
 }
 
 }  // namespace tenlevel

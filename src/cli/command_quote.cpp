@@ -1,5 +1,6 @@
 // tenlevel-cli quote [CODE]: one public quote lookup and every output it can give.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,7 +9,7 @@
 #include "app/gbk.h"
 #include "app/text.h"
 #include "cli/commands.h"
-#include "cli/json_writer.h"
+#include "cli/json_text.h"
 #include "quote/public_quote.h"
 #include "web/web_outcome.h"
 
@@ -64,23 +65,22 @@ bool Lookup(std::string& code, const Settings& settings, PrintedQuote& values,
   return usable;
 }
 
-std::string JsonOf(const std::optional<std::string>& gbk) {
-  return gbk ? JsonGbkString(*gbk) : "null";
-}
-std::string JsonOf(const std::optional<double>& number) {
-  return number ? NumberToText(*number) : "null";
+Json JsonOf(const std::optional<std::string>& gbk) { return gbk ? GbkJson(*gbk) : nullptr; }
+Json JsonOf(const std::optional<double>& number) {
+  return number ? NumberJson(*number) : nullptr;
 }
 
-std::string QuoteJson(const PrintedQuote& values, const std::optional<std::string>& change) {
-  std::string json = "\"quote\": {";
+Json QuoteJson(const PrintedQuote& values, const std::optional<std::string>& change) {
+  Json json = Json::object();
   for (size_t i = 0; i < 9; ++i) {
-    json += JsonString(kTextNames[i].first) + ": " + JsonOf(values.texts[i]) + ", ";
-    if (i == kChangeAfter) json += "\"change\": " + JsonOf(change) + ", ";
+    json[kTextNames[i].first] = JsonOf(values.texts[i]);
+    if (i == kChangeAfter) json["change"] = JsonOf(change);
   }
-  json += "\"levels\": [";
-  for (size_t i = 0; i < 10; ++i) json += (i > 0 ? ", " : "") + JsonOf(values.levels[i]);
-  json += "], \"upperLimit\": " + JsonOf(values.upperLimit) +
-          ", \"lowerLimit\": " + JsonOf(values.lowerLimit) + "}";
+  Json levels = Json::array();
+  for (const auto& level : values.levels) levels.push_back(JsonOf(level));
+  json["levels"] = std::move(levels);
+  json["upperLimit"] = JsonOf(values.upperLimit);
+  json["lowerLimit"] = JsonOf(values.lowerLimit);
   return json;
 }
 
@@ -101,30 +101,36 @@ std::string QuoteText(const PrintedQuote& values, const std::optional<std::strin
   return text;
 }
 
+// Runs the lookup of `code` (GBK) and prints every output it gave.
+CommandOutcome RunQuote(CommandRun& run, std::string code) {
+  const std::string url = PublicQuoteUrl(code, run.settings);
+  PrintedQuote values;
+  std::optional<std::string> change;
+  bool usable = Lookup(code, run.settings, values, change);
+  const WebOutcome& web = LastWebOutcome();
+  CommandOutcome outcome;
+  outcome.url = url;
+  outcome.ok = usable;
+  outcome.status = web.status;
+  if (!usable) {
+    outcome.error = WebFailurePhrase(web);
+    if (outcome.error.empty()) outcome.error = "no usable quote line";
+  } else {
+    outcome.extra["quote"] = QuoteJson(values, change);
+    outcome.extraText = QuoteText(values, change);
+  }
+  return outcome;
+}
+
 }  // namespace
 
 CliCommand QuoteCommand() {
-  return CliCommand{"quote", "[CODE]", "the public real-time quote and its change", 1,
-                    [](CommandRun& run) {
-                      std::string code = run.args.empty() ? "600123" : run.args[0];
-                      const std::string url = PublicQuoteUrl(code, run.settings);
-                      PrintedQuote values;
-                      std::optional<std::string> change;
-                      bool usable = Lookup(code, run.settings, values, change);
-                      const WebOutcome& web = LastWebOutcome();
-                      CommandOutcome outcome;
-                      outcome.url = url;
-                      outcome.ok = usable;
-                      outcome.status = web.status;
-                      if (!usable) {
-                        outcome.error = WebFailurePhrase(web);
-                        if (outcome.error.empty()) outcome.error = "no usable quote line";
-                      } else {
-                        outcome.extraJson = QuoteJson(values, change);
-                        outcome.extraText = QuoteText(values, change);
-                      }
-                      return outcome;
-                    }};
+  return {"quote", "the public real-time quote and its change",
+          [](CLI::App& command) -> CommandRunner {
+            auto code = std::make_shared<std::string>(kDefaultCode);
+            AddCodeArgument(command, *code);
+            return [code](CommandRun& run) { return RunQuote(run, Utf8ToGbk(*code)); };
+          }};
 }
 
 }  // namespace tenlevel

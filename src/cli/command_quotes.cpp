@@ -1,6 +1,7 @@
 // tenlevel-cli quotes [CODE...] [--codes FILE]: the quote table of many codes, one request per
 // hundred codes.
 
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -13,7 +14,7 @@
 #include "app/window_model.h"
 #include "cli/code_file.h"
 #include "cli/commands.h"
-#include "cli/json_writer.h"
+#include "cli/json_text.h"
 #include "cli/snapshot.h"
 #include "queries/service_log.h"
 #include "quote/public_quote.h"
@@ -30,38 +31,33 @@ constexpr size_t kMaxCodes = 10000;
 constexpr RowColours kUpColours{Rgb(230, 40, 40), kAutoColour};
 constexpr RowColours kDownColours{Rgb(0, 170, 0), kAutoColour};
 
-// The codes the arguments name, in order: the CODE arguments and the lines of --codes files
-// (blank lines skipped); the built-in codes when there are none. A usage error text when they are
-// not usable.
-std::optional<std::string> CodesOf(const std::vector<std::string>& args,
-                                   std::vector<std::string>& codes) {
-  bool named = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--codes") {
-      if (i + 1 >= args.size()) return "missing value after --codes";
-      const std::string path = GbkToUtf8(args[++i]);  // arguments arrive as GBK; paths are UTF-8
-      std::string error;
-      std::optional<std::vector<std::string>> lines = ReadCodeFileLines(path, error);
-      if (!lines) return error;
-      for (size_t n = 0; n < lines->size(); ++n) {
-        std::string code = Trim((*lines)[n]);
-        if (code.empty()) continue;
-        if (!IsStockCode(code)) {
-          return path + ":" + std::to_string(n + 1) + ": not a six-digit code: " + code;
-        }
-        codes.push_back(std::move(code));
+struct QuotesArgs {
+  std::vector<std::string> codes;  // UTF-8
+  std::vector<std::string> files;
+};
+
+// The codes the arguments name: the CODE arguments, then the lines of the --codes files in turn
+// (blank lines skipped); the built-in codes when there are none. A usage error text (UTF-8) when
+// they are not usable.
+std::optional<std::string> CodesOf(const QuotesArgs& args, std::vector<std::string>& codes) {
+  for (const std::string& code : args.codes) {
+    if (!IsStockCode(code)) return "not a six-digit code: " + code;
+    codes.push_back(code);
+  }
+  for (const std::string& path : args.files) {
+    std::string error;
+    std::optional<std::vector<std::string>> lines = ReadCodeFileLines(path, error);
+    if (!lines) return error;
+    for (size_t n = 0; n < lines->size(); ++n) {
+      std::string code = Trim((*lines)[n]);
+      if (code.empty()) continue;
+      if (!IsStockCode(code)) {
+        return path + ":" + std::to_string(n + 1) + ": not a six-digit code: " + GbkToUtf8(code);
       }
-      named = true;
-    } else if (args[i].starts_with("--")) {
-      return "unknown argument " + args[i];
-    } else if (!IsStockCode(args[i])) {
-      return "not a six-digit code: " + args[i];
-    } else {
-      codes.push_back(args[i]);
-      named = true;
+      codes.push_back(std::move(code));
     }
   }
-  if (!named) {
+  if (args.codes.empty() && args.files.empty()) {
     for (std::string_view line : SplitViews(BuiltInBatchCodes(), "\r\n")) codes.emplace_back(line);
   }
   if (codes.empty()) return "no codes";
@@ -83,53 +79,37 @@ std::string StateName(QuoteState state) {
   return "";
 }
 
-// A number as received when it is a JSON number, else null.
-std::string JsonNumber(std::string_view text) {
-  size_t i = text.starts_with('-') ? 1 : 0;
-  const size_t digits = i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  const bool integral = i > digits && (text[digits] != '0' || i == digits + 1);
-  if (!integral) return "null";
-  if (i < text.size() && text[i] == '.') {
-    const size_t fraction = ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    if (i == fraction) return "null";
-  }
-  return i == text.size() ? std::string(text) : "null";
+// A number as received when the text is a JSON number, else null.
+Json JsonNumber(const std::string& text) {
+  Json number = Json::parse(text, nullptr, false);
+  return number.is_number() ? number : nullptr;
 }
 
-std::string JsonText(const std::string& gbk) { return gbk.empty() ? "null" : JsonGbkString(gbk); }
+Json JsonText(const std::string& gbk) { return gbk.empty() ? nullptr : GbkJson(gbk); }
 
-std::string RowJson(const QuoteRow& row) {
+Json RowJson(const QuoteRow& row) {
   const bool valued = row.state == QuoteState::kOk || row.state == QuoteState::kSuspended;
-  std::string json = "{\"code\": " + JsonString(row.code) +
-                     ", \"symbol\": " + JsonString(row.symbol) +
-                     ", \"state\": " + JsonString(StateName(row.state));
+  Json json = {{"code", row.code}, {"symbol", row.symbol}, {"state", StateName(row.state)}};
   for (size_t field = 1; field < kQuoteTableFields; ++field) {
     const bool text = field == kQuoteName || field == kQuoteDate || field == kQuoteTime;
     const std::string& value = row.fields[field];
-    json += ", " + JsonString(QuoteFieldKey(field)) + ": " +
-            (!valued ? "null"
-             : text  ? JsonText(value)
-                     : JsonNumber(value));
+    json[QuoteFieldKey(field)] = !valued ? nullptr : text ? JsonText(value) : JsonNumber(value);
   }
-  std::string extra;
-  for (const std::string& value : row.extraFields) {
-    extra += (extra.empty() ? "" : ", ") + JsonGbkString(value);
-  }
-  json += ", \"extraFields\": [" + extra +
-          "], \"volumeLots\": " + (valued ? IntToText(VolumeLots(row)) : "null");
+  Json extra = Json::array();
+  for (const std::string& value : row.extraFields) extra.push_back(GbkJson(value));
+  json["extraFields"] = std::move(extra);
+  json["volumeLots"] = valued ? Json(VolumeLots(row)) : nullptr;
   const std::optional<QuoteChange> change = ChangeOf(row);
-  json += ", \"change\": " + (change ? NumberToText(change->change) : "null") +
-          ", \"changePercent\": " + (change ? NumberToText(change->percent) : "null") + "}";
+  json["change"] = change ? NumberJson(change->change) : nullptr;
+  json["changePercent"] = change ? NumberJson(change->percent) : nullptr;
   return json;
 }
 
-std::string BatchJson(const QuoteBatch& batch) {
-  return "{\"url\": " + JsonString(ShownServiceUrl(batch.url)) +
-         ", \"symbols\": " + std::to_string(batch.codes.size()) + ", \"status\": " +
-         (batch.outcome.status > 0 ? std::to_string(batch.outcome.status) : "null") +
-         ", \"error\": " + (batch.failure.empty() ? "null" : JsonString(batch.failure)) + "}";
+Json BatchJson(const QuoteBatch& batch) {
+  return {{"url", ShownServiceUrl(batch.url)},
+          {"symbols", batch.codes.size()},
+          {"status", batch.outcome.status > 0 ? Json(batch.outcome.status) : nullptr},
+          {"error", batch.failure.empty() ? nullptr : Json(batch.failure)}};
 }
 
 std::string TableText(const std::vector<QuoteRow>& rows, bool colour) {
@@ -150,11 +130,11 @@ std::string TableText(const std::vector<QuoteRow>& rows, bool colour) {
   return out.str();
 }
 
-CommandOutcome RunQuotes(CommandRun& run) {
+CommandOutcome RunQuotes(CommandRun& run, const QuotesArgs& args) {
   CommandOutcome outcome;
   outcome.url = QuoteBaseUrl(run.settings) + "list=";
   std::vector<std::string> codes;
-  if (auto problem = CodesOf(run.args, codes)) {
+  if (auto problem = CodesOf(args, codes)) {
     outcome.usageError = *problem;
     return outcome;
   }
@@ -175,12 +155,10 @@ CommandOutcome RunQuotes(CommandRun& run) {
     outcome.error = std::to_string(outcome.failures.size()) + " of " +
                     std::to_string(fetch.batches.size()) + " requests failed";
   }
-  std::string rows, batches;
-  for (const QuoteRow& row : fetch.rows) rows += (rows.empty() ? "" : ", ") + RowJson(row);
-  for (const QuoteBatch& batch : fetch.batches) {
-    batches += (batches.empty() ? "" : ", ") + BatchJson(batch);
-  }
-  outcome.extraJson = "\"quotes\": [" + rows + "], \"requests\": [" + batches + "]";
+  Json rows = Json::array(), batches = Json::array();
+  for (const QuoteRow& row : fetch.rows) rows.push_back(RowJson(row));
+  for (const QuoteBatch& batch : fetch.batches) batches.push_back(BatchJson(batch));
+  outcome.extra = {{"quotes", std::move(rows)}, {"requests", std::move(batches)}};
   outcome.extraText = TableText(fetch.rows, run.colour);
   return outcome;
 }
@@ -188,9 +166,16 @@ CommandOutcome RunQuotes(CommandRun& run) {
 }  // namespace
 
 CliCommand QuotesCommand() {
-  return CliCommand{"quotes", "[CODE...] [--codes FILE]",
-                    "the quote table of many codes (default: the built-in list)", kMaxCodes + 2,
-                    RunQuotes};
+  return {"quotes", "the quote table of many codes (default: the built-in list)",
+          [](CLI::App& command) -> CommandRunner {
+            auto args = std::make_shared<QuotesArgs>();
+            command.add_option("CODE", args->codes, "six-digit codes");
+            command.add_option("--codes", args->files,
+                               "read more codes from FILE (UTF-8, one a line); may be repeated")
+                ->type_name("FILE")
+                ->allow_extra_args(false);  // one FILE each time: codes may follow
+            return [args](CommandRun& run) { return RunQuotes(run, *args); };
+          }};
 }
 
 }  // namespace tenlevel

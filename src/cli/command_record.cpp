@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "app/code_suggestions.h"
@@ -14,6 +15,8 @@
 #include "app/text.h"
 #include "cli/code_file.h"
 #include "cli/commands.h"
+#include "cli/json_text.h"
+#include "cli/program_options.h"
 #include "record/recorder.h"
 
 namespace tenlevel {
@@ -33,34 +36,13 @@ struct RecordArgs {
   long long seconds = 0;  // 0: until Ctrl-C
 };
 
-std::optional<std::string> ParseArgs(const std::vector<std::string>& args, RecordArgs& parsed) {
-  for (size_t i = 0; i < args.size(); i += 2) {
-    if (i + 1 >= args.size()) return "missing value after " + args[i];
-    const std::string& value = args[i + 1];
-    if (args[i] == "--codes") {
-      parsed.codesFile = GbkToUtf8(value);  // the arguments arrive as GBK; paths are UTF-8
-    } else if (args[i] == "--db") {
-      parsed.dbPath = GbkToUtf8(value);
-    } else if (args[i] == "--interval") {
-      const std::optional<double> seconds = PlainDecimal(value);
-      if (!seconds || *seconds < kMinInterval || *seconds > kMaxInterval) {
-        return "--interval wants seconds from 1 to 3600";
-      }
-      parsed.interval = std::chrono::milliseconds(static_cast<long long>(*seconds * 1000));
-    } else if (args[i] == "--seconds") {
-      const bool digits = !value.empty() && value.size() <= 9 &&
-                          value.find_first_not_of("0123456789") == std::string::npos;
-      parsed.seconds = digits ? std::stoll(value) : 0;
-      if (parsed.seconds <= 0 || parsed.seconds > kMaxSeconds) {
-        return "--seconds wants a whole number of seconds from 1 to " + std::to_string(kMaxSeconds);
-      }
-    } else {
-      return "unknown argument " + args[i];
-    }
+// The interval option's check: seconds from kMinInterval to kMaxInterval, decimals allowed.
+std::chrono::milliseconds IntervalOf(const std::string& text) {
+  const std::optional<double> seconds = PlainDecimal(text);
+  if (!seconds || *seconds < kMinInterval || *seconds > kMaxInterval) {
+    throw CLI::ValidationError("--interval", "wants seconds from 1 to 3600");
   }
-  if (parsed.codesFile.empty() || parsed.dbPath.empty())
-    return "--codes FILE and --db PATH are needed";
-  return std::nullopt;
+  return std::chrono::milliseconds(static_cast<long long>(*seconds * 1000));
 }
 
 // The codes of the file, blank lines left out, each six digits (as quotes --codes reads them).
@@ -118,15 +100,10 @@ bool WaitForEnd(record::Recorder& recorder,
   return false;
 }
 
-CommandOutcome RunRecord(CommandRun& run) {
+CommandOutcome RunRecord(CommandRun& run, const RecordArgs& args) {
   CommandOutcome outcome;
   outcome.url = run.settings.serviceUrl;
   outcome.body = FormText({{"zb", "CODE"}}) + "&key=<hidden>";
-  RecordArgs args;
-  if (auto problem = ParseArgs(run.args, args)) {
-    outcome.usageError = *problem;
-    return outcome;
-  }
   std::string error;
   auto codes = ReadCodes(args.codesFile, error);
   if (!codes) {
@@ -164,13 +141,10 @@ CommandOutcome RunRecord(CommandRun& run) {
   std::snprintf(took, sizeof took, "%.1f", seconds);
   outcome.extraText = "recorded " + ProgressText(stats) + " in " + std::to_string(stats.rounds) +
                       " rounds, " + took + " s: " + args.dbPath + "\n";
-  outcome.extraJson = "\"record\": {\"codes\": " + std::to_string(stats.codes) +
-                      ", \"rounds\": " + std::to_string(stats.rounds) +
-                      ", \"trades\": " + std::to_string(stats.trades) +
-                      ", \"replies\": " + std::to_string(stats.replies) +
-                      ", \"failures\": " + std::to_string(stats.failures) +
-                      ", \"db_bytes\": " + std::to_string(stats.dbBytes) +
-                      ", \"seconds\": " + took + "}";
+  outcome.extra["record"] = {{"codes", stats.codes},     {"rounds", stats.rounds},
+                             {"trades", stats.trades},   {"replies", stats.replies},
+                             {"failures", stats.failures}, {"db_bytes", stats.dbBytes},
+                             {"seconds", NumberJson(RoundTo(seconds, 1))}};
   if (!error.empty()) {
     outcome.errorLine = error;
     outcome.error = Utf8ToGbk(error);
@@ -185,9 +159,27 @@ CommandOutcome RunRecord(CommandRun& run) {
 }  // namespace
 
 CliCommand RecordCommand() {
-  return CliCommand{"record", "--codes FILE --db PATH [--interval S] [--seconds N]",
-                    "record the codes' trades and books into a database until Ctrl-C or N seconds",
-                    8, RunRecord};
+  return {"record", "record the codes' trades and books into a database until Ctrl-C or N seconds",
+          [](CLI::App& command) -> CommandRunner {
+            auto args = std::make_shared<RecordArgs>();
+            command.add_option("--codes", args->codesFile, "the codes to record, from FILE (one a line)")
+                ->type_name("FILE")
+                ->required();
+            command.add_option("--db", args->dbPath, "the SQLite database to record into")
+                ->type_name("PATH")
+                ->required();
+            command
+                .add_option_function<std::string>(
+                    "--interval",
+                    [args](const std::string& text) { args->interval = IntervalOf(text); },
+                    "seconds between two polls of a code, 1 to 3600 (default 3)")
+                ->type_name("S");
+            AddWholeNumberOption<long long>(
+                command, "--seconds", 1, kMaxSeconds,
+                [args](long long seconds) { args->seconds = seconds; },
+                "stop after N seconds (default: at Ctrl-C)");
+            return [args](CommandRun& run) { return RunRecord(run, *args); };
+          }};
 }
 
 }  // namespace tenlevel

@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include "app/gbk.h"
+
 namespace tenlevel {
 
 const std::vector<CliCommand>& CliCommands() {
@@ -9,10 +11,14 @@ const std::vector<CliCommand>& CliCommands() {
   return commands;
 }
 
-std::string SeedCode(CommandRun& run, size_t argIndex) {
-  std::string code = argIndex < run.args.size() ? run.args[argIndex] : "600123";
-  run.window.SetControlText(Control::编辑框2, code);
-  return code;
+void AddCodeArgument(CLI::App& command, std::string& code) {
+  command.add_option("CODE", code, "the stock's six-digit code (default 600123)");
+}
+
+std::string SeedCode(MemoryWindow& window, const std::string& code) {
+  std::string gbk = Utf8ToGbk(code);
+  window.SetControlText(Control::编辑框2, gbk);
+  return gbk;
 }
 
 CommandOutcome QueryOutcome(const QueryReport& report, const Settings& settings,

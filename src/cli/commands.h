@@ -1,7 +1,12 @@
 #pragma once
 // The terminal client's commands. Each runs the same query routine as the window, against an
 // in-memory window, and says what it sent and whether a usable reply arrived.
+//
+// A command is a CLI11 subcommand: it declares its arguments and options, and CLI11 parses them
+// (and writes its --help). Adding a command is a command_NAME.cpp that returns a CliCommand and
+// one line in CliCommands(); adding an option is one line in the command's `declare`.
 
+#include <CLI/CLI.hpp>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -9,6 +14,7 @@
 
 #include "app/memory_window.h"
 #include "app/settings.h"
+#include "cli/json_text.h"
 #include "queries/service_log.h"
 #include "queries/service_request.h"
 
@@ -17,7 +23,6 @@ namespace tenlevel {
 struct CommandRun {
   MemoryWindow& window;
   const Settings& settings;
-  std::vector<std::string> args;  // GBK
   // Where a long-running command prints lines as they come; null when the output must stay one
   // JSON object.
   std::ostream* live = nullptr;
@@ -43,27 +48,30 @@ struct CommandOutcome {
   long status = 0;
   // When not ok: what went wrong (GBK), e.g. "HTTP 403: 错误：密钥无效" or "connection refused".
   std::string error{};
-  // Extra top-level members of the --json object, e.g. "\"quote\": {...}" (UTF-8 JSON text).
-  std::string extraJson;
+  // Extra top-level members of the --json object, e.g. "quote".
+  Json extra = Json::object();
   // Extra human-readable lines printed after the controls (UTF-8).
   std::string extraText;
   // When not ok and not empty: every failed request, one stderr line each (instead of the line of
   // `url` and `error`; `error` still goes into --json).
   std::vector<RequestFailure> failures{};
-  // When not empty, the arguments were not usable: this is printed on stderr and the exit code
-  // is 2.
+  // When not empty, the arguments were not usable (UTF-8): this is printed on stderr and the exit
+  // code is 2.
   std::string usageError{};
   // When not ok and not empty: the one stderr line after "tenlevel-cli: COMMAND: " (UTF-8), for a
   // failure that is not a request's, such as a file that cannot be written.
   std::string errorLine{};
 };
 
+// Runs a command with the values its subcommand parsed.
+using CommandRunner = std::function<CommandOutcome(CommandRun&)>;
+
 struct CliCommand {
   std::string name;
-  std::string arguments;  // usage text of the arguments, e.g. "[CODE]"
-  std::string summary;
-  size_t maxArgs = 0;
-  std::function<CommandOutcome(CommandRun&)> run;
+  std::string summary;  // one line for --help
+  // Declares the command's arguments and options on its subcommand and returns the routine that
+  // runs it with the values parsed into them. Called once per command line, before the parse.
+  std::function<CommandRunner(CLI::App& command)> declare;
 };
 
 // Every command, in help order.
@@ -81,8 +89,15 @@ CliCommand QuotesCommand();
 CliCommand DayCommand();
 CliCommand RecordCommand();
 
-// Writes the code argument (or the default "600123") into 编辑框2.
-std::string SeedCode(CommandRun& run, size_t argIndex = 0);
+// The code a command asks for when none is given.
+inline constexpr const char* kDefaultCode = "600123";
+
+// Declares the optional CODE argument of `command`, stored into `code` (UTF-8), which keeps its
+// value (kDefaultCode) when none is given.
+void AddCodeArgument(CLI::App& command, std::string& code);
+
+// Writes `code` (UTF-8) into 编辑框2 as GBK and returns it as GBK.
+std::string SeedCode(MemoryWindow& window, const std::string& code);
 
 // The outcome of a service query that ended as `report`: `fields` are the body's fields (the key
 // is shown as "<hidden>"), `shown` the controls to render.

@@ -12,5 +12,5 @@ int main(int argc, char** argv) {
   options.stdoutIsTerminal = isatty(STDOUT_FILENO) != 0;
   options.noColorEnv = std::getenv("NO_COLOR") != nullptr;
   options.stderrIsTerminal = isatty(STDERR_FILENO) != 0;
-  return tenlevel::RunCli(args, tenlevel::LoadSettings(), options, std::cout, std::cerr);
+  return tenlevel::RunCli(args, tenlevel::ReadSettings, options, std::cout, std::cerr);
 }

@@ -5,52 +5,52 @@
 
 #include "app/gbk.h"
 #include "app/window_model.h"
-#include "cli/json_writer.h"
+
 
 namespace tenlevel {
 namespace {
 
 std::string GbkText(const std::string& gbk) { return GbkToUtf8(gbk); }
 
-std::string Bool(bool b) { return b ? "true" : "false"; }
-
-std::string RunJson(const RichRun& run) {
+Json RunJson(const RichRun& run) {
   const CharFormat& f = run.format;
-  return "{\"text\": " + JsonGbkString(run.text) + ", \"color\": " + JsonString(ColourText(f.colour)) +
-         ", \"size\": " + std::to_string(f.size) + ", \"font\": " + JsonGbkString(f.font) +
-         ", \"bold\": " + Bool(f.effects & kBold) + ", \"italic\": " + Bool(f.effects & kItalic) +
-         ", \"underline\": " + Bool(f.effects & kUnderline) +
-         ", \"strike\": " + Bool(f.effects & kStrike) + ", \"offset\": " + std::to_string(f.offset) +
-         "}";
+  return {{"text", GbkJson(run.text)},
+          {"color", ColourText(f.colour)},
+          {"size", f.size},
+          {"font", GbkJson(f.font)},
+          {"bold", (f.effects & kBold) != 0},
+          {"italic", (f.effects & kItalic) != 0},
+          {"underline", (f.effects & kUnderline) != 0},
+          {"strike", (f.effects & kStrike) != 0},
+          {"offset", f.offset}};
 }
 
-std::string ControlJson(const MemoryWindow& window, Control c) {
+Json ControlJson(const MemoryWindow& window, Control c) {
   const ControlSpec& entry = SpecOf(c);
   switch (entry.kind) {
     case ControlKind::kRichTextBox: {
-      std::string runs;
-      for (const auto& run : window.Runs(c)) runs += (runs.empty() ? "" : ", ") + RunJson(run);
-      return "{\"text\": " + JsonGbkString(window.Text(c)) + ", \"runs\": [" + runs + "]}";
+      Json runs = Json::array();
+      for (const auto& run : window.Runs(c)) runs.push_back(RunJson(run));
+      return {{"text", GbkJson(window.Text(c))}, {"runs", std::move(runs)}};
     }
     case ControlKind::kListView: {
-      std::string rows;
+      Json rows = Json::array();
       for (const auto& row : window.Rows(c)) {
-        std::string cells;
-        for (const auto& cell : row) cells += (cells.empty() ? "" : ", ") + JsonGbkString(cell);
-        rows += (rows.empty() ? "[" : ", [") + cells + "]";
+        Json& cells = rows.emplace_back(Json::array());
+        for (const auto& cell : row) cells.push_back(GbkJson(cell));
       }
-      std::string colours;
+      Json colours = Json::array();
       for (const auto& [row, rc] : window.RowColourMap(c)) {
-        colours += std::string(colours.empty() ? "" : ", ") + "{\"row\": " + std::to_string(row) +
-                   ", \"text\": " + JsonString(ColourText(rc.text)) +
-                   ", \"background\": " + JsonString(ColourText(rc.background)) + "}";
+        colours.push_back({{"row", row},
+                           {"text", ColourText(rc.text)},
+                           {"background", ColourText(rc.background)}});
       }
-      return "{\"rows\": [" + rows + "], \"rowColors\": [" + colours + "]}";
+      return {{"rows", std::move(rows)}, {"rowColors", std::move(colours)}};
     }
     case ControlKind::kTabControl:
-      return "{\"selected\": " + std::to_string(window.SelectedTab(c)) + "}";
+      return {{"selected", window.SelectedTab(c)}};
     default:
-      return "{\"text\": " + JsonGbkString(window.Text(c)) + "}";
+      return {{"text", GbkJson(window.Text(c))}};
   }
 }
 
@@ -176,13 +176,10 @@ size_t DisplayWidth(const std::string& utf8) {
   return width;
 }
 
-std::string ControlsJson(const MemoryWindow& window, const std::vector<Control>& controls) {
-  std::string json = "{";
-  for (Control c : controls) {
-    if (json.size() > 1) json += ", ";
-    json += JsonGbkString(SpecOf(c).name) + ": " + ControlJson(window, c);
-  }
-  return json + "}";
+Json ControlsJson(const MemoryWindow& window, const std::vector<Control>& controls) {
+  Json json = Json::object();
+  for (Control c : controls) json[GbkToUtf8(SpecOf(c).name)] = ControlJson(window, c);
+  return json;
 }
 
 void RenderHuman(const MemoryWindow& window, const std::vector<Control>& controls, bool colour,

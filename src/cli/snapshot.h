@@ -8,13 +8,14 @@
 
 #include "app/memory_window.h"
 #include "app/row_colours.h"
+#include "cli/json_text.h"
 
 namespace tenlevel {
 
 // The JSON object {"<control name>": <state>, ...} of `controls`, in the given order. Edit boxes and
 // labels give {"text"}, rich-text boxes {"text","runs"}, list views {"rows","rowColors"}, tab
 // controls {"selected"}. Texts are UTF-8; line breaks stay "\r\n".
-std::string ControlsJson(const MemoryWindow& window, const std::vector<Control>& controls);
+Json ControlsJson(const MemoryWindow& window, const std::vector<Control>& controls);
 
 // Human-readable text of `controls`: rich text in its colours (24-bit ANSI when `colour`), list views
 // as aligned tables under their column titles (coloured rows), labels and edit boxes as lines.

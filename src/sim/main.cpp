@@ -4,9 +4,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <iostream>
 #include <random>
 
 #include "app/settings.h"
+#include "cli/program_options.h"
 #include "sim/replay.h"
 #include "sim/replies.h"
 #include "sim/sim_args.h"
@@ -34,21 +36,19 @@ std::shared_ptr<tenlevel::ReplayResponder> OpenReplay(const tenlevel::SimArgs& a
 int main(int argc, char** argv) {
   using namespace tenlevel;
   const SimArgsResult parsed = ParseSimArgs(argc, argv);
-  if (!parsed.error.empty()) {
-    std::fprintf(stderr, "tenlevel-sim: %s\n\n%s", parsed.error.c_str(), SimUsage().c_str());
-    return 2;
+  if (parsed.exit) {
+    std::fputs(parsed.output.c_str(), *parsed.exit == 0 ? stdout : stderr);
+    return *parsed.exit;
   }
   const SimArgs& args = parsed.args;
-  if (args.help) {
-    std::fputs(SimUsage().c_str(), stdout);
-    return 0;
-  }
-  const Settings settings = LoadSettings();
+  const SettingsLoad load = ReadSettings(args.configFile);
+  if (ReportSettings(load, "tenlevel-sim", std::cerr)) return kUsageExit;
+  const Settings& settings = load.settings;
   if (settings.accessKey.empty()) {
     std::fprintf(stderr,
                  "tenlevel-sim: the access key is empty; set TENLEVEL_ACCESS_KEY or "
                  "access_key in %s\n",
-                 ConfigFilePath().c_str());
+                 args.configFile.empty() ? ConfigFilePath().c_str() : args.configFile.c_str());
     return 1;
   }
 

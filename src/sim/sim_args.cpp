@@ -2,18 +2,32 @@
 
 #include <charconv>
 #include <cmath>
-#include <string_view>
+#include <sstream>
+#include <vector>
 
+#include "cli/program_options.h"
 #include "sim/recording.h"
 #include "sim/replay.h"
 
 namespace tenlevel {
 namespace {
 
-template <typename Number>
-bool ParseNumber(std::string_view text, Number& value) {
-  const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-  return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
+const char* const kDescription =
+    "Simulated market data service: POST / answers the data queries, GET /list=... the public\n"
+    "quotes. The access key comes from TENLEVEL_ACCESS_KEY or the settings file. Stop it with\n"
+    "Ctrl-C or SIGTERM.";
+
+const char* const kExitStatus =
+    "  0  stopped by a signal\n"
+    "  1  the access key is empty, or the address can't be listened on\n"
+    "  2  usage error: a command line or a setting that can't be used\n";
+
+// The stray argument is not named: it might be a secret typed in the wrong place. An unknown
+// option is named without its value.
+std::string ExtrasError(const std::vector<std::string>& extras) {
+  const std::string& first = extras.front();
+  if (!first.starts_with("-")) return "unexpected argument";
+  return "unknown option " + first.substr(0, first.find('='));
 }
 
 }  // namespace
@@ -21,120 +35,93 @@ bool ParseNumber(std::string_view text, Number& value) {
 SimArgsResult ParseSimArgs(int argc, const char* const* argv) {
   SimArgsResult result;
   SimArgs& args = result.args;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    std::string_view value;
-    bool hasValue = false;
-    if (const size_t equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
-      value = arg.substr(equals + 1);
-      arg = arg.substr(0, equals);
-      hasValue = true;
-    }
-    const bool takesValue = arg == "--host" || arg == "--port" || arg == "--seed" ||
-                            arg == "--replay" || arg == "--day" || arg == "--at" ||
-                            arg == "--speed";
-    if (takesValue && !hasValue) {
-      if (i + 1 >= argc) {
-        result.error = std::string(arg) + " needs a value";
-        return result;
-      }
-      value = argv[++i];
-      hasValue = true;
-    }
-    if (!takesValue && hasValue) {
-      result.error = std::string(arg) + " takes no value";
-      return result;
-    }
-    if (arg == "--host") {
-      if (value.empty()) {
-        result.error = "--host needs a value";
-        return result;
-      }
-      args.host = value;
-    } else if (arg == "--port") {
-      int port = -1;
-      if (!ParseNumber(value, port) || port < 0 || port > 65535) {
-        result.error = "--port needs a number from 0 to 65535";
-        return result;
-      }
-      args.port = port;
-    } else if (arg == "--seed") {
-      uint64_t seed = 0;
-      if (!ParseNumber(value, seed)) {
-        result.error = "--seed needs a non-negative whole number";
-        return result;
-      }
-      args.seed = seed;
-    } else if (arg == "--replay") {
-      if (value.empty()) {
-        result.error = "--replay needs a recording's path";
-        return result;
-      }
-      args.replayPath = value;
-    } else if (arg == "--day") {
-      if (!IsDayText(value)) {
-        result.error = "--day needs a date YYYY-MM-DD";
-        return result;
-      }
-      args.replayDay = value;
-    } else if (arg == "--at") {
-      args.replayAtMs = ParseDayClock(value);
-      if (!args.replayAtMs || value.size() != 8) {
-        result.error = "--at needs a time of day HH:MM:SS";
-        return result;
-      }
-    } else if (arg == "--speed") {
-      double speed = -1;
-      if (!ParseNumber(value, speed) || !std::isfinite(speed) || speed < 0 ||
-          speed > kMaxReplaySpeed) {
-        result.error = "--speed needs a number from 0 to 10000";
-        return result;
-      }
-      args.replaySpeed = speed;
-    } else if (arg == "--frozen") {
-      args.frozen = true;
-    } else if (arg == "--quiet") {
-      args.quiet = true;
-    } else if (arg == "--help" || arg == "-h") {
-      args.help = true;
-    } else {
-      // A stray value is not echoed: it might be a secret typed in the wrong place.
-      result.error = arg.starts_with("--") ? "unknown option " + std::string(arg)
-                                           : "unexpected argument " + std::to_string(i);
-      return result;
-    }
-  }
-  const bool replayOption = !args.replayDay.empty() || args.replayAtMs || args.replaySpeed != 1;
-  if (args.replayPath.empty() && replayOption) {
-    result.error = "--day, --at and --speed need --replay";
-  } else if (!args.replayPath.empty() && (args.frozen || args.seed)) {
-    result.error = "--seed and --frozen are for the live market, not for --replay";
-  }
-  return result;
-}
+  CLI::App app(kDescription, "tenlevel-sim");
+  app.allow_extras();
+  app.add_option_function<std::string>(
+         "--host",
+         [&args](const std::string& host) {
+           if (host.empty()) throw CLI::ValidationError("--host", "wants an address");
+           args.host = host;
+         },
+         "address to listen on (default 127.0.0.1)")
+      ->type_name("H");
+  AddWholeNumberOption<int>(
+      app, "--port", 0, 65535, [&args](int port) { args.port = port; },
+      "port to listen on, 0 for any free one (default 8080)");
+  AddWholeNumberOption<uint64_t>(
+      app, "--seed", 0, UINT64_MAX, [&args](uint64_t seed) { args.seed = seed; },
+      "makes the market reproducible (default: a new one each run)");
+  app.add_flag("--frozen", args.frozen,
+               "stops time at 10:00 (the morning so far): the same request always gets the same "
+               "reply")
+      ->disable_flag_override();
+  app.add_flag("--quiet", args.quiet, "no access log on stderr")->disable_flag_override();
+  app.add_option_function<std::string>(
+         "--replay",
+         [&args](const std::string& path) {
+           if (path.empty()) throw CLI::ValidationError("--replay", "wants a recording's path");
+           args.replayPath = path;
+         },
+         "answers from a market recording (tenlevel-cli record) instead, as the service would "
+         "have at each moment of the recorded day")
+      ->type_name("PATH");
+  app.add_option_function<std::string>(
+         "--day",
+         [&args](const std::string& day) {
+           if (!IsDayText(day)) throw CLI::ValidationError("--day", "wants a date YYYY-MM-DD");
+           args.replayDay = day;
+         },
+         "the recorded day to replay (default: the latest one)")
+      ->type_name("D");
+  app.add_option_function<std::string>(
+         "--at",
+         [&args](const std::string& clock) {
+           args.replayAtMs = ParseDayClock(clock);
+           if (!args.replayAtMs || clock.size() != 8) {
+             throw CLI::ValidationError("--at", "wants a time of day HH:MM:SS");
+           }
+         },
+         "the time of day to start the replay at (default: when every code had its first book)")
+      ->type_name("T");
+  app.add_option_function<std::string>(
+         "--speed",
+         [&args](const std::string& text) {
+           double speed = -1;
+           const char* end = text.data() + text.size();
+           auto [stop, error] = std::from_chars(text.data(), end, speed);
+           if (text.empty() || error != std::errc() || stop != end || !std::isfinite(speed) ||
+               speed < 0 || speed > kMaxReplaySpeed) {
+             throw CLI::ValidationError("--speed", "wants a number from 0 to 10000");
+           }
+           args.replaySpeed = speed;
+         },
+         "how fast the replay's time runs, 0 to 10000 (default 1; 10 = ten times as fast, 0 = "
+         "holds the moment)")
+      ->type_name("X");
+  AddProgramOptions(app, args.configFile, kExitStatus);
 
-std::string SimUsage() {
-  return "usage: tenlevel-sim [--host 127.0.0.1] [--port 8080] [--seed N] [--frozen] [--quiet]\n"
-         "       tenlevel-sim --replay PATH [--day YYYY-MM-DD] [--at HH:MM:SS] [--speed X]\n"
-         "                    [--host H] [--port P] [--quiet]\n"
-         "\n"
-         "Simulated market data service: POST / answers the data queries, GET /list=... the\n"
-         "public quotes. The access key comes from TENLEVEL_ACCESS_KEY or the config file.\n"
-         "\n"
-         "  --host H    address to listen on (default 127.0.0.1)\n"
-         "  --port P    port to listen on, 0 for any free one (default 8080)\n"
-         "  --seed N    makes the market reproducible (default: a new one each run)\n"
-         "  --frozen    stops time at 10:00 (the morning so far): the same request always gets\n"
-         "              the same reply\n"
-         "  --quiet     no access log on stderr\n"
-         "  --replay PATH\n"
-         "              answers from a market recording (tenlevel-cli record) instead, as the\n"
-         "              service would have at each moment of the recorded day\n"
-         "  --day D     the recorded day to replay (default: the latest one)\n"
-         "  --at T      the time of day to start at (default: when every code had its first\n"
-         "              book)\n"
-         "  --speed X   how fast time runs, 0 to 10000 (default 1; 10 = ten times as fast,\n"
-         "              0 = holds the moment)\n";
+  std::ostringstream out, err;
+  result.exit = ParseProgramLine(app, std::vector<std::string>(argv + 1, argv + argc), out, err);
+  if (!result.exit && !app.remaining().empty()) {
+    err << "tenlevel-sim: " << ExtrasError(app.remaining())
+        << "\nRun 'tenlevel-sim --help' for more information.\n";
+    result.exit = kUsageExit;
+  }
+  if (!result.exit) {
+    const bool replayOption = !args.replayDay.empty() || args.replayAtMs || args.replaySpeed != 1;
+    const char* conflict = nullptr;
+    if (args.replayPath.empty() && replayOption) {
+      conflict = "--day, --at and --speed need --replay";
+    } else if (!args.replayPath.empty() && (args.frozen || args.seed)) {
+      conflict = "--seed and --frozen are for the live market, not for --replay";
+    }
+    if (conflict != nullptr) {
+      err << "tenlevel-sim: " << conflict << "\nRun 'tenlevel-sim --help' for more information.\n";
+      result.exit = kUsageExit;
+    }
+  }
+  result.output = out.str() + err.str();
+  return result;
 }
 
 }  // namespace tenlevel

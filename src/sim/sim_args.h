@@ -1,8 +1,9 @@
 #pragma once
 // Command line of tenlevel-sim: [--host 127.0.0.1] [--port 8080] [--seed N] [--frozen] [--quiet]
-// [--replay PATH [--day YYYY-MM-DD] [--at HH:MM:SS] [--speed X]] [--help]. Values may also be
-// joined with "=" ("--port=0"). There is deliberately no option for the access key: it comes from
-// the settings only, so it never shows in a process list.
+// [--replay PATH [--day YYYY-MM-DD] [--at HH:MM:SS] [--speed X]] [--config FILE] [--help]
+// [--version]. Values may also be joined with "=" ("--port=0"). There is
+// deliberately no option for the access key: it comes from the settings only, so it never shows
+// in a process list.
 
 #include <cstdint>
 #include <optional>
@@ -16,7 +17,7 @@ struct SimArgs {
   std::optional<uint64_t> seed;  // unset: a fresh one per run
   bool frozen = false;
   bool quiet = false;
-  bool help = false;
+  std::string configFile;  // empty: the default settings file
   // Replay of a market recording (see replay.h) instead of the live market; the others need it.
   std::string replayPath;             // empty: the live market
   std::string replayDay;              // YYYY-MM-DD; empty: the latest day recorded
@@ -26,13 +27,14 @@ struct SimArgs {
 
 struct SimArgsResult {
   SimArgs args;
-  std::string error;  // empty on success; otherwise says which argument is wrong
+  // Set when the program ends at once with this code: 0 after --help or --version (`output` goes
+  // to stdout), 2 after a usage error (`output` goes to stderr and names the wrong argument, never
+  // a stray value, which might be a secret typed in the wrong place).
+  std::optional<int> exit;
+  std::string output;
 };
 
 // Parses argv[1..argc-1]. Pure.
 SimArgsResult ParseSimArgs(int argc, const char* const* argv);
-
-// The --help text.
-std::string SimUsage();
 
 }  // namespace tenlevel

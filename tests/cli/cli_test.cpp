@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "cli/snapshot.h"
@@ -86,7 +90,7 @@ TEST(Cli, ExitCodes) {
   const Case cases[] = {
       {{"ten"}, 1, "tenlevel-cli: ten: http://127.0.0.1:1/: connection refused"},
       {{"--json", "ten", "000001"}, 1, "connection refused"},
-      {{}, 2, "usage:"},
+      {{}, 2, "a command is required"},
       {{"nosuch"}, 2, "unknown command"},
       {{"--bogus", "ten"}, 2, "unknown option"},
       {{"ten", "1", "2"}, 2, "too many arguments"},
@@ -178,6 +182,69 @@ TEST(Cli, FailuresAreNamedAndNeverReportedAsSuccess) {
   EXPECT_EQ(none.code, 1);
   EXPECT_NE(none.out.find("\"status\": null, \"error\": \"connection refused\""), std::string::npos)
       << none.out;
+}
+
+// Command lines good and bad, through the settings reader the program uses: the exit code, the
+// start of stdout, and the first line of stderr.
+TEST_F(CliFixture, CommandLines) {
+  for (const char* name : {"TENLEVEL_SERVICE_URL", "TENLEVEL_ACCESS_KEY", "TENLEVEL_QUOTE_HOST",
+                           "TENLEVEL_CA_FILE", "TENLEVEL_QUOTE_URL", "TENLEVEL_PROXY"}) {
+    unsetenv(name);
+  }
+  const std::string dir = ::testing::TempDir();
+  auto file = [&dir](const std::string& name, const std::string& text) {
+    std::ofstream(dir + name) << text;
+    std::filesystem::permissions(dir + name, std::filesystem::perms::owner_read |
+                                                 std::filesystem::perms::owner_write);
+    return dir + name;
+  };
+  const std::string good =
+      file("cli_good.conf", "service_url = " + server.BaseUrl() + "\naccess_key = " + kSecret);
+  const std::string typo = file("cli_typo.conf", "service_url = " + server.BaseUrl() +
+                                                     "\nservce_url = http://x/\n");
+  const std::string bad = file("cli_bad.conf", "service_url = 127.0.0.1:8080\n");
+  const std::string missing = dir + "cli_missing.conf";
+  const struct {
+    std::vector<std::string> args;
+    int exit;
+    std::string out;  // the start of stdout
+    std::string err;  // the first line of stderr
+  } cases[] = {
+      {{"--help"}, 0, "The stock-market data service in the terminal", ""},
+      {{"--help", "--config", missing}, 0, "The stock-market data service", ""},
+      {{"ten", "--help"}, 0, "the ten-level order book\nUsage: tenlevel-cli ten [OPTIONS] [CODE]", ""},
+      {{"batch", "--help"}, 0, "the batch test", ""},
+      {{"--version"}, 0, "tenlevel-cli " TENLEVEL_TEST_VERSION "\n", ""},
+      {{"--config", good, "ten"}, 0, "", ""},
+      {{"--config", good, "ten", "600123", "--no-color"}, 0, "", ""},
+      {{"--config", typo, "ten"}, 0, "",
+       "tenlevel-cli: warning: " + typo + ":2: servce_url: unknown key \xE2\x80\x94 did you mean "
+       "service_url?"},
+      {{}, 2, "", "tenlevel-cli: a command is required"},
+      {{"nosuch"}, 2, "", "tenlevel-cli: unknown command nosuch"},
+      {{"--bogus", "ten"}, 2, "", "tenlevel-cli: unknown option --bogus"},
+      {{"ten", "1", "2"}, 2, "", "tenlevel-cli: too many arguments for ten"},
+      {{"day", "--tsv"}, 2, "", "tenlevel-cli: day: unknown argument --tsv"},
+      {{"batch", "--seconds", "0"}, 2, "",
+       "tenlevel-cli: batch: --seconds: wants a whole number from 1 to 31622400"},
+      {{"batch", "--seconds", "010x"}, 2, "",
+       "tenlevel-cli: batch: --seconds: wants a whole number from 1 to 31622400"},
+      {{"batch", "--seconds"}, 2, "", "tenlevel-cli: batch: missing value after --seconds"},
+      {{"--config"}, 2, "", "tenlevel-cli: missing value after --config"},
+      {{"--config", missing, "ten"}, 2, "",
+       "tenlevel-cli: error: " + missing + ": cannot read: No such file or directory"},
+      {{"--config", bad, "ten"}, 2, "",
+       "tenlevel-cli: error: " + bad + ":1: service_url: not an http:// or https:// URL with a host"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(none)" : c.args.back());
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCli(c.args, ReadSettings, CliOptions{}, out, err), c.exit) << err.str();
+    EXPECT_TRUE(out.str().starts_with(c.out)) << out.str();
+    EXPECT_EQ(err.str().substr(0, c.err.empty() ? 0 : err.str().find('\n')), c.err) << err.str();
+    EXPECT_EQ(err.str().find(kSecret), std::string::npos);
+  }
+  EXPECT_EQ(server.RequestCount(), 3u);  // the runs that got through, and no others
 }
 
 TEST(Snapshot, DisplayWidthCountsWideCharactersTwice) {

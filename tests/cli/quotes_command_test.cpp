@@ -75,13 +75,14 @@ TEST_F(QuotesCommand, JsonHasEveryValueUnderAReadableKey) {
   ASSERT_EQ(Run({"--json", "quotes", "600001", "000404", "600003"}, out, err), 0) << err;
   ASSERT_EQ(server.RequestCount(), 1u);
   EXPECT_EQ(server.Requests()[0].target, "/list=sh600001,sz000404,sh600003");
+  // Numbers as received, in their shortest form.
   const std::string first =
       "{\"code\": \"600001\", \"symbol\": \"sh600001\", \"state\": \"ok\", \"name\": "
-      "\"\xE6\xB5\xA6\xE5\x8F\x91\", \"open\": 10.50, \"previousClose\": 10.48, \"price\": 10.55, "
-      "\"high\": 10.60, \"low\": 10.40, \"bid\": 10.54, \"ask\": 10.55, \"volume\": 1234550, "
-      "\"amount\": 123456789.00, \"buy1Volume\": 100, \"buy1Price\": 10.54, \"buy2Volume\": 200, "
+      "\"\xE6\xB5\xA6\xE5\x8F\x91\", \"open\": 10.5, \"previousClose\": 10.48, \"price\": 10.55, "
+      "\"high\": 10.6, \"low\": 10.4, \"bid\": 10.54, \"ask\": 10.55, \"volume\": 1234550, "
+      "\"amount\": 123456789.0, \"buy1Volume\": 100, \"buy1Price\": 10.54, \"buy2Volume\": 200, "
       "\"buy2Price\": 10.53, \"buy3Volume\": 300, \"buy3Price\": 10.52, \"buy4Volume\": 400, "
-      "\"buy4Price\": 10.51, \"buy5Volume\": 500, \"buy5Price\": 10.50, \"sell1Volume\": 600, "
+      "\"buy4Price\": 10.51, \"buy5Volume\": 500, \"buy5Price\": 10.5, \"sell1Volume\": 600, "
       "\"sell1Price\": 10.55, \"sell2Volume\": 700, \"sell2Price\": 10.56, \"sell3Volume\": 800, "
       "\"sell3Price\": 10.57, \"sell4Volume\": 900, \"sell4Price\": 10.58, \"sell5Volume\": 1000, "
       "\"sell5Price\": 10.59, \"date\": \"2024-01-02\", \"time\": \"15:00:00\", "
@@ -91,7 +92,7 @@ TEST_F(QuotesCommand, JsonHasEveryValueUnderAReadableKey) {
       << out;
   EXPECT_NE(out.find("\"state\": \"noData\", \"name\": null, \"open\": null"), std::string::npos);
   EXPECT_NE(out.find("\"state\": \"suspended\", \"name\": \"\xE6\xB5\xA6\xE5\x8F\x91\", "
-                     "\"open\": 10.50, \"previousClose\": 10.48, \"price\": 0.00"),
+                     "\"open\": 10.5, \"previousClose\": 10.48, \"price\": 0.0"),
             std::string::npos);
   EXPECT_NE(out.find("\"volumeLots\": 12346, \"change\": null, \"changePercent\": null}]"),
             std::string::npos);
@@ -207,7 +208,7 @@ TEST_F(QuotesCommand, UnusableArgumentsAreUsageErrors) {
   for (const auto& c : cases) {
     std::string out, err;
     EXPECT_EQ(Run(c.args, out, err), 2) << c.error;
-    EXPECT_EQ(err, "tenlevel-cli: quotes: " + c.error + "\n");
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), "tenlevel-cli: quotes: " + c.error + "\n");
   }
   EXPECT_EQ(server.RequestCount(), 0u);
 }

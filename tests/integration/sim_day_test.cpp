@@ -105,7 +105,7 @@ TEST_F(SimDay, CliExitCodes) {
        {"day", "600123", "000001"},
        false,
        2,
-       "tenlevel-cli: day: more than one code\n"},
+       "tenlevel-cli: too many arguments for day\n"},
       {"csv and json",
        {"--json", "day", "--csv"},
        false,

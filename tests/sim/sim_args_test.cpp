@@ -18,48 +18,80 @@ SimArgsResult Parse(std::vector<const char*> args) {
 
 TEST(SimArgsTest, Defaults) {
   const SimArgsResult result = Parse({});
-  EXPECT_EQ(result.error, "");
+  EXPECT_FALSE(result.exit.has_value());
   EXPECT_EQ(result.args.host, "127.0.0.1");
   EXPECT_EQ(result.args.port, 8080);
   EXPECT_FALSE(result.args.seed.has_value());
-  EXPECT_FALSE(result.args.frozen || result.args.quiet || result.args.help);
+  EXPECT_FALSE(result.args.frozen || result.args.quiet);
+  EXPECT_EQ(result.args.configFile, "");
 }
 
 TEST(SimArgsTest, Options) {
-  const SimArgsResult result =
-      Parse({"--host", "::1", "--port=0", "--seed", "18446744073709551615", "--frozen", "--quiet"});
-  EXPECT_EQ(result.error, "");
+  const SimArgsResult result = Parse({"--host", "::1", "--port=0", "--seed", "18446744073709551615",
+                                      "--frozen", "--quiet", "--config", "/tmp/sim.conf"});
+  EXPECT_FALSE(result.exit.has_value()) << result.output;
   EXPECT_EQ(result.args.host, "::1");
   EXPECT_EQ(result.args.port, 0);
   EXPECT_EQ(result.args.seed, 18446744073709551615ull);
   EXPECT_TRUE(result.args.frozen && result.args.quiet);
-  EXPECT_TRUE(Parse({"--help"}).args.help);
-  EXPECT_TRUE(Parse({"-h"}).args.help);
+  EXPECT_EQ(result.args.configFile, "/tmp/sim.conf");
+  EXPECT_EQ(Parse({"--port", "010"}).args.port, 10);  // decimal, never octal
+}
+
+TEST(SimArgsTest, HelpAndVersionEndTheProgram) {
+  for (const char* flag : {"--help", "-h"}) {
+    const SimArgsResult help = Parse({flag});
+    EXPECT_EQ(help.exit, 0);
+    EXPECT_TRUE(help.output.starts_with("Simulated market data service")) << help.output;
+    for (const char* part : {"--port N", "--seed N", "--config FILE", "TENLEVEL_ACCESS_KEY",
+                             "tenlevel.conf", "Exit status:"}) {
+      EXPECT_NE(help.output.find(part), std::string::npos) << part;
+    }
+  }
+  const SimArgsResult version = Parse({"--version"});
+  EXPECT_EQ(version.exit, 0);
+  EXPECT_TRUE(version.output.starts_with("tenlevel-sim ")) << version.output;
 }
 
 TEST(SimArgsTest, BadArgumentsAreErrorsThatEchoNoValue) {
-  const std::vector<std::vector<const char*>> cases = {
-      {"--port"},       {"--port", "65536"}, {"--port", "-1"},    {"--port", "80x"},
-      {"--port="},      {"--seed", "-3"},    {"--seed", "1.5"},   {"--host="},
-      {"--frozen=yes"}, {"--key=s3cret"},    {"--key", "s3cret"}, {"s3cret"},
+  const struct {
+    std::vector<const char*> args;
+    const char* error;  // the first line
+  } cases[] = {
+      {{"--port"}, "missing value after --port"},
+      {{"--port", "65536"}, "--port: wants a whole number from 0 to 65535"},
+      {{"--port", "-1"}, "--port: wants a whole number from 0 to 65535"},
+      {{"--port", "80x"}, "--port: wants a whole number from 0 to 65535"},
+      {{"--port="}, "missing value after --port"},
+      {{"--seed", "-3"}, "--seed: wants a whole number from 0 to 18446744073709551615"},
+      {{"--seed", "1.5"}, "--seed: wants a whole number from 0 to 18446744073709551615"},
+      {{"--host="}, "missing value after --host"},
+      {{"--frozen=yes"}, "--frozen takes no value"},
+      {{"--key=s3cret"}, "unknown option --key"},
+      {{"--key", "s3cret"}, "unknown option --key"},
+      {{"s3cret"}, "unexpected argument"},
+      {{"--config"}, "missing value after --config"},
   };
-  for (const auto& args : cases) {
-    const SimArgsResult result = Parse(args);
-    EXPECT_NE(result.error, "") << args[0];
-    EXPECT_EQ(result.error.find("s3cret"), std::string::npos) << result.error;
+  for (const auto& c : cases) {
+    const SimArgsResult result = Parse(c.args);
+    EXPECT_EQ(result.exit, 2) << c.args[0];
+    EXPECT_EQ(result.output.substr(0, result.output.find('\n')),
+              std::string("tenlevel-sim: ") + c.error);
+    EXPECT_NE(result.output.find("Run 'tenlevel-sim --help'"), std::string::npos);
+    EXPECT_EQ(result.output.find("s3cret"), std::string::npos) << result.output;
   }
 }
 
 TEST(SimArgsTest, ReplayOptions) {
   const SimArgsResult result =
       Parse({"--replay", "day.sqlite", "--day=2024-01-02", "--at", "10:15:30", "--speed", "2.5"});
-  EXPECT_EQ(result.error, "");
+  EXPECT_FALSE(result.exit.has_value()) << result.output;
   EXPECT_EQ(result.args.replayPath, "day.sqlite");
   EXPECT_EQ(result.args.replayDay, "2024-01-02");
   EXPECT_EQ(result.args.replayAtMs, (10 * 3600 + 15 * 60 + 30) * 1000);
   EXPECT_EQ(result.args.replaySpeed, 2.5);
   EXPECT_FALSE(Parse({"--replay", "day.sqlite"}).args.replayAtMs.has_value());
-  EXPECT_EQ(Parse({"--replay", "day.sqlite", "--speed", "0"}).error, "");
+  EXPECT_FALSE(Parse({"--replay", "day.sqlite", "--speed", "0"}).exit.has_value());
 
   const std::vector<std::vector<const char*>> bad = {
       {"--replay"},
@@ -77,7 +109,7 @@ TEST(SimArgsTest, ReplayOptions) {
       {"--replay", "d", "--seed", "1"},
   };
   for (const auto& args : bad) {
-    EXPECT_NE(Parse(args).error, "") << args.back();
+    EXPECT_EQ(Parse(args).exit, 2) << args.back();
   }
 }
 
