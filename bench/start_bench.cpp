@@ -1,5 +1,6 @@
-// Start-up and memory of the window beside a bare Qt hello window, both started the same way on
-// Qt's offscreen platform (figures 6 and 7):
+// Start-up and memory of the window beside a bare Qt window in the same theme showing a label in
+// each of its CJK faces (hello_window), both started the same way on Qt's offscreen platform
+// (figures 6 and 7):
 //   6  launch to first painted window, median of alternating runs;
 //   7  resident memory once the window has painted and settled, and its growth while the batch test
 //      runs 62 workers against a simulated service in this process (on a loopback port).
@@ -25,6 +26,7 @@ namespace {
 
 constexpr const char* kKey = "bench-key";
 constexpr double kGrowthGoalMiB = 20;
+constexpr double kGoal = 1.3;  // the window beside the floor, for start time and RSS
 
 // Runs `argv` with `extraEnv` added to this process's environment and the launch stamp set just
 // before the start; returns what it printed on stdout ("" when it failed).
@@ -87,10 +89,10 @@ int Run(const std::string& binDir, int rounds, int batchSeconds) {
   }
   const double ms = Median(oursMs), bareStart = Median(bareMs);
   PrintRow("6 start to first painted window", Quantity(ms, "ms", 1), Quantity(bareStart, "ms", 1),
-           ms / bareStart, "<= 1.5x", ms <= 1.5 * bareStart);
+           ms / bareStart, "<= 1.3x", ms <= kGoal * bareStart);
   const double rss = Median(oursRss) / 1024, bareRssMiB = Median(bareRss) / 1024;
   PrintRow("7 RSS after start", Quantity(rss, "MiB", 1), Quantity(bareRssMiB, "MiB", 1),
-           rss / bareRssMiB, "<= 1.5x", rss <= 1.5 * bareRssMiB);
+           rss / bareRssMiB, "<= 1.3x", rss <= kGoal * bareRssMiB);
 
   SimServerOptions options;
   options.accessKey = kKey;

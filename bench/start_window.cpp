@@ -1,6 +1,6 @@
-// The program's window started the way its main() starts it, for the start-up figures. Prints
-// "<ms since launch> <RSS KiB>" once it has painted and settled. With --batch SECONDS it then
-// presses the batch test (62 workers on the built-in codes), samples its RSS every 100 ms for that
+// The program's window started the way its main() starts it (StartMainWindow), for the start-up
+// figures. Prints "<ms since launch> <RSS KiB>" once it has painted and settled. With --batch SECONDS
+// it then presses the batch test (62 workers on the built-in codes), samples its RSS every 100 ms for that
 // long and prints "<largest RSS KiB seen>", before closing the window.
 
 #include <QApplication>
@@ -9,13 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/settings.h"
 #include "app/workers.h"
 #include "batch/batch_test.h"
 #include "first_paint.h"
 #include "gui/main_window.h"
-#include "gui/theme.h"
-#include "web/web_request.h"
+#include "gui/start_up.h"
 
 namespace tenlevel {
 namespace {
@@ -42,11 +40,7 @@ int main(int argc, char** argv) {
   using namespace tenlevel;
   const int batchSeconds = argc > 2 && std::strcmp(argv[1], "--batch") == 0 ? std::atoi(argv[2]) : 0;
   QApplication app(argc, argv);
-  ApplyTheme(app);
-  InstallEventLoopHooks();
-  Settings settings = LoadSettings();
-  ApplyWebSettings(settings);
-  auto* window = new MainWindow(settings);
+  MainWindow* window = StartMainWindow(app);
   FirstPaint watch(window, [window, batchSeconds] {
     const double ms = MillisSinceLaunch();
     QTimer::singleShot(200, [window, ms, batchSeconds] {
@@ -56,7 +50,6 @@ int main(int argc, char** argv) {
       else QApplication::quit();
     });
   });
-  window->show();
   const int rc = app.exec();
   StopBatch();
   ProgramWorkers().WaitIdle(std::chrono::milliseconds(300));

@@ -3,22 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/settings.h"
 #include "app/workers.h"
 #include "gui/main_window.h"
-#include "gui/theme.h"
-#include "web/web_request.h"
+#include "gui/start_up.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  tenlevel::ApplyTheme(app);
-  tenlevel::InstallTranslations(app);
-  tenlevel::InstallEventLoopHooks();
-  tenlevel::Settings settings = tenlevel::LoadSettings();
-  tenlevel::ApplyWebSettings(settings);
-
-  auto* window = new tenlevel::MainWindow(settings);
-  window->show();
+  auto* window = tenlevel::StartMainWindow(app);
   int rc = app.exec();
 
   // Workers were asked to stop when the window closed. Those still blocked are not joined: the

@@ -222,16 +222,19 @@ void WatchlistDock::RefreshNow() {
 void WatchlistDock::Apply(const QuoteFetch& fetch, std::chrono::steady_clock::time_point started) {
   running_ = false;
   QString failure;
+  std::vector<std::pair<QString, WatchValues>> values;
+  std::vector<QString> stale;
   for (const QuoteRow& row : fetch.rows) {
     const QString code = QString::fromStdString(row.code);
     if (row.state == QuoteState::kFailed) {
-      model_->MarkStale(code);
+      stale.push_back(code);
     } else {
-      model_->Update(code, ValuesOf(row));
+      values.emplace_back(code, ValuesOf(row));
       const std::string& name = row.fields[kQuoteName];
       if (nameListener_ && !name.empty()) nameListener_(row.code, name);
     }
   }
+  model_->Refresh(values, stale);
   for (const QuoteBatch& batch : fetch.batches) {
     if (!batch.failure.empty() && failure.isEmpty()) {
       const std::string shown = ShownServiceUrl(batch.url);
