@@ -205,17 +205,22 @@ bool DayChartFigures(const Settings& settings, int rounds) {
   std::vector<MinuteBar> bars = BuildMinuteBars(trades, previousClose);
   DayChart chart;
   chart.resize(kChartWidth, kChartHeight);
-  chart.SetDay(QString::fromLatin1(kCode), bars, previousClose,
-               LimitsOf(previousClose, LimitPercentOf(kCode)));
-  // The floor's points: the price line through the same session points, over the same width.
-  std::vector<QPointF> points;
-  const SessionScale axis{0, static_cast<double>(kChartWidth)};
-  double low = previousClose, high = previousClose;
-  for (const DayPoint& point : DayLine(bars)) {
-    low = std::min(low, point.price);
-    high = std::max(high, point.price);
+  const PriceLimits limits = LimitsOf(previousClose, LimitPercentOf(kCode));
+  chart.SetDay(QString::fromLatin1(kCode), bars, previousClose, limits);
+  // The floor's points: the chart's price line, where the chart draws it (its price area and
+  // price range).
+  constexpr int kLeft = 58, kRight = 58, kTop = 10, kBottom = 22, kGap = 8;
+  const double width = kChartWidth - kLeft - kRight;
+  const double height = (kChartHeight - kTop - kBottom - kGap) * 0.72;
+  const SessionScale axis{kLeft, width};
+  double lowest = 0, highest = 0;
+  for (const MinuteBar& bar : bars) {
+    lowest = lowest == 0 ? bar.low : std::min(lowest, bar.low);
+    highest = std::max(highest, bar.high);
   }
-  const ValueScale prices{low, std::max(high, low + 0.01), 0, static_cast<double>(kChartHeight)};
+  const PriceRange range = DayPriceRange(previousClose, lowest, highest, limits);
+  const ValueScale prices{range.low, range.high, kTop, height};
+  std::vector<QPointF> points;
   for (const DayPoint& point : DayLine(bars)) {
     points.emplace_back(axis.XOfPoint(point.point), prices.YOf(point.price));
   }

@@ -5,6 +5,8 @@
 //   - the batch test (62 workers on the built-in codes),
 //   - the watchlist with 500 codes refreshing every second,
 // beside the same gap with the window idle. Idle and loaded phases alternate; medians of the rounds.
+// Each round also prints the longest single event the window thread handled, in the thread's own
+// CPU time: a gap far longer than that is the thread waiting for a core, not working.
 // Usage: responsiveness_bench [ROUNDS] [LOADED_SECONDS]
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -64,6 +67,34 @@ class GapProbe {
   QTimer timer_;
   QElapsedTimer clock_;
   double largest_ = 0;
+};
+
+// The application, noting the thread CPU time of every event it dispatches from the event loop.
+class MeteredApp : public QApplication {
+ public:
+  using QApplication::QApplication;
+  void Reset() { longestMs_ = 0; }
+  double LongestMs() const { return longestMs_; }
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (depth_ > 0) return QApplication::notify(receiver, event);
+    const double start = ThreadCpuMs();
+    ++depth_;
+    const bool handled = QApplication::notify(receiver, event);
+    --depth_;
+    longestMs_ = std::max(longestMs_, ThreadCpuMs() - start);
+    return handled;
+  }
+
+ private:
+  static double ThreadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+  }
+
+  int depth_ = 0;
+  double longestMs_ = 0;
 };
 
 // Runs the event loop for `ms` milliseconds, or until `done` holds when given (false after 30 s).
@@ -129,7 +160,7 @@ double Loaded(MainWindow& window, const Settings& settings, const std::string& t
 int Run(int argc, char** argv) {
   const int rounds = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 3;
   const int seconds = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 4;
-  QApplication app(argc, argv);
+  MeteredApp app(argc, argv);
   ApplyTheme(app);
   InstallEventLoopHooks();
   SimServerOptions options;
@@ -157,13 +188,15 @@ int Run(int argc, char** argv) {
     probe.Reset();
     RunLoop(seconds * 1000);
     idle.push_back(probe.LargestMs());
+    app.Reset();
     const double gap = Loaded(window, settings, ticks, seconds, probe);
     if (gap < 0) {
       std::fprintf(stderr, "responsiveness_bench: the tick fill did not complete\n");
       return 1;
     }
     loaded.push_back(gap);
-    std::printf("round %d: idle %.1f ms, loaded %.1f ms\n", round + 1, idle.back(), gap);
+    std::printf("round %d: idle %.1f ms, loaded %.1f ms (longest window-thread event %.1f ms of CPU)\n",
+                round + 1, idle.back(), gap, app.LongestMs());
     std::fflush(stdout);
   }
   const double ours = Median(loaded), base = Median(idle);
