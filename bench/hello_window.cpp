@@ -1,7 +1,7 @@
 // The start-up floor: a bare Qt window in the program's theme (style, palette, fonts) showing one
 // Chinese label in each CJK face the window uses (the form's two faces, regular and bold), so that
-// it loads and renders the same fonts. Prints "<ms since launch> <RSS KiB>" once it has painted and settled, then
-// quits.
+// it loads and renders the same fonts. Prints "<ms since launch> <RSS KiB>" once it has painted and
+// settled, then quits.
 
 #include <QApplication>
 #include <QLabel>

@@ -96,7 +96,10 @@ bool WatchlistRefresh(const Settings& settings, int rounds) {
   Await([&] { return !dock->Refreshing(); });
   std::vector<std::string> urls;
   for (size_t first = 0; first < codes.size(); first += kQuoteSymbolsPerRequest) {
-    urls.push_back(QuoteListUrl({codes.begin() + first, codes.begin() + std::min(codes.size(), first + kQuoteSymbolsPerRequest)}, settings));
+    urls.push_back(
+        QuoteListUrl({codes.begin() + first,
+                      codes.begin() + std::min(codes.size(), first + kQuoteSymbolsPerRequest)},
+                     settings));
   }
   PaintWatch watch(dock->View()->viewport());
   QObject::connect(dock->Model(), &WatchlistModel::dataChanged, &watch, [&] { watch.Arm(); });
@@ -140,7 +143,8 @@ bool RawDay(const Settings& settings, int pages) {
     threads.emplace_back([&, run] {
       std::vector<std::string> bodies;
       for (int page = starts[run]; page <= starts[run + 1]; ++page) bodies.push_back(body(page));
-      answered[run] = KeepAlivePosts(settings.serviceUrl, bodies) == static_cast<int>(bodies.size());
+      answered[run] =
+          KeepAlivePosts(settings.serviceUrl, bodies) == static_cast<int>(bodies.size());
     });
   }
   for (auto& thread : threads) thread.join();
@@ -227,19 +231,27 @@ bool DayChartFigures(const Settings& settings, int rounds) {
   PolylineWidget bare(points);
   bare.resize(kChartWidth, kChartHeight);
   QImage image(kChartWidth, kChartHeight, QImage::Format_ARGB32_Premultiplied);
-  std::vector<double> chartMicros, bareMicros;
+  // First paints (the chart takes new data before each, as at every refresh) and repaints (the
+  // same data, as at every crosshair move), each alternating with the floor's paint.
+  std::vector<double> firstMicros, repaintMicros, bareMicros;
   constexpr int kPaintRounds = 200;
   for (int i = 0; i < kPaintRounds + 10; ++i) {
-    const double c = MicrosToRender(chart, image);
-    const double p = MicrosToRender(bare, image);
+    chart.SetDay(QString::fromLatin1(kCode), bars, previousClose, limits);
+    const double first = MicrosToRender(chart, image);
+    const double polyline = MicrosToRender(bare, image);
+    const double repaint = MicrosToRender(chart, image);
     if (i < 10) continue;
-    chartMicros.push_back(c);
-    bareMicros.push_back(p);
+    firstMicros.push_back(first);
+    bareMicros.push_back(polyline);
+    repaintMicros.push_back(repaint);
   }
-  a = Median(chartMicros);
-  b = Median(bareMicros);
   std::printf("day chart: %zu minute bars, %zu line points\n", bars.size(), points.size());
+  b = Median(bareMicros);
+  a = Median(firstMicros);
   PrintRow("11 day chart, paint a whole day", Quantity(a, "us"), Quantity(b, "us"), a / b,
+           "<= 1.5x", a <= 1.5 * b);
+  a = Median(repaintMicros);
+  PrintRow("11 day chart, repaint (crosshair)", Quantity(a, "us"), Quantity(b, "us"), a / b,
            "<= 1.5x", a <= 1.5 * b);
   return true;
 }

@@ -4,9 +4,9 @@
 //   - a 1,000-row tick fill (per-row quote lookups included) on a worker thread,
 //   - the batch test (62 workers on the built-in codes),
 //   - the watchlist with 500 codes refreshing every second,
-// beside the same gap with the window idle. Idle and loaded phases alternate; medians of the rounds.
-// Each round also prints the longest single event the window thread handled, in the thread's own
-// CPU time: a gap far longer than that is the thread waiting for a core, not working.
+// beside the same gap with the window idle. Idle and loaded phases alternate; medians of the
+// rounds. Each round also prints the longest single event the window thread handled, in the
+// thread's own CPU time: a gap far longer than that is the thread waiting for a core, not working.
 // Usage: responsiveness_bench [ROUNDS] [LOADED_SECONDS]
 
 #include <QApplication>
@@ -195,8 +195,9 @@ int Run(int argc, char** argv) {
       return 1;
     }
     loaded.push_back(gap);
-    std::printf("round %d: idle %.1f ms, loaded %.1f ms (longest window-thread event %.1f ms of CPU)\n",
-                round + 1, idle.back(), gap, app.LongestMs());
+    std::printf(
+        "round %d: idle %.1f ms, loaded %.1f ms (longest window-thread event %.1f ms of CPU)\n",
+        round + 1, idle.back(), gap, app.LongestMs());
     std::fflush(stdout);
   }
   const double ours = Median(loaded), base = Median(idle);

@@ -103,10 +103,10 @@ int Run(const std::string& binDir, int rounds, int batchSeconds) {
     return 1;
   }
   const std::string host = "127.0.0.1:" + std::to_string(port);
-  const std::string text = RunChild(
-      {binDir + "/start_window", "--batch", std::to_string(batchSeconds)},
-      {"TENLEVEL_SERVICE_URL=http://" + host + "/", std::string("TENLEVEL_ACCESS_KEY=") + kKey,
-       "TENLEVEL_QUOTE_HOST=" + host});
+  const std::string text =
+      RunChild({binDir + "/start_window", "--batch", std::to_string(batchSeconds)},
+               {"TENLEVEL_SERVICE_URL=http://" + host + "/",
+                std::string("TENLEVEL_ACCESS_KEY=") + kKey, "TENLEVEL_QUOTE_HOST=" + host});
   sim.Stop();
   Start batchStart;
   double largestKiB = 0;

@@ -58,8 +58,8 @@ void CodeSuggestionsPopup::LearnFromRawReply() {
   // Only the head is read: the batch test appends to this box many times a second, and the whole
   // text grows without bound.
   QString head;
-  for (QTextBlock block = raw_->document()->firstBlock(); block.isValid() && head.size() < kReplyHead;
-       block = block.next()) {
+  for (QTextBlock block = raw_->document()->firstBlock();
+       block.isValid() && head.size() < kReplyHead; block = block.next()) {
     if (block != raw_->document()->firstBlock()) head += QLatin1Char('\n');
     head += block.text();
   }

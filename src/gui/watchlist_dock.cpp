@@ -239,7 +239,8 @@ void WatchlistDock::RefreshNow() {
         update.stale.push_back(code);
       } else {
         update.values.emplace_back(code, ValuesOf(row));
-        if (!row.fields[kQuoteName].empty()) update.names.emplace_back(row.code, row.fields[kQuoteName]);
+        if (!row.fields[kQuoteName].empty())
+          update.names.emplace_back(row.code, row.fields[kQuoteName]);
       }
     }
     update.failure = FailureOf(fetch);

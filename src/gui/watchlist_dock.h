@@ -54,7 +54,7 @@ class WatchlistDock : public QDockWidget {
     std::vector<std::pair<QString, WatchValues>> values;
     std::vector<QString> stale;
     std::vector<std::pair<std::string, std::string>> names;  // code and name (GBK)
-    QString failure;  // "" when every batch answered
+    QString failure;                                         // "" when every batch answered
   };
   void Apply(const WatchUpdate& update, std::chrono::steady_clock::time_point started);
   void OpenRow(int row);
