@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -258,6 +259,9 @@ bool DayChartFigures(const Settings& settings, int rounds) {
 
 int Run(int argc, char** argv) {
   const int rounds = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 9;
+  // What the windows remember (the watchlist, the docks) goes to a folder of this run's own.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
   QApplication app(argc, argv);
   ApplyTheme(app);
   InstallEventLoopHooks();

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <atomic>
 #include <chrono>
@@ -160,6 +161,9 @@ double Loaded(MainWindow& window, const Settings& settings, const std::string& t
 int Run(int argc, char** argv) {
   const int rounds = argc > 1 && std::atoi(argv[1]) > 0 ? std::atoi(argv[1]) : 3;
   const int seconds = argc > 2 && std::atoi(argv[2]) > 0 ? std::atoi(argv[2]) : 4;
+  // What the windows remember (the watchlist, the docks) goes to a folder of this run's own.
+  QTemporaryDir config;
+  qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
   MeteredApp app(argc, argv);
   ApplyTheme(app);
   InstallEventLoopHooks();

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,17 @@ std::string RunChild(std::vector<std::string> argv, const std::vector<std::strin
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  // The entries of `extraEnv` replace those of the same name.
+  auto overridden = [&](const char* entry) {
+    for (const std::string& extra : extraEnv) {
+      const size_t name = extra.find('=') + 1;
+      if (std::strncmp(entry, extra.c_str(), name) == 0) return true;
+    }
+    return false;
+  };
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!overridden(*e)) env.emplace_back(*e);
+  }
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   env.push_back("QT_QPA_PLATFORM=offscreen");
   const long long t0 = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -72,12 +84,13 @@ bool ParseStart(const std::string& text, Start& start) {
   return std::sscanf(text.c_str(), "%lf %lf", &start.ms, &start.rssKiB) == 2;
 }
 
-int Run(const std::string& binDir, int rounds, int batchSeconds) {
+// The figures, each child started with `config` (its settings folder) in its environment.
+int Measure(const std::string& binDir, int rounds, int batchSeconds, const std::string& config) {
   std::vector<double> oursMs, bareMs, oursRss, bareRss;
   for (int i = 0; i < rounds + 1; ++i) {
     Start ours, bare;
-    if (!ParseStart(RunChild({binDir + "/start_window"}, {}), ours) ||
-        !ParseStart(RunChild({binDir + "/hello_window"}, {}), bare)) {
+    if (!ParseStart(RunChild({binDir + "/start_window"}, {config}), ours) ||
+        !ParseStart(RunChild({binDir + "/hello_window"}, {config}), bare)) {
       std::fprintf(stderr, "start_bench: a window did not start\n");
       return 1;
     }
@@ -105,7 +118,7 @@ int Run(const std::string& binDir, int rounds, int batchSeconds) {
   const std::string host = "127.0.0.1:" + std::to_string(port);
   const std::string text =
       RunChild({binDir + "/start_window", "--batch", std::to_string(batchSeconds)},
-               {"TENLEVEL_SERVICE_URL=http://" + host + "/",
+               {config, "TENLEVEL_SERVICE_URL=http://" + host + "/",
                 std::string("TENLEVEL_ACCESS_KEY=") + kKey, "TENLEVEL_QUOTE_HOST=" + host});
   sim.Stop();
   Start batchStart;
@@ -120,6 +133,20 @@ int Run(const std::string& binDir, int rounds, int batchSeconds) {
            Quantity(growth, "MiB", 1), Quantity(batchStart.rssKiB / 1024, "MiB", 1),
            growth / (batchStart.rssKiB / 1024), "< 20 MiB", growth < kGrowthGoalMiB);
   return 0;
+}
+
+int Run(const std::string& binDir, int rounds, int batchSeconds) {
+  // Every start is a first start: what the window remembers goes to an empty folder of this run's
+  // own, never the user's.
+  char folder[] = "/tmp/tenlevel-start-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    std::fprintf(stderr, "start_bench: cannot make a settings folder\n");
+    return 1;
+  }
+  const std::string config = std::string("XDG_CONFIG_HOME=") + folder;
+  const int rc = Measure(binDir, rounds, batchSeconds, config);
+  std::filesystem::remove_all(folder);
+  return rc;
 }
 
 }  // namespace
