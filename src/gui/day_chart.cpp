@@ -112,6 +112,7 @@ void DayChart::paintEvent(QPaintEvent*) {
     chart_ = QPixmap(size() * ratio);
     chart_.setDevicePixelRatio(ratio);
     QPainter chart(&chart_);
+    chart.setFont(font());  // a painter on a pixmap does not take the widget's font
     PaintChart(chart, frame);
   }
   painter.drawPixmap(0, 0, chart_);

@@ -24,7 +24,6 @@ namespace tenlevel {
 
 class QtWindowOps;
 class StatusLine;
-class WatchlistModel;
 class WindowState;
 
 class WatchlistDock : public QDockWidget {
