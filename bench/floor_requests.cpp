@@ -49,4 +49,33 @@ int KeepAliveGets(const std::string& url, int count) {
   return answered;
 }
 
+int KeepAliveGetAll(const std::vector<std::string>& urls) {
+  std::string body;
+  CURL* curl = NewHandle(urls.empty() ? std::string() : urls.front(), body);
+  if (curl == nullptr) return 0;
+  int answered = 0;
+  for (const std::string& url : urls) {
+    body.clear();
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    if (curl_easy_perform(curl) == CURLE_OK && !body.empty()) ++answered;
+  }
+  curl_easy_cleanup(curl);
+  return answered;
+}
+
+int KeepAlivePosts(const std::string& url, const std::vector<std::string>& bodies) {
+  std::string reply;
+  CURL* curl = NewHandle(url, reply);
+  if (curl == nullptr) return 0;
+  int answered = 0;
+  for (const std::string& body : bodies) {
+    reply.clear();
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    if (curl_easy_perform(curl) == CURLE_OK && !reply.empty()) ++answered;
+  }
+  curl_easy_cleanup(curl);
+  return answered;
+}
+
 }  // namespace tenlevel

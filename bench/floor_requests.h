@@ -3,6 +3,7 @@
 // program around them.
 
 #include <string>
+#include <vector>
 
 namespace tenlevel {
 
@@ -13,5 +14,13 @@ std::string RawPost(const std::string& url, const std::string& body);
 // GETs `url` `count` times in sequence over one kept-alive connection. Returns how many replies
 // came back non-empty. Blocking.
 int KeepAliveGets(const std::string& url, int count);
+
+// GETs each of `urls` in order over one kept-alive connection. Returns how many replies came back
+// non-empty. Blocking.
+int KeepAliveGetAll(const std::vector<std::string>& urls);
+
+// POSTs each of `bodies` to `url` in order over one kept-alive connection. Returns how many
+// replies came back non-empty. Blocking.
+int KeepAlivePosts(const std::string& url, const std::vector<std::string>& bodies);
 
 }  // namespace tenlevel

@@ -1,5 +1,6 @@
-// Start-up and memory of the window beside a bare Qt hello window, both started the same way on
-// Qt's offscreen platform (figures 6 and 7):
+// Start-up and memory of the window beside a bare Qt window in the same theme showing a label in
+// each of its CJK faces (hello_window), both started the same way on Qt's offscreen platform
+// (figures 6 and 7):
 //   6  launch to first painted window, median of alternating runs;
 //   7  resident memory once the window has painted and settled, and its growth while the batch test
 //      runs 62 workers against a simulated service in this process (on a loopback port).
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@ namespace {
 
 constexpr const char* kKey = "bench-key";
 constexpr double kGrowthGoalMiB = 20;
+constexpr double kGoal = 1.3;  // the window beside the floor, for start time and RSS
 
 // Runs `argv` with `extraEnv` added to this process's environment and the launch stamp set just
 // before the start; returns what it printed on stdout ("" when it failed).
@@ -36,7 +40,17 @@ std::string RunChild(std::vector<std::string> argv, const std::vector<std::strin
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  // The entries of `extraEnv` replace those of the same name.
+  auto overridden = [&](const char* entry) {
+    for (const std::string& extra : extraEnv) {
+      const size_t name = extra.find('=') + 1;
+      if (std::strncmp(entry, extra.c_str(), name) == 0) return true;
+    }
+    return false;
+  };
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (!overridden(*e)) env.emplace_back(*e);
+  }
   env.insert(env.end(), extraEnv.begin(), extraEnv.end());
   env.push_back("QT_QPA_PLATFORM=offscreen");
   const long long t0 = std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -70,12 +84,13 @@ bool ParseStart(const std::string& text, Start& start) {
   return std::sscanf(text.c_str(), "%lf %lf", &start.ms, &start.rssKiB) == 2;
 }
 
-int Run(const std::string& binDir, int rounds, int batchSeconds) {
+// The figures, each child started with `config` (its settings folder) in its environment.
+int Measure(const std::string& binDir, int rounds, int batchSeconds, const std::string& config) {
   std::vector<double> oursMs, bareMs, oursRss, bareRss;
   for (int i = 0; i < rounds + 1; ++i) {
     Start ours, bare;
-    if (!ParseStart(RunChild({binDir + "/start_window"}, {}), ours) ||
-        !ParseStart(RunChild({binDir + "/hello_window"}, {}), bare)) {
+    if (!ParseStart(RunChild({binDir + "/start_window"}, {config}), ours) ||
+        !ParseStart(RunChild({binDir + "/hello_window"}, {config}), bare)) {
       std::fprintf(stderr, "start_bench: a window did not start\n");
       return 1;
     }
@@ -87,10 +102,10 @@ int Run(const std::string& binDir, int rounds, int batchSeconds) {
   }
   const double ms = Median(oursMs), bareStart = Median(bareMs);
   PrintRow("6 start to first painted window", Quantity(ms, "ms", 1), Quantity(bareStart, "ms", 1),
-           ms / bareStart, "<= 1.5x", ms <= 1.5 * bareStart);
+           ms / bareStart, "<= 1.3x", ms <= kGoal * bareStart);
   const double rss = Median(oursRss) / 1024, bareRssMiB = Median(bareRss) / 1024;
   PrintRow("7 RSS after start", Quantity(rss, "MiB", 1), Quantity(bareRssMiB, "MiB", 1),
-           rss / bareRssMiB, "<= 1.5x", rss <= 1.5 * bareRssMiB);
+           rss / bareRssMiB, "<= 1.3x", rss <= kGoal * bareRssMiB);
 
   SimServerOptions options;
   options.accessKey = kKey;
@@ -101,10 +116,10 @@ int Run(const std::string& binDir, int rounds, int batchSeconds) {
     return 1;
   }
   const std::string host = "127.0.0.1:" + std::to_string(port);
-  const std::string text = RunChild(
-      {binDir + "/start_window", "--batch", std::to_string(batchSeconds)},
-      {"TENLEVEL_SERVICE_URL=http://" + host + "/", std::string("TENLEVEL_ACCESS_KEY=") + kKey,
-       "TENLEVEL_QUOTE_HOST=" + host});
+  const std::string text =
+      RunChild({binDir + "/start_window", "--batch", std::to_string(batchSeconds)},
+               {config, "TENLEVEL_SERVICE_URL=http://" + host + "/",
+                std::string("TENLEVEL_ACCESS_KEY=") + kKey, "TENLEVEL_QUOTE_HOST=" + host});
   sim.Stop();
   Start batchStart;
   double largestKiB = 0;
@@ -118,6 +133,20 @@ int Run(const std::string& binDir, int rounds, int batchSeconds) {
            Quantity(growth, "MiB", 1), Quantity(batchStart.rssKiB / 1024, "MiB", 1),
            growth / (batchStart.rssKiB / 1024), "< 20 MiB", growth < kGrowthGoalMiB);
   return 0;
+}
+
+int Run(const std::string& binDir, int rounds, int batchSeconds) {
+  // Every start is a first start: what the window remembers goes to an empty folder of this run's
+  // own, never the user's.
+  char folder[] = "/tmp/tenlevel-start-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    std::fprintf(stderr, "start_bench: cannot make a settings folder\n");
+    return 1;
+  }
+  const std::string config = std::string("XDG_CONFIG_HOME=") + folder;
+  const int rc = Measure(binDir, rounds, batchSeconds, config);
+  std::filesystem::remove_all(folder);
+  return rc;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// The program's window started the way its main() starts it, for the start-up figures. Prints
-// "<ms since launch> <RSS KiB>" once it has painted and settled. With --batch SECONDS it then
-// presses the batch test (62 workers on the built-in codes), samples its RSS every 100 ms for that
-// long and prints "<largest RSS KiB seen>", before closing the window.
+// The program's window started the way its main() starts it (StartMainWindow), for the start-up
+// figures. Prints "<ms since launch> <RSS KiB>" once it has painted and settled. With --batch
+// SECONDS it then presses the batch test (62 workers on the built-in codes), samples its RSS every
+// 100 ms for that long and prints "<largest RSS KiB seen>", before closing the window.
 
 #include <QApplication>
 #include <QPushButton>
@@ -9,13 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/settings.h"
 #include "app/workers.h"
 #include "batch/batch_test.h"
 #include "first_paint.h"
 #include "gui/main_window.h"
-#include "gui/theme.h"
-#include "web/web_request.h"
+#include "gui/start_up.h"
 
 namespace tenlevel {
 namespace {
@@ -24,9 +22,8 @@ void RunBatch(MainWindow* window, int seconds) {
   window->findChild<QPushButton*>(QString::fromUtf8("按钮5"))->click();
   auto* sampler = new QTimer(window);
   auto largest = std::make_shared<long>(ResidentKiB());
-  QObject::connect(sampler, &QTimer::timeout, [largest] {
-    *largest = std::max(*largest, ResidentKiB());
-  });
+  QObject::connect(sampler, &QTimer::timeout,
+                   [largest] { *largest = std::max(*largest, ResidentKiB()); });
   sampler->start(100);
   QTimer::singleShot(seconds * 1000, [window, largest] {
     std::printf("%ld\n", std::max(*largest, ResidentKiB()));
@@ -40,23 +37,21 @@ void RunBatch(MainWindow* window, int seconds) {
 
 int main(int argc, char** argv) {
   using namespace tenlevel;
-  const int batchSeconds = argc > 2 && std::strcmp(argv[1], "--batch") == 0 ? std::atoi(argv[2]) : 0;
+  const int batchSeconds =
+      argc > 2 && std::strcmp(argv[1], "--batch") == 0 ? std::atoi(argv[2]) : 0;
   QApplication app(argc, argv);
-  ApplyTheme(app);
-  InstallEventLoopHooks();
-  Settings settings = LoadSettings();
-  ApplyWebSettings(settings);
-  auto* window = new MainWindow(settings);
+  MainWindow* window = StartMainWindow(app, LoadSettings());
   FirstPaint watch(window, [window, batchSeconds] {
     const double ms = MillisSinceLaunch();
     QTimer::singleShot(200, [window, ms, batchSeconds] {
       std::printf("%.2f %ld\n", ms, ResidentKiB());
       std::fflush(stdout);
-      if (batchSeconds > 0) RunBatch(window, batchSeconds);
-      else QApplication::quit();
+      if (batchSeconds > 0)
+        RunBatch(window, batchSeconds);
+      else
+        QApplication::quit();
     });
   });
-  window->show();
   const int rc = app.exec();
   StopBatch();
   ProgramWorkers().WaitIdle(std::chrono::milliseconds(300));

@@ -47,18 +47,25 @@ void DayChart::SetDay(QString code, std::vector<MinuteBar> bars, double previous
   limits_ = limits;
   note_.clear();
   if (crosshair_ && *crosshair_ >= static_cast<int>(bars_.size())) crosshair_.reset();
-  update();
+  Invalidate();
 }
 
 void DayChart::SetNote(const QString& note) {
   note_ = note;
-  update();
+  Invalidate();
 }
 
 void DayChart::SetRedMeansDown(bool swapped) {
   redMeansDown_ = swapped;
+  Invalidate();
+}
+
+void DayChart::Invalidate() {
+  chart_ = QPixmap();
   update();
 }
+
+void DayChart::resizeEvent(QResizeEvent*) { chart_ = QPixmap(); }
 
 QColor DayChart::Up() const {
   return redMeansDown_ ? QColor(0x00, 0x99, 0x33) : QColor(0xD0, 0x10, 0x10);
@@ -90,22 +97,39 @@ DayChart::Frame DayChart::Layout() const {
 
 void DayChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), Qt::white);
   if (bars_.empty()) {
+    painter.fillRect(rect(), Qt::white);
     painter.setPen(kAxisText);
     painter.drawText(rect(), Qt::AlignCenter,
                      note_.isEmpty() ? QStringLiteral("无分时数据") : note_);
     return;
   }
+  // The chart changes with its data, colours and size; the crosshair with every mouse move. The
+  // chart is kept as a picture, so that a move repaints only the crosshair over it.
   const Frame frame = Layout();
-  PaintAxes(painter, frame);
+  if (chart_.isNull()) {
+    const qreal ratio = devicePixelRatioF();
+    chart_ = QPixmap(size() * ratio);
+    chart_.setDevicePixelRatio(ratio);
+    QPainter chart(&chart_);
+    chart.setFont(font());  // a painter on a pixmap does not take the widget's font
+    PaintChart(chart, frame);
+  }
+  painter.drawPixmap(0, 0, chart_);
   painter.setRenderHint(QPainter::Antialiasing);
+  PaintCrosshair(painter, frame);
+}
+
+void DayChart::PaintChart(QPainter& painter, const Frame& frame) const {
+  painter.fillRect(rect(), Qt::white);
+  PaintAxes(painter, frame);
+  // Volume bars are upright rectangles: sharp edges need no antialiasing.
   PaintVolume(painter, frame);
+  painter.setRenderHint(QPainter::Antialiasing);
   PaintLines(painter, frame);
   painter.setPen(kAxisText);
   painter.drawText(frame.price.adjusted(4, 2, -4, -2), Qt::AlignRight | Qt::AlignTop,
                    code_ + QStringLiteral(" 分时"));
-  PaintCrosshair(painter, frame);
   if (!note_.isEmpty()) {
     painter.setPen(kAxisText);
     painter.drawText(frame.price.adjusted(4, 2, -4, -2), Qt::AlignRight | Qt::AlignBottom, note_);

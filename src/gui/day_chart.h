@@ -5,6 +5,7 @@
 // mouse with the minute's time, price, change, volume and average. Every value-to-pixel mapping
 // comes from the core (chart_scales.h); this widget only paints.
 
+#include <QPixmap>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -29,12 +30,17 @@ class DayChart : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:
   struct Frame;  // the areas and scales of one paint
   Frame Layout() const;
+  // Drops the kept picture of the chart and repaints.
+  void Invalidate();
+  // Everything but the crosshair.
+  void PaintChart(QPainter& painter, const Frame& frame) const;
   void PaintAxes(QPainter& painter, const Frame& frame) const;
   void PaintLines(QPainter& painter, const Frame& frame) const;
   void PaintVolume(QPainter& painter, const Frame& frame) const;
@@ -49,6 +55,7 @@ class DayChart : public QWidget {
   QString note_;
   bool redMeansDown_ = false;
   std::optional<int> crosshair_;
+  QPixmap chart_;  // the chart without the crosshair; null when it must be painted again
 };
 
 }  // namespace tenlevel

@@ -5,12 +5,10 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/settings.h"
 #include "app/workers.h"
 #include "cli/program_options.h"
 #include "gui/main_window.h"
-#include "gui/theme.h"
-#include "web/web_request.h"
+#include "gui/start_up.h"
 
 namespace {
 
@@ -47,20 +45,13 @@ int main(int argc, char** argv) {
   if (auto exit = tenlevel::ParseProgramLine(line, args, std::cout, std::cerr)) return *exit;
 
   QApplication app(argc, argv);
-  tenlevel::ApplyTheme(app);
-  tenlevel::InstallTranslations(app);
   const tenlevel::SettingsLoad load = tenlevel::ReadSettings(configFile);
   if (!load.diagnostics.empty()) {
     tenlevel::ReportSettings(load, "tenlevel", std::cerr);
     ShowDiagnostics(load);
     if (load.HasErrors()) return tenlevel::kUsageExit;
   }
-  tenlevel::InstallEventLoopHooks();
-  const tenlevel::Settings& settings = load.settings;
-  tenlevel::ApplyWebSettings(settings);
-
-  auto* window = new tenlevel::MainWindow(settings);
-  window->show();
+  auto* window = tenlevel::StartMainWindow(app, load.settings);
   int rc = app.exec();
 
   // Workers were asked to stop when the window closed. Those still blocked are not joined: the

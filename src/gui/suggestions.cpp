@@ -5,6 +5,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBlock>
 #include <algorithm>
 
 #include "app/gbk.h"
@@ -54,7 +55,15 @@ CodeSuggestionsPopup::CodeSuggestionsPopup(QWidget* window, QtWindowOps& ops)
 
 void CodeSuggestionsPopup::LearnFromRawReply() {
   // The raw box shows CRLF as LF; a ten-level reply has no line breaks, so the head is enough.
-  QString head = raw_->toPlainText().left(kReplyHead);
+  // Only the head is read: the batch test appends to this box many times a second, and the whole
+  // text grows without bound.
+  QString head;
+  for (QTextBlock block = raw_->document()->firstBlock();
+       block.isValid() && head.size() < kReplyHead; block = block.next()) {
+    if (block != raw_->document()->firstBlock()) head += QLatin1Char('\n');
+    head += block.text();
+  }
+  head.truncate(kReplyHead);
   if (auto found = CodeAndNameOfTenLevelReply(ToGbk(head)))
     book_.NoteName(found->code, found->name);
 }

@@ -69,6 +69,20 @@ constexpr int kPreferredWidth = 640;
 
 QString ClockNow() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
 
+// What the status strip says of a fetch that did not wholly succeed: the refusal, or the first
+// failed batch with the endpoint it went to; "" when every batch answered.
+QString FailureOf(const QuoteFetch& fetch) {
+  if (!fetch.refusal.empty()) return FromGbk(fetch.refusal);
+  for (const QuoteBatch& batch : fetch.batches) {
+    if (!batch.failure.empty()) {
+      const std::string shown = ShownServiceUrl(batch.url);
+      return FromGbk(batch.failure) + QStringLiteral("，") +
+             FromGbk(shown.substr(0, shown.find("list=")));
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 WatchlistDock::WatchlistDock(QMainWindow* window, QtWindowOps& ops, const Settings& settings,
@@ -90,6 +104,9 @@ WatchlistDock::WatchlistDock(QMainWindow* window, QtWindowOps& ops, const Settin
   view_->horizontalHeader()->setSortIndicatorShown(true);
   view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  // Columns fit the rows in view: measuring every row's text on every refresh of a long list
+  // held the window thread for tens of milliseconds.
+  view_->horizontalHeader()->setResizeContentsPrecision(0);
   view_->verticalHeader()->hide();
   view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
   view_->setDragDropMode(QAbstractItemView::InternalMove);
@@ -218,38 +235,38 @@ void WatchlistDock::RefreshNow() {
   const auto started = std::chrono::steady_clock::now();
   ops_.StartWorker([this, &ops = ops_, codes, settings = settings_, started] {
     QuoteFetch fetch = FetchQuoteRows(codes, settings);
+    // The rows' texts are made here, off the window thread; the window only takes them in.
+    WatchUpdate update;
+    for (const QuoteRow& row : fetch.rows) {
+      const QString code = QString::fromStdString(row.code);
+      if (row.state == QuoteState::kFailed) {
+        update.stale.push_back(code);
+      } else {
+        update.values.emplace_back(code, ValuesOf(row));
+        if (!row.fields[kQuoteName].empty())
+          update.names.emplace_back(row.code, row.fields[kQuoteName]);
+      }
+    }
+    update.failure = FailureOf(fetch);
     // The dock lives as long as the window; Apply runs nothing once the window closes.
-    ops.Apply([&](WindowOps&) { Apply(fetch, started); });
+    ops.Apply([&](WindowOps&) { Apply(update, started); });
   });
 }
 
-void WatchlistDock::Apply(const QuoteFetch& fetch, std::chrono::steady_clock::time_point started) {
+void WatchlistDock::Apply(const WatchUpdate& update,
+                          std::chrono::steady_clock::time_point started) {
   running_ = false;
-  QString failure;
-  for (const QuoteRow& row : fetch.rows) {
-    const QString code = QString::fromStdString(row.code);
-    if (row.state == QuoteState::kFailed) {
-      model_->MarkStale(code);
-    } else {
-      model_->Update(code, ValuesOf(row));
-      const std::string& name = row.fields[kQuoteName];
-      if (nameListener_ && !name.empty()) nameListener_(row.code, name);
-    }
+  model_->Refresh(update.values, update.stale);
+  if (nameListener_) {
+    for (const auto& [code, name] : update.names) nameListener_(code, name);
   }
-  for (const QuoteBatch& batch : fetch.batches) {
-    if (!batch.failure.empty() && failure.isEmpty()) {
-      const std::string shown = ShownServiceUrl(batch.url);
-      failure = FromGbk(batch.failure) + QStringLiteral("，") +
-                FromGbk(shown.substr(0, shown.find("list=")));
-    }
-  }
-  if (!fetch.refusal.empty()) failure = FromGbk(fetch.refusal);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - started);
   status_->ShowWatchlist(
-      failure.isEmpty() ? QStringLiteral("自选 %1 用时%2毫秒").arg(ClockNow()).arg(took.count())
-                        : QStringLiteral("自选 %1 失败：%2").arg(ClockNow(), failure),
-      !failure.isEmpty());
+      update.failure.isEmpty()
+          ? QStringLiteral("自选 %1 用时%2毫秒").arg(ClockNow()).arg(took.count())
+          : QStringLiteral("自选 %1 失败：%2").arg(ClockNow(), update.failure),
+      !update.failure.isEmpty());
   if (again_) {
     again_ = false;
     RefreshNow();

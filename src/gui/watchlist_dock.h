@@ -11,8 +11,11 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/settings.h"
+#include "gui/watchlist_model.h"
 
 class QMainWindow;
 class QTableView;
@@ -21,9 +24,7 @@ namespace tenlevel {
 
 class QtWindowOps;
 class StatusLine;
-class WatchlistModel;
 class WindowState;
-struct QuoteFetch;
 
 class WatchlistDock : public QDockWidget {
  public:
@@ -47,7 +48,14 @@ class WatchlistDock : public QDockWidget {
   }
 
  private:
-  void Apply(const QuoteFetch& fetch, std::chrono::steady_clock::time_point started);
+  // A refresh's outcome as the window takes it in, made on the worker.
+  struct WatchUpdate {
+    std::vector<std::pair<QString, WatchValues>> values;
+    std::vector<QString> stale;
+    std::vector<std::pair<std::string, std::string>> names;  // code and name (GBK)
+    QString failure;                                         // "" when every batch answered
+  };
+  void Apply(const WatchUpdate& update, std::chrono::steady_clock::time_point started);
   void OpenRow(int row);
   void RemoveSelected();
   void Schedule();

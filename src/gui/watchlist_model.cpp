@@ -1,6 +1,7 @@
 #include "gui/watchlist_model.h"
 
 #include <QDataStream>
+#include <QHash>
 #include <QIODevice>
 #include <QMimeData>
 #include <algorithm>
@@ -59,30 +60,46 @@ void WatchlistModel::Remove(std::vector<int> rows) {
   if (removed) emit CodesChanged();
 }
 
-void WatchlistModel::Update(const QString& code, const WatchValues& values) {
+QHash<QString, int> WatchlistModel::RowsByCode() const {
+  QHash<QString, int> rows;
+  rows.reserve(static_cast<qsizetype>(entries_.size()));
   for (int row = 0; row < static_cast<int>(entries_.size()); ++row) {
-    Entry& entry = entries_[row];
-    if (entry.code != code) continue;
+    rows.insert(entries_[row].code, row);
+  }
+  return rows;
+}
+
+void WatchlistModel::Refresh(const std::vector<std::pair<QString, WatchValues>>& values,
+                             const std::vector<QString>& stale) {
+  const QHash<QString, int> rows = RowsByCode();
+  int first = rowCount(), last = -1;
+  auto changed = [&](int row) {
+    first = std::min(first, row);
+    last = std::max(last, row);
+  };
+  for (const auto& [code, update] : values) {
+    const auto found = rows.constFind(code);
+    if (found == rows.cend()) continue;
+    Entry& entry = entries_[*found];
     const bool comparable = entry.values && entry.values->state == WatchValues::State::kOk &&
-                            values.state == WatchValues::State::kOk;
-    if (comparable && values.priceValue != entry.values->priceValue) {
-      entry.flash = values.priceValue > entry.values->priceValue ? 1 : -1;
+                            update.state == WatchValues::State::kOk;
+    if (comparable && update.priceValue != entry.values->priceValue) {
+      entry.flash = update.priceValue > entry.values->priceValue ? 1 : -1;
       entry.flashEnds = std::chrono::steady_clock::now() + kFlashTime;
       if (!flashTimer_.isActive()) flashTimer_.start(kFlashTime);
     }
-    entry.values = values;
+    entry.values = update;
     entry.stale = false;
-    emit dataChanged(index(row, 0), index(row, kColumns - 1));
+    changed(*found);
   }
-  if (sortColumn_ >= 0) Resort();
-}
-
-void WatchlistModel::MarkStale(const QString& code) {
-  for (int row = 0; row < static_cast<int>(entries_.size()); ++row) {
-    if (entries_[row].code != code || !entries_[row].values) continue;
-    entries_[row].stale = true;
-    emit dataChanged(index(row, 0), index(row, kColumns - 1));
+  for (const QString& code : stale) {
+    const auto found = rows.constFind(code);
+    if (found == rows.cend() || !entries_[*found].values) continue;
+    entries_[*found].stale = true;
+    changed(*found);
   }
+  if (last >= 0) emit dataChanged(index(first, 0), index(last, kColumns - 1));
+  if (sortColumn_ >= 0 && !values.empty()) Resort();
 }
 
 bool WatchlistModel::Stale(int row) const {
@@ -220,12 +237,10 @@ void WatchlistModel::Resort() {
     if (ka.first != kb.first) return ka.first < kb.first;  // rows without values last
     return ascending ? ka.second < kb.second : kb.second < ka.second;
   });
+  const QHash<QString, int> rows = RowsByCode();
   QModelIndexList after;
   for (const QModelIndex& old : before) {
-    const QString code = oldCodes[old.row()];
-    int row = 0;
-    while (row < static_cast<int>(entries_.size()) && entries_[row].code != code) ++row;
-    after << index(row, old.column());
+    after << index(rows.value(oldCodes[old.row()]), old.column());
   }
   changePersistentIndexList(before, after);
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);

@@ -5,11 +5,13 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QHash>
 #include <QStringList>
 #include <QTimer>
 #include <array>
 #include <chrono>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tenlevel {
@@ -42,10 +44,12 @@ class WatchlistModel : public QAbstractTableModel {
   // The code of a row; "" out of range.
   QString CodeAt(int row) const;
 
-  // New values for `code` (rows of other codes keep theirs). A price that changed flashes.
-  void Update(const QString& code, const WatchValues& values);
-  // Marks the values of `code` as stale (its refresh failed) until its next Update.
-  void MarkStale(const QString& code);
+  // One refresh: new values for the codes of `values`, and the codes of `stale` (whose refresh
+  // failed) marked stale until their next values; rows of other codes keep theirs. A price that
+  // changed flashes. The view hears of it once and a sorted list is sorted once, however many
+  // rows changed.
+  void Refresh(const std::vector<std::pair<QString, WatchValues>>& values,
+               const std::vector<QString>& stale);
   // Swaps the colours of up and down.
   void SetRedMeansDown(bool swapped);
   bool RedMeansDown() const { return redMeansDown_; }
@@ -86,6 +90,8 @@ class WatchlistModel : public QAbstractTableModel {
   };
   void Resort();
   void EndFlashes();
+  // The shown row of every code.
+  QHash<QString, int> RowsByCode() const;
 
   std::vector<Entry> entries_;  // shown order
   QStringList userOrder_;       // the user's order of the codes

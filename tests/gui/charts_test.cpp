@@ -1,5 +1,6 @@
 // The chart pane: F10 opens it on the code in the box, it follows the form's code, draws the
-// book's depth, and saves the chart as a PNG file.
+// book's depth, and saves the chart as a PNG file. The day chart keeps its picture between
+// paints, and a change never shows the kept one.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <vector>
 
 #include "app/workers.h"
 #include "frozen_sim.h"
@@ -58,6 +61,48 @@ TEST(Charts, F10OpensTheDayChartThatFollowsTheCodeAndSavesAPicture) {
   charts->Tabs()->setCurrentIndex(1);
   SaveScreenshot(&window, "charts");
   ASSERT_TRUE(WaitUntil([] { return ProgramWorkers().Live() == 0; }));
+}
+
+// A day of `count` minutes rising from 10.00, each minute's volume growing.
+std::vector<MinuteBar> RisingBars(int count) {
+  std::vector<MinuteBar> bars;
+  for (int slot = 0; slot < count; ++slot) {
+    const double price = 10.0 + 0.01 * slot;
+    bars.push_back({slot, price, price + 0.02, price - 0.02, price + 0.01, 1000 * (slot + 1),
+                    price * 1000 * (slot + 1), price, 3});
+  }
+  return bars;
+}
+
+QImage Picture(DayChart& chart) { return chart.grab().toImage(); }
+
+// Each change, made to a chart that has painted (and kept its picture), must paint what a new
+// chart with the same state paints.
+TEST(Charts, TheDayChartRepaintsWhateverChanged) {
+  struct Change {
+    const char* name;
+    std::function<void(DayChart&)> apply;
+  };
+  const Change changes[] = {
+      {"colours", [](DayChart& chart) { chart.SetRedMeansDown(true); }},
+      {"data", [](DayChart& chart) { chart.SetDay("600123", RisingBars(200), 10, {}); }},
+      {"note", [](DayChart& chart) { chart.SetNote(QStringLiteral("查询中…")); }},
+      {"size", [](DayChart& chart) { chart.resize(520, 300); }},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    DayChart painted, fresh;
+    for (DayChart* chart : {&painted, &fresh}) {
+      chart->resize(480, 280);
+      chart->SetDay("600123", RisingBars(90), 10, {});
+    }
+    const QImage before = Picture(painted);
+    change.apply(painted);
+    change.apply(fresh);
+    const QImage after = Picture(painted);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, Picture(fresh));
+  }
 }
 
 }  // namespace
