@@ -6,7 +6,12 @@
 // regions. This file joins the two: every call hashes its caller's address into a block id and
 // bumps the counter of the edge (previous block, this block), the scheme of classic edge-coverage
 // fuzzers. Comparison tracing (-fsanitize-coverage=trace-cmp) needs no shim: libFuzzer takes g++'s
-// calls as they are (bar the floating-point ones, below). This file itself must be compiled without coverage instrumentation.
+// calls as they are (bar the floating-point ones, below). This file itself must be compiled without
+// coverage instrumentation.
+//
+// The other programs of a fuzz build (the tests) link the same instrumented code and this file,
+// but no libFuzzer: there the sanitizer runtime's weak no-op counter registration and comparison
+// callbacks stand in for libFuzzer's, which is why a fuzz build always has AddressSanitizer.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,19 +1,21 @@
 // A data-service reply to "&zb=...&page=": the page count and the paged tick list in the in-memory
-// window, its lookups refused at once by a loopback port.
+// window, its lookups answered in-process.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "app/memory_window.h"
+#include "in_process_quotes.h"
 #include "queries/tick_page.h"
-#include "quote_port.h"
 
 using namespace tenlevel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view reply(reinterpret_cast<const char*>(data), size);
-  static const Settings settings = RefusingQuoteSettings();
+  static InProcessQuotes quotes;
+  static const Settings settings = quotes.Install();
+  quotes.Restart();
   static MemoryWindow window;
   constexpr Control kList = Control::超级列表框_逐笔1;
   DisplayTicket ticket = window.BeginDisplay(View::kTickPage);

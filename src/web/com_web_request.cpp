@@ -17,6 +17,7 @@
 #include "web/request_session.h"
 #include "web/url.h"
 #include "web/web_request.h"
+#include "web/web_transport.h"
 
 namespace tenlevel {
 namespace {
@@ -65,14 +66,13 @@ void CompleteHeaders(std::string& headers, std::string_view url) {
   AppendDefaultLine(headers, "Accept:", "Accept: */*");
   AppendDefaultLine(headers, "Referer:", "Referer: " + std::string(url));
   AppendDefaultLine(headers, "Accept-Language:", "Accept-Language: zh-cn");
-  AppendDefaultLine(headers, "User-Agent:",
-                    "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
+  AppendDefaultLine(
+      headers, "User-Agent:", "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
   AppendDefaultLine(headers, "Content-Type:", "Content-Type: application/x-www-form-urlencoded");
 }
 
-// The header list to send: the cookies, then every line of `headers`, then markers that keep
-// libcurl from adding an Accept, Content-Type or Expect header of its own.
-HeaderList MakeHeaderList(const std::string& headers, const std::string& cookies) {
+// The header fields to send: the cookies, then every line of `headers`.
+std::vector<HeaderField> HeaderFieldsOf(const std::string& headers, const std::string& cookies) {
   std::vector<HeaderField> fields;
   if (!cookies.empty()) SetRequestHeader(fields, "Cookie", cookies);
   for (std::string_view line : SplitViews(headers, "\r\n")) {
@@ -80,6 +80,12 @@ HeaderList MakeHeaderList(const std::string& headers, const std::string& cookies
     if (colon == std::string_view::npos) continue;  // no name: the header is not set
     SetRequestHeader(fields, line.substr(0, colon), line.substr(colon + 1));
   }
+  return fields;
+}
+
+// The header list libcurl sends: `fields`, then markers that keep libcurl from adding an Accept,
+// Content-Type or Expect header of its own. Null when libcurl is out of memory.
+HeaderList MakeHeaderList(const std::vector<HeaderField>& fields) {
   HeaderList list;
   for (const HeaderField& field : fields) {
     // "Name;" is libcurl's spelling of a header sent with an empty value.
@@ -148,11 +154,79 @@ std::string HeaderLines(const std::string& headerBlock) {
   return lineEnd == std::string::npos ? std::string() : headerBlock.substr(lineEnd + 2);
 }
 
+// A request for CarryOverCurl: what ComWebRequest composed and the caller's transfer settings.
+struct CurlSend {
+  std::string_view url;  // as the caller gave it
+  const std::string& wireUrl;
+  int method;
+  const std::string& body;
+  const std::vector<HeaderField>& fields;
+  bool noRedirect;
+  std::string_view proxy;
+  int timeoutSeconds;
+  std::string_view proxyUser;
+  std::string_view proxyPassword;
+  int proxyCredentialTarget;
+};
+
+// Carries a request over libcurl on `curl`, which is reset to defaults afterwards.
+TransportReply CarryOverCurl(CURL* curl, const CurlSend& send) {
+  const bool secure = ToLower(Left(send.url, 5)) == "https";
+  const std::optional<UrlOrigin> origin = OriginOf(send.wireUrl);
+  const ProxyRoute route =
+      ChooseProxy(origin ? origin->scheme : std::string(secure ? "https" : "http"),
+                  origin ? origin->host : std::string(), send.proxy);
+  TransportReply carried;
+  carried.outcome = WebOutcome{WebFailure::kOther, 0, 0, "out of memory"};
+  CurlReply reply;
+  HeaderList headerList = MakeHeaderList(send.fields);
+  if (headerList) {
+    SetSharedOptions(curl, reply, secure, !send.noRedirect, route);
+    curl_easy_setopt(curl, CURLOPT_URL, send.wireUrl.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
+    SetMethodAndBody(curl, send.method, send.body);
+    SetTimeouts(curl, send.timeoutSeconds);
+    SetCredentials(curl, send.proxy, send.proxyUser, send.proxyPassword,
+                   send.proxyCredentialTarget);
+    CURLcode result = curl_easy_perform(curl);
+    carried.outcome = TransferOutcome(curl, result, reply);
+    carried.complete = result == CURLE_OK;
+  }
+  // A session's handle outlives this call: it must keep no pointer into it (its connections stay).
+  curl_easy_reset(curl);
+  if (carried.complete) {
+    carried.headerLines = HeaderLines(reply.headerBlock);
+    carried.body = std::move(reply.body);
+  }
+  return carried;
+}
+
+// Carries a request over an installed transport, holding its reply to the size cap.
+TransportReply CarryOver(WebTransport& transport, const std::string& wireUrl, int method,
+                         const std::string& body, const std::vector<HeaderField>& fields) {
+  TransportRequest request;
+  request.url = wireUrl;
+  request.method = ComMethodName(method);
+  if (request.method != "HEAD") request.body = body;
+  for (const HeaderField& field : fields)
+    request.headerLines.push_back(field.name + ": " + field.value);
+  TransportReply carried = transport.Carry(request);
+  if (carried.complete && carried.body.size() > kMaxReplyBytes) {
+    carried = TransportReply();
+    carried.outcome.failure = WebFailure::kTooLarge;
+  }
+  if (!carried.complete) {
+    carried.headerLines.clear();
+    carried.body.clear();
+  }
+  return carried;
+}
+
 }  // namespace
 
 std::string_view ComMethodName(int method) {
-  static constexpr std::string_view kNames[] = {"GET",     "POST",  "HEAD",   "PUT",
-                                                "DELETE",  "OPTIONS", "TRACE", "CONNECT"};
+  static constexpr std::string_view kNames[] = {"GET",    "POST",    "HEAD",  "PUT",
+                                                "DELETE", "OPTIONS", "TRACE", "CONNECT"};
   return method >= 0 && method < 8 ? kNames[method] : kNames[0];
 }
 
@@ -182,25 +256,28 @@ std::string ComWebRequest(std::string_view url, int method, std::string_view pos
                           std::string_view proxyUser, std::string_view proxyPassword,
                           int proxyCredentialTarget, RequestSession* requestObject,
                           std::string* responseBytes, ResponseDecoding decoding) {
-  InitCurlOnce();
   // A URL that could break a line of the request (the Referer line is made from it) is refused
   // before any text is composed from it.
   if (HasLineBreakOrNul(url)) {
     SetLastWebOutcome(WebOutcome{WebFailure::kUnusableUrl, 0, 0, {}});
     return {};
   }
+  WebTransport* transport = InstalledWebTransport();
   EasyHandle ownHandle;
   CURL* curl = nullptr;
-  if (requestObject != nullptr) {
-    curl = static_cast<CURL*>(requestObject->Handle());
-    if (curl != nullptr) curl_easy_reset(curl);
-  } else {
-    ownHandle.reset(curl_easy_init());
-    curl = ownHandle.get();
-  }
-  if (curl == nullptr) {
-    SetLastWebOutcome(WebOutcome{WebFailure::kOther, 0, 0, "out of memory"});
-    return {};
+  if (transport == nullptr) {
+    InitCurlOnce();
+    if (requestObject != nullptr) {
+      curl = static_cast<CURL*>(requestObject->Handle());
+      if (curl != nullptr) curl_easy_reset(curl);
+    } else {
+      ownHandle.reset(curl_easy_init());
+      curl = ownHandle.get();
+    }
+    if (curl == nullptr) {
+      SetLastWebOutcome(WebOutcome{WebFailure::kOther, 0, 0, "out of memory"});
+      return {};
+    }
   }
 
   std::string ownHeaders;
@@ -209,34 +286,19 @@ std::string ComWebRequest(std::string_view url, int method, std::string_view pos
   std::string ownCookies;
   std::string& cookieText = cookies != nullptr ? *cookies : ownCookies;
 
-  const std::string urlText = WireUrl(url);
-  const bool secure = ToLower(Left(url, 5)) == "https";
-  const std::optional<UrlOrigin> origin = OriginOf(urlText);
-  const ProxyRoute route =
-      ChooseProxy(origin ? origin->scheme : std::string(secure ? "https" : "http"),
-                  origin ? origin->host : std::string(), proxy);
-  CurlReply reply;
-  HeaderList headerList = MakeHeaderList(headerText, cookieText);
-  bool complete = false;
-  SetLastWebOutcome(WebOutcome{WebFailure::kOther, 0, 0, "out of memory"});
-  if (headerList) {
-    SetSharedOptions(curl, reply, secure, !noRedirect, route);
-    curl_easy_setopt(curl, CURLOPT_URL, urlText.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
-    SetMethodAndBody(curl, method, std::string(postBytes.empty() ? postText : postBytes));
-    SetTimeouts(curl, timeoutSeconds);
-    SetCredentials(curl, proxy, proxyUser, proxyPassword, proxyCredentialTarget);
-    CURLcode result = curl_easy_perform(curl);
-    SetLastWebOutcome(TransferOutcome(curl, result, reply));
-    complete = result == CURLE_OK;
-  }
-  long code = 0;
-  if (complete) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-  // A session's handle outlives this call: it must keep no pointer into it (its connections stay).
-  curl_easy_reset(curl);
-  if (!complete) reply = CurlReply();
+  const std::string wireUrl = WireUrl(url);
+  const std::string body(postBytes.empty() ? postText : postBytes);
+  const std::vector<HeaderField> fields = HeaderFieldsOf(headerText, cookieText);
+  TransportReply reply =
+      transport != nullptr
+          ? CarryOver(*transport, wireUrl, method, body, fields)
+          : CarryOverCurl(
+                curl, CurlSend{url, wireUrl, method, body, fields, noRedirect, proxy,
+                               timeoutSeconds, proxyUser, proxyPassword, proxyCredentialTarget});
+  SetLastWebOutcome(reply.outcome);
+  const long code = reply.complete ? reply.outcome.status : 0;
 
-  std::string block = NormaliseSetCookie(HeaderLines(reply.headerBlock));
+  std::string block = NormaliseSetCookie(reply.headerLines);
   std::string received = CollectSetCookies(block);
   MergeCookies(cookieText, received);
   if (receivedCookies != nullptr) *receivedCookies = std::move(received);

@@ -30,7 +30,9 @@ TEST(WindowModel, InitialStateOfTheWindow) {
   for (const auto& c : cases) {
     const ControlSpec& entry = SpecOf(c.control);
     EXPECT_EQ(entry.shown, c.shown) << entry.name;
-    if (c.text) EXPECT_EQ(entry.text, c.text) << entry.name;
+    if (c.text) {
+      EXPECT_EQ(entry.text, c.text) << entry.name;
+    }
   }
   EXPECT_EQ(SpecOf(Control::编辑框1).parent, Control::分组框1);
   EXPECT_EQ(SpecOf(Control::选择夹1).pages.size(), 2u);

@@ -112,7 +112,9 @@ TEST_P(Faults, EveryQueryEndsAndFollowsTheFailureRules) {
     }
   });
   const long allowance = kMemoryAllowanceKib * static_cast<long>(std::size(queries));
-  if (memoryBefore > 0) EXPECT_LT(PeakMemoryKib() - memoryBefore, allowance);
+  if (memoryBefore > 0) {
+    EXPECT_LT(PeakMemoryKib() - memoryBefore, allowance);
+  }
 
   const std::string expected = fault.outcome == FaultOutcome::kFails ? "" : fault.shown;
   for (auto& window : windows) EXPECT_EQ(window->Text(Control::编辑框1), expected);
@@ -150,7 +152,9 @@ TEST_P(Faults, QuoteLookupEndsAndChangesNothing) {
   ResetPeakMemory();
   const long memoryBefore = PeakMemoryKib();
   WithinBound([&] { found = PublicQuoteLookup(code, outputs, settings, &session); });
-  if (memoryBefore > 0) EXPECT_LT(PeakMemoryKib() - memoryBefore, kMemoryAllowanceKib);
+  if (memoryBefore > 0) {
+    EXPECT_LT(PeakMemoryKib() - memoryBefore, kMemoryAllowanceKib);
+  }
   EXPECT_FALSE(found);
   EXPECT_EQ(code, "600123");
   EXPECT_EQ(name, "before");

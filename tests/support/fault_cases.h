@@ -29,9 +29,9 @@ enum class FaultOutcome {
 
 struct FaultCase {
   const char* name;
-  FixtureServer::Handler reply;  // empty: the connection is refused
+  FixtureServer::Handler reply = {};  // empty: the connection is refused
   FaultOutcome outcome = FaultOutcome::kFails;
-  std::string shown;  // the reply text (GBK) of a kShowsText case
+  std::string shown = {};  // the reply text (GBK) of a kShowsText case
 };
 
 // Prints a case as its name (in test names and failure messages).

@@ -5,16 +5,19 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/fixture_server.h"
 #include "support/tls_server.h"
 #include "web/request_session.h"
 #include "web/web_request.h"
+#include "web/web_transport.h"
 
 namespace tenlevel {
 namespace {
@@ -359,6 +362,55 @@ TEST(ComWebRequestTest, SessionReusesItsConnection) {
   // Without a session every call has a connection of its own.
   for (int i = 0; i < 2; ++i) EXPECT_EQ(ComWebRequest(server.BaseUrl()), "ok");
   EXPECT_EQ(server.ConnectionCount(), 4);
+}
+
+// An installed transport carries the composed request in place of libcurl; its reply becomes the
+// outputs as libcurl's would, and a body over the cap is still a failure.
+class RecordingTransport final : public WebTransport {
+ public:
+  std::string url, method, body;
+  std::vector<std::string> headerLines;
+  TransportReply reply;
+
+  TransportReply Carry(const TransportRequest& request) override {
+    url = request.url;
+    method = request.method;
+    body = request.body;
+    headerLines = request.headerLines;
+    return reply;
+  }
+};
+
+TEST(ComWebRequestTest, InstalledTransportCarriesTheRequest) {
+  RecordingTransport transport;
+  transport.reply.complete = true;
+  transport.reply.outcome.status = 201;
+  transport.reply.headerLines = "set-cookie: a=1; path=/\r\nX-Kind: test";
+  transport.reply.body = "made"s + '\0' + "rest";
+  SetWebTransport(&transport);
+  std::string cookies = "old=2";
+  std::string responseHeaders, bytes;
+  int status = 0;
+  const std::string url = "http://quotes.invalid/list=sh600123";
+  EXPECT_EQ(ComWebRequest(url, 1, "a=b", &cookies, nullptr, nullptr, &responseHeaders, &status,
+                          false, {}, {}, 0, {}, {}, 1, nullptr, &bytes),
+            "made");
+  EXPECT_EQ(transport.url, url);
+  EXPECT_EQ(transport.method, "POST");
+  EXPECT_EQ(transport.body, "a=b");
+  EXPECT_NE(std::find(transport.headerLines.begin(), transport.headerLines.end(), "Cookie: old=2"),
+            transport.headerLines.end());
+  EXPECT_EQ(status, 201);
+  EXPECT_EQ(responseHeaders, "Set-Cookie: a=1; path=/\r\nX-Kind: test");
+  EXPECT_EQ(cookies, "a=1; old=2");
+  EXPECT_EQ(bytes, "made"s + '\0' + "rest");
+  EXPECT_TRUE(LastWebOutcome().Succeeded());
+
+  transport.reply.body = std::string(kMaxReplyBytes + 1, 'x');
+  EXPECT_EQ(ComWebRequest(url, 0, {}, nullptr, nullptr, nullptr, nullptr, &status), "");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(LastWebOutcome().failure, WebFailure::kTooLarge);
+  SetWebTransport(nullptr);
 }
 
 TEST(CertificateTest, UnknownAuthorityRefusedUnlessItsCaFileIsSet) {
