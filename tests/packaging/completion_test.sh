@@ -26,7 +26,7 @@ touch "$fixture/codes.txt" "$fixture/codes.csv"
 
 # command line | offered words
 cases=(
-  "tenlevel-cli |ten big queue ticks page day quote quotes batch"
+  "tenlevel-cli |ten big queue ticks page day quote quotes batch record"
   "tenlevel-cli qu|queue quote quotes"
   "tenlevel-cli --|--json --no-color --config --help --version"
   "tenlevel-cli --json --no-color t|ten ticks"
@@ -44,6 +44,9 @@ cases=(
   "tenlevel-cli batch |"
   "tenlevel-cli day --|--csv --help"
   "tenlevel-cli ticks --|--help"
+  "tenlevel-cli record --|--codes --db --interval --seconds --help"
+  "tenlevel-cli record --codes $fixture/codes.txt --db $fixture/codes.c|$fixture/codes.csv"
+  "tenlevel-cli record --interval |"
 )
 for entry in "${cases[@]}"; do
   line=${entry%%|*}
