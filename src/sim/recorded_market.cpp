@@ -156,18 +156,7 @@ void AddTrades(const std::vector<RecordedTrade>& trades, StockState& stock) {
 
 QuoteFigures RecordedQuoteFigures(const StockState& stock, const BookPrices& prices,
                                   std::string_view date, std::string_view time) {
-  QuoteFigures figures;
-  figures.code = stock.code;
-  figures.name = stock.name;
-  figures.openFen = stock.openFen;
-  figures.prevCloseFen = stock.prevCloseFen;
-  figures.lastFen = stock.lastFen;
-  figures.highFen = stock.highFen;
-  figures.lowFen = stock.lowFen;
-  figures.volumeShares = stock.volumeShares;
-  figures.amountYuan = stock.amountYuan;
-  figures.date = date;
-  figures.time = time;
+  QuoteFigures figures = DayFigures(stock, date, time);
   for (size_t i = 0; i < figures.bids.size(); ++i) {
     figures.bids[i] = {prices.bidFen[i], stock.bids[i].totalLots};
     figures.asks[i] = {prices.askFen[i], stock.asks[i].totalLots};

@@ -204,9 +204,7 @@ std::string TickPageReply(const StockState& stock, std::string_view pageText) {
   return out;
 }
 
-std::string QuoteLine(const StockState& stock) {
-  const std::string date = TradingDate(stock.dayIndex);
-  const std::string time = SessionClock(stock.nowMs, false);
+QuoteFigures DayFigures(const StockState& stock, std::string_view date, std::string_view time) {
   QuoteFigures figures;
   figures.code = stock.code;
   figures.name = stock.name;
@@ -219,6 +217,13 @@ std::string QuoteLine(const StockState& stock) {
   figures.amountYuan = stock.amountYuan;
   figures.date = date;
   figures.time = time;
+  return figures;
+}
+
+std::string QuoteLine(const StockState& stock) {
+  const std::string date = TradingDate(stock.dayIndex);
+  const std::string time = SessionClock(stock.nowMs, false);
+  QuoteFigures figures = DayFigures(stock, date, time);
   for (size_t i = 0; i < figures.bids.size(); ++i) {
     const int32_t step = static_cast<int32_t>(i);
     figures.bids[i] = {stock.bestBidFen - step, stock.bids[i].totalLots};

@@ -62,6 +62,9 @@ struct QuoteFigures {
 
 // One quote-endpoint line for the stock, ending in a newline.
 std::string QuoteLine(const StockState& stock);
+// The stock's day figures (name, prices, volume and amount) with `date` and `time`; the levels are
+// left for the caller.
+QuoteFigures DayFigures(const StockState& stock, std::string_view date, std::string_view time);
 // The same line from its figures; QuoteLine(stock) is QuoteLine of the stock's figures.
 std::string QuoteLine(const QuoteFigures& figures);
 // The line for a symbol the endpoint does not know: var hq_str_SYMBOL="";\n
