@@ -28,6 +28,7 @@
 #include "batch/batch_test.h"
 #include "bench_row.h"
 #include "floor_requests.h"
+#include "tick_sample.h"
 #include "gui/main_window.h"
 #include "gui/qt_window_ops.h"
 #include "gui/theme.h"
@@ -112,18 +113,7 @@ bool RunLoop(int ms, const std::function<bool()>& done = {}) {
 // A tick reply of kTickRows records, the service's own records repeated.
 std::string ThousandTicks(const Settings& settings) {
   const std::string reply = RawPost(settings.serviceUrl, ServiceBody({{"zb", kCode}}, kKey));
-  std::vector<std::string> records;
-  for (size_t start = 0; start < reply.size();) {
-    size_t end = reply.find(',', start);
-    if (end == std::string::npos) end = reply.size();
-    if (end > start) records.push_back(reply.substr(start, end - start));
-    start = end + 1;
-  }
-  std::string ticks;
-  for (int i = 0; i < kTickRows && !records.empty(); ++i) {
-    ticks += (i ? "," : "") + records[i % records.size()];
-  }
-  return ticks;
+  return RepeatedTicks(reply, kTickRows);
 }
 
 // Starts the three loads, runs the loop for at least `seconds` and until the fill is done, then

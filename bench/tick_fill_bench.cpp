@@ -13,6 +13,7 @@
 #include "app/memory_window.h"
 #include "bench_row.h"
 #include "floor_requests.h"
+#include "tick_sample.h"
 #include "queries/service_request.h"
 #include "queries/ticks.h"
 #include "sim/sim_server.h"
@@ -34,18 +35,7 @@ double MillisSince(Clock::time_point start) {
 // A tick reply of kRows records: the service's own records, repeated.
 std::string ThousandTicks(const Settings& settings) {
   const std::string reply = PostToService(settings, ServiceBody({{"zb", kCode}}, kKey)).text;
-  std::vector<std::string> records;
-  for (size_t start = 0; start < reply.size();) {
-    size_t end = reply.find(',', start);
-    if (end == std::string::npos) end = reply.size();
-    if (end > start) records.push_back(reply.substr(start, end - start));
-    start = end + 1;
-  }
-  std::string ticks;
-  for (int i = 0; i < kRows && !records.empty(); ++i) {
-    ticks += (i ? "," : "") + records[i % records.size()];
-  }
-  return ticks;
+  return RepeatedTicks(reply, kRows);
 }
 
 int Run() {
