@@ -430,10 +430,12 @@ TEST(DayTradesFetch, AFailedRepeatKeepsTheKnownDay) {
 }
 
 TEST(DayTradesFetch, StopMidFetchEndsAsCancelled) {
+  // The service's threads call the hook, which uses the stop source: the source must outlive
+  // the service.
+  std::stop_source stop;
   DayService service;
   ASSERT_TRUE(service.server.Ok());
   service.Grow(40 * kPageSize);
-  std::stop_source stop;
   // From page 9 on, the service asks the fetching worker to stop and then never answers: only
   // the stop can end those requests.
   service.SetHook([&](int page, int, FixtureReply& reply) {
