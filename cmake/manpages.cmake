@@ -1,8 +1,7 @@
 # Manual pages tenlevel(1), tenlevel-cli(1) and tenlevel-sim(1), written at build time by help2man
 # from each program's --help, with what --help does not say (settings, exit status, files,
-# environment, see also) from man/*.h2m. The window is not started at build time, which would need
-# a display: its --help text comes from man/tenlevel-help.sh. Each page lands in build/man/ as NAME.1 (for `man -l`) and
-# NAME.1.gz (installed). Sanitizer builds, which nobody installs, write none.
+# environment, see also) from man/*.h2m. The window answers --help before Qt starts, so it needs
+# no display. Each page lands in build/man/ as NAME.1 (for `man -l`) and NAME.1.gz (installed). Sanitizer builds, which nobody installs, write none.
 # Sets TENLEVEL_MAN_PAGES to the gzipped pages.
 set(TENLEVEL_MAN_PAGES "")
 find_program(TENLEVEL_HELP2MAN help2man)
@@ -17,13 +16,10 @@ endif()
 set(TENLEVEL_MAN_DIR ${CMAKE_BINARY_DIR}/man)
 
 # tenlevel_man_page(PAGE COMMAND SUMMARY [INCLUDE...]): PAGE.1 from `COMMAND --help`, named
-# "PAGE - SUMMARY". COMMAND is a target or a script.
+# "PAGE - SUMMARY". COMMAND is a target.
 function(tenlevel_man_page page command summary)
-  set(program ${command})
+  set(program $<TARGET_FILE:${command}>)
   set(depends ${command})
-  if(TARGET ${command})
-    set(program $<TARGET_FILE:${command}>)
-  endif()
   set(includes "")
   foreach(include ${ARGN})
     list(APPEND includes --include=${CMAKE_SOURCE_DIR}/man/${include})
@@ -50,7 +46,7 @@ if(TARGET tenlevel-sim)
                     tenlevel-sim.h2m)
 endif()
 if(TARGET tenlevel)
-  tenlevel_man_page(tenlevel ${CMAKE_SOURCE_DIR}/man/tenlevel-help.sh
+  tenlevel_man_page(tenlevel tenlevel
                     "window of the tenlevel stock quote client" settings.h2m tenlevel.h2m)
 endif()
 add_custom_target(manpages ALL DEPENDS ${TENLEVEL_MAN_PAGES})

@@ -14,13 +14,12 @@ using namespace tenlevel;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view reply(reinterpret_cast<const char*>(data), size);
   static InProcessQuotes quotes;
-  static const Settings settings = quotes.Install();
   quotes.Restart();
   static MemoryWindow window;
   constexpr Control kList = Control::超级列表框_逐笔1;
   DisplayTicket ticket = window.BeginDisplay(View::kTickPage);
   window.ApplyDisplay(ticket, [](WindowOps& w) { w.ListClear(kList); });
   std::string code = "000001";
-  FillTickPage(window, ticket, kList, reply, code, settings);
+  FillTickPage(window, ticket, kList, reply, code, quotes);
   return 0;
 }

@@ -15,14 +15,13 @@ using namespace tenlevel;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view reply(reinterpret_cast<const char*>(data), size);
   static InProcessQuotes quotes;
-  static const Settings settings = quotes.Install();
   quotes.Restart();
   static MemoryWindow window;
   constexpr Control kList = Control::超级列表框_逐笔;
   DisplayTicket ticket = window.BeginDisplay(View::kTicks);
   window.ApplyDisplay(ticket, [](WindowOps& w) { w.ListClear(kList); });
   std::string code = "600123";
-  FillTicks(window, ticket, kList, reply, code, settings);
+  FillTicks(window, ticket, kList, reply, code, quotes);
   for (const auto& row : window.Rows(kList)) {
     if (row.size() < 7) std::abort();
   }

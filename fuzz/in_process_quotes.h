@@ -1,53 +1,35 @@
 #pragma once
-// Settings and a web transport that answer a tick fill's quote lookups in-process: each lookup
-// goes through PublicQuoteLookup and ComWebRequest as in the program, but the installed transport
-// answers it without a socket, so the fuzzer spends its time on the rows rather than the network.
+// The quotes of a tick fill's rows, answered in-process: each lookup reads a reply of the quote
+// endpoint as PublicQuoteLookup does (ReadQuoteReply), without a request, so the fuzzer spends its
+// time on the rows. The request path itself has targets of its own (quote_reply, url, cookies).
 
 #include <string>
-#include <string_view>
 
-#include "app/settings.h"
-#include "web/web_transport.h"
+#include "queries/tick_rows.h"
+#include "quote/public_quote.h"
 
 namespace tenlevel {
 
-// Answers the lookups of one input in turn with a whole quote line for the symbol asked, the
-// empty line the endpoint gives an unknown symbol, and a refused connection, so that every input
-// meets each kind of answer the same way. Single-threaded, like a fuzz program.
-class InProcessQuotes final : public WebTransport {
+// Answers the lookups of one input in turn with a whole quote line for the code asked, the empty
+// line the endpoint gives an unknown symbol, and a lookup that failed, so that every input meets
+// each kind of answer the same way. Single-threaded, like a fuzz program.
+class InProcessQuotes final : public RowQuotes {
  public:
-  // Installs itself as the transport for the life of the process (fuzz programs keep it in a
-  // static) and returns the settings whose lookups it answers.
-  Settings Install() {
-    SetWebTransport(this);
-    Settings settings;
-    settings.quoteUrl = "http://127.0.0.1:9/";
-    return settings;
-  }
-
   // Starts the turns again; call it at the start of every input.
   void Restart() { turn_ = 0; }
 
-  TransportReply Carry(const TransportRequest& request) override {
-    TransportReply reply;
-    const size_t list = request.url.rfind("list=");
-    const std::string_view symbol =
-        list == std::string_view::npos ? std::string_view() : request.url.substr(list + 5);
+  bool Lookup(std::string& code, const QuoteOutputs& outputs) override {
     switch (turn_++ % 3) {
       case 0:
-        reply.body = "var hq_str_" + std::string(symbol) + "=\"" + kLine + "\";\n";
-        break;
+        return ReadQuoteReply(
+            "var hq_str_" + QuoteMarketPrefix(code) + code + "=\"" + kLine + "\";\n", code,
+            outputs);
       case 1:
-        reply.body = "var hq_str_" + std::string(symbol) + "=\"\";\n";
-        break;
+        return ReadQuoteReply("var hq_str_" + QuoteMarketPrefix(code) + code + "=\"\";\n", code,
+                              outputs);
       default:
-        reply.outcome.failure = WebFailure::kConnectionRefused;
-        return reply;
+        return false;
     }
-    reply.outcome.status = 200;
-    reply.complete = true;
-    reply.headerLines = "Content-Type: text/plain";
-    return reply;
   }
 
  private:

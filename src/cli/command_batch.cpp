@@ -21,9 +21,9 @@
 namespace tenlevel {
 namespace {
 
-constexpr size_t kMaxCodes = 1000;  // one worker thread per code
-constexpr long long kMaxSeconds = 366LL * 24 * 3600;
-constexpr long kSliceNanos = 100'000'000;  // Ctrl-C and the time limit are seen within this
+constexpr size_t kMaxBatchCodes = 1000;  // one worker thread per code
+constexpr long long kMaxBatchSeconds = 366LL * 24 * 3600;
+constexpr long kBatchSliceNanos = 100'000'000;  // Ctrl-C and the time limit are seen within this
 
 struct BatchArgs {
   std::string codesFile;  // empty: the built-in codes (the initial text of 编辑框3)
@@ -31,11 +31,11 @@ struct BatchArgs {
 };
 
 // The code file as 编辑框3 text: its lines as GBK lines joined by "\r\n".
-std::optional<std::string> ReadCodes(const std::string& path, std::string& error) {
+std::optional<std::string> ReadBatchCodes(const std::string& path, std::string& error) {
   std::optional<std::vector<std::string>> lines = ReadCodeFileLines(path, error);
   if (!lines) return std::nullopt;
-  if (lines->empty() || lines->size() > kMaxCodes) {
-    error = path + " must hold 1 to " + std::to_string(kMaxCodes) + " codes, one per line";
+  if (lines->empty() || lines->size() > kMaxBatchCodes) {
+    error = path + " must hold 1 to " + std::to_string(kMaxBatchCodes) + " codes, one per line";
     return std::nullopt;
   }
   std::string text;
@@ -70,11 +70,11 @@ struct Sink {
 void WaitForEnd(MemoryWindow& window, long long seconds, const sigset_t& interrupt) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   for (;;) {
-    timespec slice{0, kSliceNanos};
+    timespec slice{0, kBatchSliceNanos};
     if (seconds > 0) {
       auto left = deadline - std::chrono::steady_clock::now();
       if (left <= std::chrono::nanoseconds(0)) return;
-      slice.tv_nsec = std::min<long>(kSliceNanos, static_cast<long>(left.count()));
+      slice.tv_nsec = std::min<long>(kBatchSliceNanos, static_cast<long>(left.count()));
     }
     if (sigtimedwait(&interrupt, nullptr, &slice) == SIGINT) return;
     window.SetControlText(Control::编辑框1, "");
@@ -87,7 +87,7 @@ CommandOutcome RunBatch(CommandRun& run, const BatchArgs& args) {
   outcome.body = FormText({{"two", "CODE"}}) + "&key=<hidden>";
   std::string error;
   if (!args.codesFile.empty()) {
-    auto codes = ReadCodes(args.codesFile, error);
+    auto codes = ReadBatchCodes(args.codesFile, error);
     if (!codes) {
       outcome.usageError = error;
       return outcome;
@@ -136,7 +136,7 @@ CliCommand BatchCommand() {
                                "built-in list)")
                 ->type_name("FILE");
             AddWholeNumberOption<long long>(
-                command, "--seconds", 1, kMaxSeconds,
+                command, "--seconds", 1, kMaxBatchSeconds,
                 [args](long long seconds) { args->seconds = seconds; },
                 "stop after N seconds (default: at Ctrl-C)");
             return [args](CommandRun& run) { return RunBatch(run, *args); };

@@ -25,7 +25,7 @@ namespace {
 
 // A table of more codes is better served by several runs; this keeps a slip of the keyboard from
 // sending hundreds of requests.
-constexpr size_t kMaxCodes = 10000;
+constexpr size_t kMaxQuoteCodes = 10000;
 
 // Up in red and down in green, as the market's readers expect.
 constexpr RowColours kUpColours{Rgb(230, 40, 40), kAutoColour};
@@ -61,7 +61,7 @@ std::optional<std::string> CodesOf(const QuotesArgs& args, std::vector<std::stri
     for (std::string_view line : SplitViews(BuiltInBatchCodes(), "\r\n")) codes.emplace_back(line);
   }
   if (codes.empty()) return "no codes";
-  if (codes.size() > kMaxCodes) return "at most " + std::to_string(kMaxCodes) + " codes";
+  if (codes.size() > kMaxQuoteCodes) return "at most " + std::to_string(kMaxQuoteCodes) + " codes";
   return std::nullopt;
 }
 

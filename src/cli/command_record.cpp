@@ -22,11 +22,11 @@
 namespace tenlevel {
 namespace {
 
-constexpr size_t kMaxCodes = 5000;
-constexpr long long kMaxSeconds = 366LL * 24 * 3600;
+constexpr size_t kMaxRecordCodes = 5000;
+constexpr long long kMaxRecordSeconds = 366LL * 24 * 3600;
 constexpr double kMinInterval = 1;  // one poll of a code a second at most, as the batch test asks
 constexpr double kMaxInterval = 3600;
-constexpr long kSliceNanos =
+constexpr long kRecordSliceNanos =
     250'000'000;  // progress, signals and the time limit are seen within this
 
 struct RecordArgs {
@@ -46,7 +46,7 @@ std::chrono::milliseconds IntervalOf(const std::string& text) {
 }
 
 // The codes of the file, blank lines left out, each six digits (as quotes --codes reads them).
-std::optional<std::vector<std::string>> ReadCodes(const std::string& path, std::string& error) {
+std::optional<std::vector<std::string>> ReadRecordCodes(const std::string& path, std::string& error) {
   std::optional<std::vector<std::string>> lines = ReadCodeFileLines(path, error);
   if (!lines) return std::nullopt;
   std::vector<std::string> codes;
@@ -59,8 +59,8 @@ std::optional<std::vector<std::string>> ReadCodes(const std::string& path, std::
     }
     codes.push_back(std::move(code));
   }
-  if (codes.empty() || codes.size() > kMaxCodes) {
-    error = path + " must hold 1 to " + std::to_string(kMaxCodes) + " codes, one per line";
+  if (codes.empty() || codes.size() > kMaxRecordCodes) {
+    error = path + " must hold 1 to " + std::to_string(kMaxRecordCodes) + " codes, one per line";
     return std::nullopt;
   }
   return codes;
@@ -85,11 +85,11 @@ bool WaitForEnd(record::Recorder& recorder,
                 std::optional<std::chrono::steady_clock::time_point> deadline,
                 const sigset_t& signals, std::ostream* progress) {
   while (!recorder.Ended()) {
-    timespec slice{0, kSliceNanos};
+    timespec slice{0, kRecordSliceNanos};
     if (deadline) {
       const auto left = *deadline - std::chrono::steady_clock::now();
       if (left <= std::chrono::nanoseconds(0)) return false;
-      slice.tv_nsec = std::min<long>(kSliceNanos, static_cast<long>(left.count()));
+      slice.tv_nsec = std::min<long>(kRecordSliceNanos, static_cast<long>(left.count()));
     }
     const int taken = sigtimedwait(&signals, nullptr, &slice);
     if (taken == SIGINT || taken == SIGTERM) return true;
@@ -105,7 +105,7 @@ CommandOutcome RunRecord(CommandRun& run, const RecordArgs& args) {
   outcome.url = run.settings.serviceUrl;
   outcome.body = FormText({{"zb", "CODE"}}) + "&key=<hidden>";
   std::string error;
-  auto codes = ReadCodes(args.codesFile, error);
+  auto codes = ReadRecordCodes(args.codesFile, error);
   if (!codes) {
     outcome.usageError = error;
     return outcome;
@@ -175,7 +175,7 @@ CliCommand RecordCommand() {
                     "seconds between two polls of a code, 1 to 3600 (default 3)")
                 ->type_name("S");
             AddWholeNumberOption<long long>(
-                command, "--seconds", 1, kMaxSeconds,
+                command, "--seconds", 1, kMaxRecordSeconds,
                 [args](long long seconds) { args->seconds = seconds; },
                 "stop after N seconds (default: at Ctrl-C)");
             return [args](CommandRun& run) { return RunRecord(run, *args); };

@@ -2,12 +2,17 @@
 
 #include "app/text.h"
 #include "queries/query_run.h"
-#include "queries/tick_rows.h"
 
 namespace tenlevel {
 
 bool FillTickPage(WindowOps& window, const DisplayTicket& ticket, Control list,
                   std::string_view reply, std::string& code, const Settings& settings) {
+  EndpointQuotes quotes(settings);
+  return FillTickPage(window, ticket, list, reply, code, quotes);
+}
+
+bool FillTickPage(WindowOps& window, const DisplayTicket& ticket, Control list,
+                  std::string_view reply, std::string& code, RowQuotes& quotes) {
   if (Find(reply, "/") < 0) return false;
   std::string pages = "总页数：" + TextBefore(reply, "^^") + " 页";
   if (!window.ApplyDisplay(ticket,
@@ -18,7 +23,7 @@ bool FillTickPage(WindowOps& window, const DisplayTicket& ticket, Control list,
   records.records = SplitViews(reply, "/");
   records.minFields = 6;
   records.shift = 1;
-  FillTickRows(window, ticket, list, records, code, settings);
+  FillTickRows(window, ticket, list, records, code, quotes);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "app/window_ops.h"
 #include "queries/service_log.h"
+#include "queries/tick_rows.h"
 
 namespace tenlevel {
 
@@ -19,6 +20,9 @@ namespace tenlevel {
 // a worker.
 bool FillTickPage(WindowOps& window, const DisplayTicket& ticket, Control list,
                   std::string_view reply, std::string& code, const Settings& settings);
+// The same with the rows' quotes from `quotes` in place of the public endpoint.
+bool FillTickPage(WindowOps& window, const DisplayTicket& ticket, Control list,
+                  std::string_view reply, std::string& code, RowQuotes& quotes);
 
 // The worker: clears 超级列表框_逐笔1 before sending, reads 编辑框2 and 页码, POSTs
 // "&zb=CODE&page=PAGE&key=KEY" (both values percent-encoded), shows the raw reply in 编辑框1, reads

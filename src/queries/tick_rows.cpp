@@ -3,8 +3,6 @@
 #include "app/pacing.h"
 #include "app/text.h"
 #include "app/worker_context.h"
-#include "quote/public_quote.h"
-#include "web/request_session.h"
 
 namespace tenlevel {
 namespace {
@@ -99,9 +97,12 @@ void AddTickRow(WindowOps& window, Control list, const TickRow& row, int done, i
   window.ReportProgress(list, done, total);
 }
 
+bool EndpointQuotes::Lookup(std::string& code, const QuoteOutputs& outputs) {
+  return PublicQuoteLookup(code, outputs, settings_, &session_);
+}
+
 int FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
-                 const TickRecords& records, std::string& code, const Settings& settings) {
-  RequestSession session;
+                 const TickRecords& records, std::string& code, RowQuotes& quotes) {
   std::string change;  // a failed lookup leaves it as the previous row had it
   QuoteOutputs outputs;
   outputs.changeText = &change;
@@ -113,7 +114,7 @@ int FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
     if (StopRequested() || !window.IsCurrent(ticket)) return rows;
     SplitViewsInto(records.records[i], "|", fields);
     if (fields.size() >= records.minFields) {
-      PublicQuoteLookup(code, outputs, settings, &session);
+      quotes.Lookup(code, outputs);
       // Posted, not waited for: the next lookup starts while the window shows this row.
       bool posted = window.PostDisplay(
           ticket, [list, row = BuildTickRow(TickFieldsOf(fields, records.shift), change),

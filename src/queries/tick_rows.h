@@ -11,6 +11,8 @@
 #include "app/row_colours.h"
 #include "app/settings.h"
 #include "app/window_ops.h"
+#include "quote/public_quote.h"
+#include "web/request_session.h"
 
 namespace tenlevel {
 
@@ -67,15 +69,36 @@ struct TickRecords {
   int shift = 0;         // see TickFieldsOf
 };
 
-// Fills `list` with one row per usable record, in reply order. Each row costs one
-// PublicQuoteLookup of `code` (which the lookup may rewrite, and which the next lookup then gets);
-// all lookups of the fill share one connection. A failed lookup keeps the previous row's change
-// text. Each row (insert, cells, colours, progress) is one PostDisplay step under `ticket`, so
+// Where a tick fill's rows get their quotes: the public quote endpoint (EndpointQuotes), or an
+// answerer of a program's own that must not wait on a network (the fuzz programs).
+class RowQuotes {
+ public:
+  virtual ~RowQuotes() = default;
+  // One row's lookup, with PublicQuoteLookup's contract: may rewrite `code`; writes only the
+  // outputs asked for that are usable; false when no usable quote line came back.
+  virtual bool Lookup(std::string& code, const QuoteOutputs& outputs) = 0;
+};
+
+// The public quote endpoint of `settings` (kept by reference): PublicQuoteLookup, every lookup on
+// one shared connection. For one fill at a time.
+class EndpointQuotes final : public RowQuotes {
+ public:
+  explicit EndpointQuotes(const Settings& settings) : settings_(settings) {}
+  bool Lookup(std::string& code, const QuoteOutputs& outputs) override;
+
+ private:
+  const Settings& settings_;
+  RequestSession session_;
+};
+
+// Fills `list` with one row per usable record, in reply order. Each row costs one lookup of
+// `code` in `quotes` (which may rewrite it, and the next lookup then gets the rewritten code). A
+// failed lookup keeps the previous row's change text. Each row (insert, cells, colours, progress) is one PostDisplay step under `ticket`, so
 // rows appear as they are built and the fill never waits for the window; the fill stops as soon as
 // a newer display of the ticket's view has begun, the window closes or the worker is asked to stop.
 // Pumps window events after every record. Returns the number of rows handed to the window (a
 // newer display may still drop those it has not run yet). Blocking; call from a worker.
 int FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
-                 const TickRecords& records, std::string& code, const Settings& settings);
+                 const TickRecords& records, std::string& code, RowQuotes& quotes);
 
 }  // namespace tenlevel

@@ -2,12 +2,17 @@
 
 #include "app/text.h"
 #include "queries/query_run.h"
-#include "queries/tick_rows.h"
 
 namespace tenlevel {
 
 int FillTicks(WindowOps& window, const DisplayTicket& ticket, Control list, std::string_view reply,
               std::string& code, const Settings& settings) {
+  EndpointQuotes quotes(settings);
+  return FillTicks(window, ticket, list, reply, code, quotes);
+}
+
+int FillTicks(WindowOps& window, const DisplayTicket& ticket, Control list, std::string_view reply,
+              std::string& code, RowQuotes& quotes) {
   TickRecords records;
   if (Find(reply, ",") < 0) {
     if (Find(reply, "|") < 0) return 0;
@@ -17,7 +22,7 @@ int FillTicks(WindowOps& window, const DisplayTicket& ticket, Control list, std:
     records.records = SplitViews(reply, ",");
     records.minFields = 6;
   }
-  return FillTickRows(window, ticket, list, records, code, settings);
+  return FillTickRows(window, ticket, list, records, code, quotes);
 }
 
 QueryReport QueryTicks(WindowOps& window, const Settings& settings) {

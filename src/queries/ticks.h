@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "app/window_ops.h"
 #include "queries/service_log.h"
+#include "queries/tick_rows.h"
 
 namespace tenlevel {
 
@@ -18,6 +19,9 @@ namespace tenlevel {
 // added. Blocking; from a worker.
 int FillTicks(WindowOps& window, const DisplayTicket& ticket, Control list, std::string_view reply,
               std::string& code, const Settings& settings);
+// The same with the rows' quotes from `quotes` in place of the public endpoint.
+int FillTicks(WindowOps& window, const DisplayTicket& ticket, Control list, std::string_view reply,
+              std::string& code, RowQuotes& quotes);
 
 // The worker: clears 超级列表框_逐笔 before sending, reads 编辑框2, POSTs "&zb=CODE&key=KEY", shows
 // the raw reply in 编辑框1, reads 编辑框2 again for the lookups and fills the list. A newer tick

@@ -88,7 +88,7 @@ std::string ReplayResponder::AnswerQuotes(std::string_view symbols) {
     StockState stock;
     BookPrices prices;
     if (StockAt(code, moment, book, stock, prices) != Lookup::kFound) return false;
-    out += QuoteLine(RecordedQuoteFigures(stock, prices, recording_->Day(), time));
+    out += QuoteLineOf(RecordedQuoteFigures(stock, prices, recording_->Day(), time));
     return true;
   });
 }

@@ -220,7 +220,7 @@ QuoteFigures DayFigures(const StockState& stock, std::string_view date, std::str
   return figures;
 }
 
-std::string QuoteLine(const StockState& stock) {
+std::string QuoteLineOf(const StockState& stock) {
   const std::string date = TradingDate(stock.dayIndex);
   const std::string time = SessionClock(stock.nowMs, false);
   QuoteFigures figures = DayFigures(stock, date, time);
@@ -229,10 +229,10 @@ std::string QuoteLine(const StockState& stock) {
     figures.bids[i] = {stock.bestBidFen - step, stock.bids[i].totalLots};
     figures.asks[i] = {stock.bestAskFen + step, stock.asks[i].totalLots};
   }
-  return QuoteLine(figures);
+  return QuoteLineOf(figures);
 }
 
-std::string QuoteLine(const QuoteFigures& figures) {
+std::string QuoteLineOf(const QuoteFigures& figures) {
   std::string out;
   out.reserve(400);
   out += "var hq_str_";

@@ -61,12 +61,12 @@ struct QuoteFigures {
 };
 
 // One quote-endpoint line for the stock, ending in a newline.
-std::string QuoteLine(const StockState& stock);
+std::string QuoteLineOf(const StockState& stock);
 // The stock's day figures (name, prices, volume and amount) with `date` and `time`; the levels are
 // left for the caller.
 QuoteFigures DayFigures(const StockState& stock, std::string_view date, std::string_view time);
-// The same line from its figures; QuoteLine(stock) is QuoteLine of the stock's figures.
-std::string QuoteLine(const QuoteFigures& figures);
+// The same line from its figures; QuoteLineOf(stock) is QuoteLineOf the stock's figures.
+std::string QuoteLineOf(const QuoteFigures& figures);
 // The line for a symbol the endpoint does not know: var hq_str_SYMBOL="";\n
 std::string EmptyQuoteLine(std::string_view symbol);
 

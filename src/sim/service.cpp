@@ -65,7 +65,7 @@ SimReply AnswerDataRequest(Market& market, std::string_view accessKey, std::stri
 
 std::string AnswerQuoteList(Market& market, std::string_view symbols) {
   return AnswerQuoteList(symbols, [&market](std::string_view code, std::string& out) {
-    return market.Visit(code, [&out](const StockState& stock) { out += QuoteLine(stock); });
+    return market.Visit(code, [&out](const StockState& stock) { out += QuoteLineOf(stock); });
   });
 }
 

@@ -10,27 +10,27 @@
 namespace tenlevel {
 namespace {
 
-constexpr int32_t Clock(int hours, int minutes, int seconds = 0, int millis = 0) {
+constexpr int32_t ClockMs(int hours, int minutes, int seconds = 0, int millis = 0) {
   return ((hours * 60 + minutes) * 60 + seconds) * 1000 + millis;
 }
 
 TEST(MinuteBars, SessionSlots) {
   const std::pair<int32_t, int> cases[] = {
-      {Clock(9, 15), 0},
-      {Clock(9, 25), 0},  // the opening call auction
-      {Clock(9, 30), 0},
-      {Clock(9, 30, 59, 999), 0},
-      {Clock(9, 31), 1},
-      {Clock(10, 30), 60},
-      {Clock(11, 29, 59, 999), 119},
-      {Clock(11, 30), 119},
-      {Clock(12, 10), 119},  // stamped at or after 11:30
-      {Clock(13, 0), 120},
-      {Clock(13, 0, 0, 1), 120},
-      {Clock(14, 59, 59, 999), 239},
-      {Clock(15, 0), 239},
-      {Clock(15, 0, 3), 239},
-      {Clock(16, 0), 239},
+      {ClockMs(9, 15), 0},
+      {ClockMs(9, 25), 0},  // the opening call auction
+      {ClockMs(9, 30), 0},
+      {ClockMs(9, 30, 59, 999), 0},
+      {ClockMs(9, 31), 1},
+      {ClockMs(10, 30), 60},
+      {ClockMs(11, 29, 59, 999), 119},
+      {ClockMs(11, 30), 119},
+      {ClockMs(12, 10), 119},  // stamped at or after 11:30
+      {ClockMs(13, 0), 120},
+      {ClockMs(13, 0, 0, 1), 120},
+      {ClockMs(14, 59, 59, 999), 239},
+      {ClockMs(15, 0), 239},
+      {ClockMs(15, 0, 3), 239},
+      {ClockMs(16, 0), 239},
       {0, 0},
   };
   for (const auto& [time, slot] : cases) EXPECT_EQ(SessionSlotOf(time), slot) << time;
@@ -76,34 +76,34 @@ TEST(MinuteBars, FromATableOfTrades) {
   };
   const Case cases[] = {
       {"the opening auction joins 09:30, a quiet minute carries the close",
-       {{Clock(9, 25), 10.00, 1000},
-        {Clock(9, 30, 5), 10.10, 100},
-        {Clock(9, 30, 40), 9.90, 100},
-        {Clock(9, 32, 1), 10.20, 200}},
+       {{ClockMs(9, 25), 10.00, 1000},
+        {ClockMs(9, 30, 5), 10.10, 100},
+        {ClockMs(9, 30, 40), 9.90, 100},
+        {ClockMs(9, 32, 1), 10.20, 200}},
        9.95,
        {{0, 10.00, 10.10, 9.90, 9.90, 1200, 12000, 10.00, 3},
         {1, 9.90, 9.90, 9.90, 9.90, 0, 0, 10.00, 0},
         {2, 10.20, 10.20, 10.20, 10.20, 200, 2040, 14040.0 / 1400, 1}}},
       {"across the lunch break: 11:29, 11:30 stamp, 13:00; no bars for the break",
-       {{Clock(11, 29, 30), 10.00, 100},
-        {Clock(11, 30, 0), 10.05, 100},
-        {Clock(13, 0, 2), 10.10, 300}},
+       {{ClockMs(11, 29, 30), 10.00, 100},
+        {ClockMs(11, 30, 0), 10.05, 100},
+        {ClockMs(13, 0, 2), 10.10, 300}},
        0,
        {}},  // filled below: slots 0-118 carry the first price
       {"a price of 0 is no trade",
-       {{Clock(9, 30, 1), 0, 500},
-        {Clock(9, 30, 2), 10.00, 100},
-        {Clock(9, 30, 3), 0, 900},
-        {Clock(9, 30, 4), 10.50, 100}},
+       {{ClockMs(9, 30, 1), 0, 500},
+        {ClockMs(9, 30, 2), 10.00, 100},
+        {ClockMs(9, 30, 3), 0, 900},
+        {ClockMs(9, 30, 4), 10.50, 100}},
        10.00,
        {{0, 10.00, 10.50, 10.00, 10.50, 200, 2050, 10.25, 2}}},
       {"minutes before the first trade carry the previous close",
-       {{Clock(9, 32, 0), 10.30, 100}},
+       {{ClockMs(9, 32, 0), 10.30, 100}},
        10.00,
        {{0, 10.00, 10.00, 10.00, 10.00, 0, 0, 10.00, 0},
         {1, 10.00, 10.00, 10.00, 10.00, 0, 0, 10.00, 0},
         {2, 10.30, 10.30, 10.30, 10.30, 100, 1030, 10.30, 1}}},
-      {"no trade with a price: no bar", {{Clock(9, 31), 0, 100}}, 10.00, {}},
+      {"no trade with a price: no bar", {{ClockMs(9, 31), 0, 100}}, 10.00, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -124,8 +124,8 @@ TEST(MinuteBars, FromATableOfTrades) {
 }
 
 TEST(MinuteBars, TheClosingAuctionJoinsTheLastMinute) {
-  const std::vector<Trade> trades = {{Clock(14, 59, 58), 10.00, 100},
-                                     {Clock(15, 0, 0), 10.20, 5000}};
+  const std::vector<Trade> trades = {{ClockMs(14, 59, 58), 10.00, 100},
+                                     {ClockMs(15, 0, 0), 10.20, 5000}};
   const std::vector<MinuteBar> bars = BuildMinuteBars(trades, 10.00);
   ASSERT_EQ(bars.size(), 240u);
   ExpectBars({bars.back()}, {{239, 10.00, 10.20, 10.00, 10.20, 5100, 52000, 52000.0 / 5100, 2}});

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/cli_run.h"
 #include "cli/snapshot.h"
 #include "support/fixture_server.h"
 
@@ -20,19 +21,6 @@ const char* const kReplyGbk =
     "600123,名称,10.00,x,x,x,10.50,11.00,9.00|b1,b2,b3,b4,b5,b6,b7,b8,b9,b10[10.49/100]"
     "a1,a2,a3,a4,a5,a6,a7,a8,a9,a10";
 const std::string kSecret = "S3cretKey0000000A";
-
-struct CliResult {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-CliResult RunCommand(std::vector<std::string> args, const Settings& settings,
-                     bool terminal = false) {
-  std::ostringstream out, err;
-  int code = RunCli(args, settings, CliOptions{terminal, false}, out, err);
-  return {code, out.str(), err.str()};
-}
 
 struct CliFixture : ::testing::Test {
   FixtureServer server{[](const FixtureRequest&) {

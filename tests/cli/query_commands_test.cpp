@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "app/gbk.h"
-#include "cli/cli.h"
+#include "cli/cli_run.h"
 #include "support/fixture_server.h"
 
 namespace tenlevel {
@@ -20,19 +20,7 @@ const char* const kBigReply = "09:30:01,10.50,500,买盘|09:30:05,10.49|09:31:00
 const char* const kQueueReply =
     "10.50|12|3400|9949|9950|99949|99950|100|200|300|400|500|600|700|800|900|1000|1100|1200|1300|"
     "1400|1500|1600|1700|1800|1900|2000|2100||||10.51|8|2100|-500|-5000|abc";
-const std::string kSecret = "S3cretKey0000000A";
-
-struct CliResult {
-  int code;
-  std::string out;
-  std::string err;
-};
-
-size_t Count(const std::string& text, const std::string& part) {
-  size_t n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
+const std::string kQuerySecret = "S3cretKey0000000A";
 
 struct QueryCommands : ::testing::Test {
   FixtureServer server{[](const FixtureRequest& request) {
@@ -40,20 +28,18 @@ struct QueryCommands : ::testing::Test {
     reply.body = request.body.starts_with("&da=") ? kBigReply : kQueueReply;
     return reply;
   }};
-  Settings settings{server.BaseUrl(), kSecret, "", ""};
+  Settings settings{server.BaseUrl(), kQuerySecret, "", ""};
 
   CliResult Run(std::vector<std::string> args, bool terminal = false) {
-    std::ostringstream out, err;
-    int code = RunCli(args, settings, CliOptions{terminal, false}, out, err);
-    return {code, out.str(), err.str()};
+    return RunCommand(std::move(args), settings, terminal);
   }
 };
 
 TEST_F(QueryCommands, JsonBigOrdersListsTheNumberedRows) {
   CliResult r = Run({"--json", "big"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(server.Requests().back().body, "&da=600123&key=" + kSecret);
-  EXPECT_EQ(r.out.find(kSecret), std::string::npos);
+  EXPECT_EQ(server.Requests().back().body, "&da=600123&key=" + kQuerySecret);
+  EXPECT_EQ(r.out.find(kQuerySecret), std::string::npos);
   EXPECT_NE(r.out.find("\"command\": \"big\""), std::string::npos);
   EXPECT_NE(r.out.find("\"body\": \"&da=600123&key=<hidden>\""), std::string::npos);
   EXPECT_NE(r.out.find("\"" + U("超级列表框_大单") +
@@ -67,15 +53,15 @@ TEST_F(QueryCommands, JsonBigOrdersListsTheNumberedRows) {
             std::string::npos);
 
   CliResult other = Run({"--json", "big", "000001&x=1"});
-  EXPECT_EQ(server.Requests().back().body, "&da=000001%26x%3D1&key=" + kSecret);
+  EXPECT_EQ(server.Requests().back().body, "&da=000001%26x%3D1&key=" + kQuerySecret);
   EXPECT_NE(other.out.find("\"body\": \"&da=000001%26x%3D1&key=<hidden>\""), std::string::npos);
 }
 
 TEST_F(QueryCommands, JsonOrderQueueShowsLabelsEntriesAndColours) {
   CliResult r = Run({"--json", "queue"});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(server.Requests().back().body, "&wt=600123&key=" + kSecret);
-  EXPECT_EQ(r.out.find(kSecret), std::string::npos);
+  EXPECT_EQ(server.Requests().back().body, "&wt=600123&key=" + kQuerySecret);
+  EXPECT_EQ(r.out.find(kQuerySecret), std::string::npos);
   EXPECT_NE(r.out.find("\"body\": \"&wt=600123&key=<hidden>\""), std::string::npos);
   EXPECT_NE(r.out.find("\"" + U("标签_买一") + "\": {\"text\": \"" +
                        U("   价格：10.50       12       3400") + "\"}"),
@@ -133,15 +119,15 @@ TEST_F(QueryCommands, HumanOutput) {
 }
 
 TEST(QueryCommandsOffline, FailedRequestsExitWithOneAndHideTheKey) {
-  Settings unreachable{"http://127.0.0.1:1/", kSecret, "", ""};
+  Settings unreachable{"http://127.0.0.1:1/", kQuerySecret, "", ""};
   for (const char* command : {"big", "queue"}) {
     std::ostringstream out, err;
     EXPECT_EQ(RunCli({"--json", command}, unreachable, CliOptions{}, out, err), 1);
     EXPECT_NE(err.str().find(std::string(command) + ": http://127.0.0.1:1/: connection refused"),
               std::string::npos)
         << err.str();
-    EXPECT_EQ(out.str().find(kSecret), std::string::npos);
-    EXPECT_EQ(err.str().find(kSecret), std::string::npos);
+    EXPECT_EQ(out.str().find(kQuerySecret), std::string::npos);
+    EXPECT_EQ(err.str().find(kQuerySecret), std::string::npos);
     std::ostringstream out2, err2;
     EXPECT_EQ(RunCli({command, "1", "2"}, unreachable, CliOptions{}, out2, err2), 2);
   }

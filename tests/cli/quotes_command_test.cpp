@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/text.h"
-#include "cli/cli.h"
+#include "cli/cli_run.h"
 #include "support/fixture_server.h"
 
 namespace tenlevel {
@@ -27,12 +27,6 @@ std::string LineOf(const std::string& symbol) {
 
 std::vector<std::string> SymbolsOf(const std::string& target) {
   return Split(TextAfterLast(target, "/list="), ",");
-}
-
-size_t Count(const std::string& text, const std::string& what) {
-  size_t count = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
-  return count;
 }
 
 // Answers each symbol with its line; sz000404 as unknown, and a request holding sz000500 with

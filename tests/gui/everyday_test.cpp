@@ -66,11 +66,6 @@ Settings SettingsFor(const FixtureServer& server) {
                   ""};
 }
 
-// Waits, pumping the window's events (workers need them to finish), until no worker runs.
-bool WorkersDone() {
-  return WaitUntil([] { return ProgramWorkers().Live() == 0; });
-}
-
 LiveRefresh* RefreshOf(QWidget* window) {
   return dynamic_cast<LiveRefresh*>(window->findChild<QObject*>(QStringLiteral("liveRefresh")));
 }

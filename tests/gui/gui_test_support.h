@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QString>
 #include <QWidget>
 #include <functional>
+
+#include "app/workers.h"
 
 namespace tenlevel {
 
@@ -22,6 +25,14 @@ inline bool WaitUntil(const std::function<bool()>& done, int ms = 10000) {
   while (!done() && timer.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
   return done();
 }
+
+// Waits, pumping the window's events (workers need them to finish), until no worker runs.
+inline bool WorkersDone() {
+  return WaitUntil([] { return ProgramWorkers().Live() == 0; });
+}
+
+// A QString of UTF-8 text (the window tests' sources are UTF-8).
+inline QString U(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Saves a picture of `window` to $TENLEVEL_SCREENSHOT_DIR/<name>.png when that variable is set.
 void SaveScreenshot(QWidget* window, const char* name);

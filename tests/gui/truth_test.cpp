@@ -31,12 +31,6 @@
 namespace tenlevel {
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-bool WorkersDone() {
-  return WaitUntil([] { return ProgramWorkers().Live() == 0; });
-}
-
 QLabel* StatusOf(QWidget* window) {
   return window->findChild<QLabel*>(QStringLiteral("statusLine"));
 }

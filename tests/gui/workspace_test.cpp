@@ -28,12 +28,6 @@
 namespace tenlevel {
 namespace {
 
-QString U(const char* utf8) { return QString::fromUtf8(utf8); }
-
-bool WorkersDone() {
-  return WaitUntil([] { return ProgramWorkers().Live() == 0; });
-}
-
 // A quote service whose prices the test sets; "/list=" lines for the codes it knows, `=""` for
 // the others; it can be made to fail.
 struct QuoteService {

@@ -8,7 +8,7 @@
 namespace tenlevel {
 namespace {
 
-constexpr Control kList = Control::超级列表框_大单;
+constexpr Control kBigList = Control::超级列表框_大单;
 using Rows = std::vector<std::vector<std::string>>;
 
 TEST(FillBigOrders, RecordsBecomeNumberedRows) {
@@ -41,7 +41,7 @@ TEST(FillBigOrders, RecordsBecomeNumberedRows) {
     MemoryWindow window;
     FillBigOrders(window, "old,old,old,old");
     EXPECT_EQ(FillBigOrders(window, c.reply), c.hadRecords) << c.reply;
-    EXPECT_EQ(window.Rows(kList), c.rows) << c.reply;
+    EXPECT_EQ(window.Rows(kBigList), c.rows) << c.reply;
   }
 }
 
@@ -52,7 +52,7 @@ TEST(FillBigOrders, ManyRowsInOneWindowStep) {
   int before = window.Operations();
   EXPECT_TRUE(FillBigOrders(window, reply));
   EXPECT_EQ(window.Operations() - before, 1);
-  auto rows = window.Rows(kList);
+  auto rows = window.Rows(kBigList);
   ASSERT_EQ(rows.size(), 3000u);
   EXPECT_EQ(rows.back()[0], "3000");
   EXPECT_EQ(rows.back()[3], "2999");
@@ -85,7 +85,7 @@ TEST_F(BigOrdersService, QueryPostsTheCodeAndShowsRawReplyAndRows) {
     EXPECT_EQ(server.Requests().back().body, c.body);
     EXPECT_EQ(server.Requests().back().method, "POST");
     EXPECT_EQ(window.Text(Control::编辑框1), "09:30:01,10.50,500,买盘|09:31:00,10.51,800,卖盘");
-    EXPECT_EQ(window.Rows(kList).size(), 2u);
+    EXPECT_EQ(window.Rows(kBigList).size(), 2u);
   }
 }
 
@@ -99,13 +99,13 @@ TEST(QueryBigOrders, UnusableOrFailedRepliesEmptyTheList) {
   FillBigOrders(window, "a,b,c,d");
   QueryBigOrders(window, Settings{server.BaseUrl(), "k", "", ""});
   EXPECT_EQ(window.Text(Control::编辑框1), "no rows here");  // raw reply shown without rows
-  EXPECT_TRUE(window.Rows(kList).empty());
+  EXPECT_TRUE(window.Rows(kBigList).empty());
 
   FillBigOrders(window, "a,b,c,d");
   // Nothing listens on port 1 of the loopback address: the connection is refused at once.
   QueryBigOrders(window, Settings{"http://127.0.0.1:1/", "k", "", ""});
   EXPECT_EQ(window.Text(Control::编辑框1), "");
-  EXPECT_TRUE(window.Rows(kList).empty());
+  EXPECT_TRUE(window.Rows(kBigList).empty());
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 namespace tenlevel {
 namespace {
 
-constexpr Control kList = Control::超级列表框_逐笔1;
-const char* const kExample =
+constexpr Control kPageList = Control::超级列表框_逐笔1;
+const char* const kPageExample =
     "2^^a|b|09:30:01.500|10.23|500|5115|x|y|2/a|b|09:30:02.000|10.24|100|1024|x|y|1";
 
 using Row = std::vector<std::string>;
@@ -20,7 +20,7 @@ using Row = std::vector<std::string>;
 // The data service and the quote endpoint on one loopback server; every quote reads "涨0.7%".
 struct PageServer : ::testing::Test {
   std::mutex mutex;
-  std::string serviceReply = kExample;
+  std::string serviceReply = kPageExample;
 
   FixtureServer server{[this](const FixtureRequest& request) {
     FixtureReply reply;
@@ -60,14 +60,14 @@ TEST_F(PageServer, ExampleReplySetsThePageCountAndTwoRows) {
   MemoryWindow window;
   QueryTickPage(window, settings);
   EXPECT_EQ(window.Text(Control::总页数), "总页数：2 页");
-  EXPECT_EQ(window.Rows(kList),
+  EXPECT_EQ(window.Rows(kPageList),
             std::vector<Row>({{"1", "09:30:01", "10.23", "涨0.7%", "5", "5115", "买入(小)"},
                               {"2", "09:30:02", "10.24", "涨0.7%", "1", "1024", "卖出(小)"}}));
-  EXPECT_EQ(window.Text(Control::编辑框1), kExample);
+  EXPECT_EQ(window.Text(Control::编辑框1), kPageExample);
   // Every page numbers its rows from 1 again.
   QueryTickPage(window, settings);
-  ASSERT_EQ(window.Rows(kList).size(), 2u);
-  EXPECT_EQ(window.Rows(kList)[0][0], "1");
+  ASSERT_EQ(window.Rows(kPageList).size(), 2u);
+  EXPECT_EQ(window.Rows(kPageList)[0][0], "1");
 }
 
 TEST_F(PageServer, ReplyShapesDecideCountAndRows) {
@@ -91,7 +91,7 @@ TEST_F(PageServer, ReplyShapesDecideCountAndRows) {
     QueryTickPage(window, settings);
     EXPECT_EQ(window.Text(Control::总页数), c.pages) << c.reply;
     std::vector<std::string> got;
-    for (const auto& row : window.Rows(kList)) got.push_back(row[1] + " " + row[6]);
+    for (const auto& row : window.Rows(kPageList)) got.push_back(row[1] + " " + row[6]);
     EXPECT_EQ(got, c.timesAndDirections) << c.reply;
   }
 }
@@ -127,7 +127,7 @@ TEST_F(PageServer, SwitchingToPageOneStartsThePagedQueryAndPageZeroNothing) {
   TickTabChanged(window, settings);
   ASSERT_TRUE(window.WaitWorkers(std::chrono::seconds(10)));
   EXPECT_EQ(PageRequests(), 1u);
-  EXPECT_EQ(window.Rows(kList).size(), 2u);
+  EXPECT_EQ(window.Rows(kPageList).size(), 2u);
 
   // "逐笔数据" brings page 0 to the front and starts only the real-time query.
   TicksClicked(window, settings);

@@ -13,12 +13,12 @@
 namespace tenlevel {
 namespace {
 
-constexpr Control kList = Control::超级列表框_逐笔;
+constexpr Control kTickList = Control::超级列表框_逐笔;
 const char* const kOneRecord = "7|09:30:01.500|10.23|500|5115|0|0|2";
 const RowColours kMedium{Rgb(0, 128, 0), Rgb(255, 255, 255)};
 
 // A quote line of 34 fields whose change text is "涨0.7%" (open 10.50, close 10.48, price 10.55).
-std::string QuoteLine(const std::string& symbol) {
+std::string QuoteReplyFor(const std::string& symbol) {
   std::string line = "var hq_str_" + symbol + "=\"名称,10.50,10.48,10.55";
   for (int field = 5; field <= 33; ++field) line += ",0";
   return line + "\";\n";
@@ -44,7 +44,7 @@ struct TickServer : ::testing::Test {
     } else {
       ++lookups;
       if (onLookup) onLookup(lookups);
-      reply.body = failingLookups.count(lookups) ? "var hq_str_x=\"\";\n" : QuoteLine(quoteSymbol);
+      reply.body = failingLookups.count(lookups) ? "var hq_str_x=\"\";\n" : QuoteReplyFor(quoteSymbol);
     }
     return reply;
   }};
@@ -123,11 +123,11 @@ TEST(TickRows, FieldsOfShortRecordsAreEmptyNeverOutOfRange) {
 TEST_F(TickServer, OneRecordReplyGivesOneRowWithTheChangeText) {
   MemoryWindow window;
   QueryTicks(window, settings);
-  EXPECT_EQ(window.Rows(kList),
+  EXPECT_EQ(window.Rows(kTickList),
             std::vector<Row>({{"1", "09:30:01", "10.23", "涨0.7%", "5", "5115", "买入(小)"}}));
   EXPECT_EQ(window.Text(Control::编辑框1), kOneRecord);
   EXPECT_EQ(LookupTargets(), std::vector<std::string>({"/list=sh600123"}));
-  EXPECT_TRUE(window.RowColourMap(kList).empty());
+  EXPECT_TRUE(window.RowColourMap(kTickList).empty());
 }
 
 TEST_F(TickServer, ReplyShapesDecideTheRows) {
@@ -150,7 +150,7 @@ TEST_F(TickServer, ReplyShapesDecideTheRows) {
     MemoryWindow window;
     QueryTicks(window, settings);
     std::vector<std::string> got;
-    for (const auto& row : window.Rows(kList)) got.push_back(row[0] + " " + row[6]);
+    for (const auto& row : window.Rows(kTickList)) got.push_back(row[0] + " " + row[6]);
     EXPECT_EQ(got, c.numbersAndDirections) << c.reply;
     EXPECT_EQ(window.Text(Control::编辑框1), c.reply);
   }
@@ -161,12 +161,12 @@ TEST_F(TickServer, FailedLookupKeepsThePreviousChangeTextAndTheFillGoesOn) {
   failingLookups = {1, 3};
   MemoryWindow window;
   QueryTicks(window, settings);
-  auto rows = window.Rows(kList);
+  auto rows = window.Rows(kTickList);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0][3], "");
   EXPECT_EQ(rows[1][3], "涨0.7%");
   EXPECT_EQ(rows[2][3], "涨0.7%");
-  EXPECT_EQ(window.RowColourMap(kList), (std::map<int, RowColours>{{2, kMedium}}));
+  EXPECT_EQ(window.RowColourMap(kTickList), (std::map<int, RowColours>{{2, kMedium}}));
 }
 
 TEST_F(TickServer, LookupsShareOneConnectionAndFollowTheRewrittenCode) {
@@ -192,19 +192,19 @@ TEST_F(TickServer, RequestBodyListClearedBeforeItAndCodeReadAgainAfterIt) {
   };
   for (const auto& c : cases) {
     MemoryWindow window;
-    window.ListInsertRow(kList);
-    window.ListSetRowColour(kList, 0, kMedium.text, kMedium.background);
+    window.ListInsertRow(kTickList);
+    window.ListSetRowColour(kTickList, 0, kMedium.text, kMedium.background);
     window.SetControlText(Control::编辑框2, c.code);
     size_t rowsDuringRequest = 99;
     onServiceRequest = [&] {
-      rowsDuringRequest = window.Rows(kList).size();
+      rowsDuringRequest = window.Rows(kTickList).size();
       window.SetControlText(Control::编辑框2, "000002");  // edited while the request runs
     };
     QueryTicks(window, settings);
     EXPECT_EQ(LastServiceBody(), c.body);
     EXPECT_EQ(rowsDuringRequest, 0u);
     EXPECT_EQ(LookupTargets().back(), "/list=sz000002");
-    EXPECT_TRUE(window.RowColourMap(kList).empty());  // row 0 is "小" now: no stale colour
+    EXPECT_TRUE(window.RowColourMap(kTickList).empty());  // row 0 is "小" now: no stale colour
   }
 }
 
@@ -215,7 +215,7 @@ TEST_F(TickServer, NewerFillStopsAnOlderOneFromAddingRows) {
     if (n == 2) window.BeginDisplay(View::kTicks);  // a newer tick query starts meanwhile
   };
   QueryTicks(window, settings);
-  EXPECT_EQ(window.Rows(kList).size(), 1u);
+  EXPECT_EQ(window.Rows(kTickList).size(), 1u);
   std::lock_guard lock(mutex);
   EXPECT_EQ(lookups, 2);
 }
@@ -225,7 +225,7 @@ TEST_F(TickServer, EachRowIsOneWindowStepWithItsProgress) {
   MemoryWindow window;
   std::vector<std::pair<int, int>> progress;
   window.SetProgressHandler([&](Control list, int done, int total) {
-    EXPECT_EQ(list, kList);
+    EXPECT_EQ(list, kTickList);
     progress.push_back({done, total});
   });
   int stepsBefore = 0;
@@ -239,10 +239,10 @@ TEST_F(TickServer, EachRowIsOneWindowStepWithItsProgress) {
 TEST(QueryTicks, FailedRequestEmptiesRawReplyAndList) {
   MemoryWindow window;
   window.SetControlText(Control::编辑框1, "old");
-  window.ListInsertRow(kList);
+  window.ListInsertRow(kTickList);
   QueryTicks(window, Settings{"http://127.0.0.1:1/", "k", "127.0.0.1:1", ""});
   EXPECT_EQ(window.Text(Control::编辑框1), "");
-  EXPECT_TRUE(window.Rows(kList).empty());
+  EXPECT_TRUE(window.Rows(kTickList).empty());
 }
 
 }  // namespace

@@ -127,7 +127,7 @@ std::string AllReplies(Market& market, const std::string& code) {
   std::string text;
   market.Visit(code, [&](const StockState& s) {
     text = TenLevelsReply(s) + OrderQueueReply(s) + BigOrdersReply(s) + TicksReply(s) +
-           TickPageReply(s, "3") + QuoteLine(s);
+           TickPageReply(s, "3") + QuoteLineOf(s);
   });
   return text;
 }

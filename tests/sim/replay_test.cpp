@@ -15,7 +15,7 @@
 namespace tenlevel {
 namespace {
 
-constexpr const char* kKey = "testKey0123456789";
+constexpr const char* kReplayKey = "testKey0123456789";
 constexpr const char* kDay = "2024-01-02";  // TradingDate(0), so the live quote line agrees
 constexpr const char* kCode = "600123";
 constexpr int32_t kTenOClockMs = 10 * 3600 * 1000;
@@ -90,7 +90,7 @@ class ReplayTest : public ::testing::Test {
   }
 
   static SimReply Ask(ReplayResponder& replay, const std::string& query) {
-    return replay.AnswerData(kKey, query + "&key=" + kKey);
+    return replay.AnswerData(kReplayKey, query + "&key=" + kReplayKey);
   }
 
   RecordingFile file_;
@@ -172,7 +172,7 @@ TEST_F(ReplayTest, RepliesAreTheLiveBuildersOnTheRecordedState) {
     EXPECT_EQ(reply.body, c.body) << c.query;
   }
   EXPECT_EQ(replay->AnswerQuotes("sh600123,sz600123"),
-            QuoteLine(expected) + EmptyQuoteLine("sz600123"));
+            QuoteLineOf(expected) + EmptyQuoteLine("sz600123"));
 }
 
 TEST_F(ReplayTest, WhatTheRecordingDoesNotHoldGetsTheUsualErrors) {
@@ -184,14 +184,14 @@ TEST_F(ReplayTest, WhatTheRecordingDoesNotHoldGetsTheUsualErrors) {
     const char* text;
   };
   const Case cases[] = {
-      {"&two=600999&key=" + std::string(kKey), 404, "错误：代码无效"},
-      {"&zb=600999&page=1&key=" + std::string(kKey), 404, "错误：代码无效"},
-      {"&da=600'--&key=" + std::string(kKey), 404, "错误：代码无效"},
+      {"&two=600999&key=" + std::string(kReplayKey), 404, "错误：代码无效"},
+      {"&zb=600999&page=1&key=" + std::string(kReplayKey), 404, "错误：代码无效"},
+      {"&da=600'--&key=" + std::string(kReplayKey), 404, "错误：代码无效"},
       {"&wt=600123&key=wrong", 403, "错误：密钥无效"},
-      {"&two=600123&zb=600123&key=" + std::string(kKey), 400, "错误：查询无效"},
+      {"&two=600123&zb=600123&key=" + std::string(kReplayKey), 400, "错误：查询无效"},
   };
   for (const Case& c : cases) {
-    const SimReply reply = replay->AnswerData(kKey, c.body);
+    const SimReply reply = replay->AnswerData(kReplayKey, c.body);
     EXPECT_EQ(reply.status, c.status) << c.body;
     EXPECT_EQ(reply.body, c.text) << c.body;
   }
@@ -207,7 +207,7 @@ TEST_F(ReplayTest, WhatTheRecordingDoesNotHoldGetsTheUsualErrors) {
     std::unique_ptr<Recording> recording = Recording::Open(file.Path(), "", error);
     ASSERT_TRUE(recording) << error;
     ReplayResponder bad(std::move(recording), {});
-    const SimReply reply = bad.AnswerData(kKey, "&two=000001&key=" + std::string(kKey));
+    const SimReply reply = bad.AnswerData(kReplayKey, "&two=000001&key=" + std::string(kReplayKey));
     EXPECT_EQ(reply.status, 404) << body;
     EXPECT_EQ(bad.AnswerQuotes("sz000001"), EmptyQuoteLine("sz000001")) << body;
   }
@@ -280,7 +280,7 @@ TEST(ReplayClockTest, BooksArePlacedOnTheMarketsClock) {
   EXPECT_EQ(recording->ClockOffsetMs(), -(4 * 3600 * 1000 - 300));
   EXPECT_EQ(recording->FirstMomentMs(), kTenOClockMs + 700);  // the book arrived at 06:00:01.000
   ReplayResponder replay(std::move(recording), ReplayOptions{{}, 0, [] { return int64_t{0}; }});
-  const SimReply ten = replay.AnswerData(kKey, "&two=600123&key=" + std::string(kKey));
+  const SimReply ten = replay.AnswerData(kReplayKey, "&two=600123&key=" + std::string(kReplayKey));
   EXPECT_EQ(ten.status, 200);
   EXPECT_EQ(ten.body, TenLevelsReply(BookStock(1001)));
 }

@@ -247,7 +247,7 @@ TEST_F(RepliesTest, TickPagesHoldFiftyRecordsAndFallBackToPageOne) {
 
 TEST_F(RepliesTest, QuoteLineHas34FieldsAndAgreesWithTheBook) {
   ForEachStock([](const StockState& s) {
-    const std::string line = QuoteLine(s);
+    const std::string line = QuoteLineOf(s);
     ASSERT_EQ(line.back(), '\n');
     const TenLevels book = CutTenLevels(TenLevelsReply(s));
     // The client's cut: after the last "hq_str_", '="' becomes ',' and the text is split at ','.

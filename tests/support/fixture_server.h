@@ -75,6 +75,13 @@ struct FixtureReply {
   std::chrono::milliseconds dripInterval{50};  // for kDrip
 };
 
+// A plain 200 reply with `body`.
+inline FixtureReply Ok(std::string body = "ok") {
+  FixtureReply reply;
+  reply.body = std::move(body);
+  return reply;
+}
+
 class FixtureServer {
  public:
   // Called on the connection's thread, possibly on several threads at once: it must be

@@ -15,7 +15,7 @@
 namespace tenlevel {
 namespace {
 
-constexpr size_t kMaxHeadBytes = 64u << 10;
+constexpr size_t kMaxProxyHeadBytes = 64u << 10;
 
 std::string Base64(std::string_view bytes) {
   static constexpr char kAlphabet[] =
@@ -176,7 +176,7 @@ void ForwardingProxy::Serve(int client) {
   size_t headEnd;
   pollfd fds[2] = {{client, POLLIN, 0}, {wakeRead_, POLLIN, 0}};
   while ((headEnd = pending.find("\r\n\r\n")) == std::string::npos) {
-    if (pending.size() > kMaxHeadBytes || poll(fds, 2, -1) < 0 || fds[1].revents != 0) return;
+    if (pending.size() > kMaxProxyHeadBytes || poll(fds, 2, -1) < 0 || fds[1].revents != 0) return;
     ssize_t got = recv(client, chunk, sizeof(chunk), 0);
     if (got <= 0) return;
     pending.append(chunk, static_cast<size_t>(got));

@@ -27,12 +27,6 @@ using std::string_literals::operator""s;
 constexpr char kAgentLine[] = "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)";
 constexpr char kTypeLine[] = "Content-Type: application/x-www-form-urlencoded";
 
-FixtureReply Ok(std::string body = "ok") {
-  FixtureReply reply;
-  reply.body = std::move(body);
-  return reply;
-}
-
 // The header text ComWebRequest completes an empty `headers` to for `url`.
 std::string DefaultHeaders(const std::string& url) {
   return "Accept: */*\r\nReferer: " + url + "\r\nAccept-Language: zh-cn\r\n" + kAgentLine +

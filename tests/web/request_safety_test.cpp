@@ -19,12 +19,6 @@ namespace {
 
 using std::string_literals::operator""s;
 
-FixtureReply Ok() {
-  FixtureReply reply;
-  reply.body = "ok";
-  return reply;
-}
-
 // The request as both paths make it: WebRequest's POST and ComWebRequest's GET.
 struct Path {
   const char* name;

@@ -22,12 +22,6 @@ constexpr char kAgentLine[] = "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Wi
 constexpr char kDefaultTail[] =
     "\r\nAccept-Language: zh-cn\r\nContent-Type: application/x-www-form-urlencoded";
 
-FixtureReply Ok(std::string body = "ok") {
-  FixtureReply reply;
-  reply.body = std::move(body);
-  return reply;
-}
-
 // The header text WebRequest adds for `url` when the caller gave none.
 std::string DefaultHeaders(const std::string& url) {
   return "Accept: */*\r\nReferer: " + url + kDefaultTail;
