@@ -104,7 +104,7 @@ bool WatchlistRefresh(const Settings& settings, int rounds) {
   }
   PaintWatch watch(dock->View()->viewport());
   QObject::connect(dock->Model(), &WatchlistModel::dataChanged, &watch, [&] { watch.Arm(); });
-  std::vector<double> ours, floor;
+  std::vector<double> ours, floor, fetches, repaints;
   for (int i = 0; i < rounds + 2; ++i) {
     watch.Reset();
     auto start = Clock::now();
@@ -114,11 +114,22 @@ bool WatchlistRefresh(const Settings& settings, int rounds) {
     start = Clock::now();
     if (KeepAliveGetAll(urls) != static_cast<int>(urls.size())) return false;
     const double raw = MillisSince(start);
+    // The parts of a refresh on their own: the worker's fetch and the table's repaint.
+    start = Clock::now();
+    if (!FetchQuoteRows(codes, settings).Answered()) return false;
+    const double fetch = MillisSince(start);
+    start = Clock::now();
+    dock->View()->viewport()->repaint();
+    const double repaint = MillisSince(start);
     if (i < 2) continue;  // warm-up
     ours.push_back(refresh);
     floor.push_back(raw);
+    fetches.push_back(fetch);
+    repaints.push_back(repaint);
   }
   const double a = Median(ours), b = Median(floor);
+  std::printf("10 parts: FetchQuoteRows alone %.2f ms, the table's repaint alone %.2f ms\n",
+              Median(fetches), Median(repaints));
   PrintRow("10 watchlist refresh, 500 codes", Quantity(a, "ms", 1), Quantity(b, "ms", 1), a / b,
            "<= 1.2x", a <= 1.2 * b);
   return true;

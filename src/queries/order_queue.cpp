@@ -6,9 +6,9 @@
 namespace tenlevel {
 namespace {
 
-constexpr Colour kBlack = Rgb(0, 0, 0);
-constexpr Colour kViolet = Rgb(144, 0, 255);
-constexpr Colour kRed = Rgb(255, 0, 0);
+constexpr Colour kSmallEntry = Rgb(0, 0, 0);
+constexpr Colour kMediumEntry = Rgb(144, 0, 255);
+constexpr Colour kLargeEntry = Rgb(255, 0, 0);
 constexpr size_t kEntriesPerLine = 10;
 constexpr size_t kHeaderFields = 3;
 
@@ -43,7 +43,7 @@ QueueEntry QueueEntryFor(std::string_view volume) {
   const long long wholeLots = ((shares < 0 ? -shares : shares) + 50) / 100;
   size_t wholeWidth = shares < 0 && wholeLots > 0 ? 2 : 1;  // the sign and the first digit
   for (long long rest = wholeLots / 10; rest > 0; rest /= 10) ++wholeWidth;
-  const Colour colour = wholeWidth <= 2 ? kBlack : wholeWidth == 3 ? kViolet : kRed;
+  const Colour colour = wholeWidth <= 2 ? kSmallEntry : wholeWidth == 3 ? kMediumEntry : kLargeEntry;
   return QueueEntry{HundredthsToText(shares), colour};
 }
 

@@ -7,7 +7,7 @@
 namespace tenlevel {
 namespace {
 
-constexpr Colour kWhite = Rgb(255, 255, 255);
+constexpr Colour kRowBackground = Rgb(255, 255, 255);
 
 // Field `position` (1-based) of `fields`, or "" when the record is too short.
 std::string_view FieldAt(const std::vector<std::string_view>& fields, size_t position) {
@@ -42,11 +42,11 @@ std::optional<RowColours> SizeClassColours(SizeClass size) {
     case SizeClass::kSmall:
       return std::nullopt;
     case SizeClass::kMedium:
-      return RowColours{Rgb(0, 128, 0), kWhite};
+      return RowColours{Rgb(0, 128, 0), kRowBackground};
     case SizeClass::kLarge:
-      return RowColours{Rgb(144, 0, 255), kWhite};
+      return RowColours{Rgb(144, 0, 255), kRowBackground};
     case SizeClass::kHuge:
-      return RowColours{Rgb(255, 0, 0), kWhite};
+      return RowColours{Rgb(255, 0, 0), kRowBackground};
   }
   return std::nullopt;
 }

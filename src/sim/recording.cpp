@@ -11,7 +11,7 @@
 namespace tenlevel {
 namespace {
 
-constexpr int32_t kDayMs = 24 * 3600 * 1000;
+constexpr int32_t kMsPerDay = 24 * 3600 * 1000;
 constexpr int kBusyWaitMs = 2000;
 // The tick replies read to find the clock offset: enough polls to meet a trade just before one.
 constexpr int kOffsetSamples = 500;
@@ -82,7 +82,7 @@ std::optional<int32_t> NewestTradeClock(std::string_view query, std::string_view
 }
 
 int32_t ClampToDay(int64_t ms) {
-  return static_cast<int32_t>(std::clamp<int64_t>(ms, 0, kDayMs - 1));
+  return static_cast<int32_t>(std::clamp<int64_t>(ms, 0, kMsPerDay - 1));
 }
 
 bool ParseDigits(std::string_view text, int& value) {
@@ -261,7 +261,7 @@ bool Recording::BookAt(std::string_view code, int32_t momentMs, std::optional<st
   body.reset();
   const int64_t received = int64_t{momentMs} + offsetMs_;
   if (received < 0) return true;  // before the recorder's day began
-  const std::string until = received >= kDayMs
+  const std::string until = received >= kMsPerDay
                                 ? day_ + " 24"
                                 : day_ + " " + DayClock(static_cast<int32_t>(received), true);
   std::lock_guard lock(mutex_);
