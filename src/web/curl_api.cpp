@@ -36,7 +36,8 @@ LoadedCurl Load() {
   void* library = dlopen(TENLEVEL_CURL_SONAME, RTLD_NOW | RTLD_LOCAL);
   if (library == nullptr) {
     const char* reason = dlerror();
-    loaded.failure = kFailurePrefix + std::string(reason != nullptr ? reason : TENLEVEL_CURL_SONAME);
+    loaded.failure =
+        kFailurePrefix + std::string(reason != nullptr ? reason : TENLEVEL_CURL_SONAME);
     return loaded;
   }
   CurlApi api;

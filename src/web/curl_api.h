@@ -50,9 +50,9 @@ const CurlApi& Curl();
 // text or callback), as libcurl reads its variadic argument. Precondition as for Curl().
 template <typename Value>
 CURLcode CurlSetOption(CURL* curl, CURLoption option, Value value) {
-  static_assert(std::is_same_v<Value, long> || std::is_same_v<Value, curl_off_t> ||
-                    std::is_pointer_v<Value>,
-                "libcurl reads an option's value as a long, a curl_off_t or a pointer");
+  static_assert(
+      std::is_same_v<Value, long> || std::is_same_v<Value, curl_off_t> || std::is_pointer_v<Value>,
+      "libcurl reads an option's value as a long, a curl_off_t or a pointer");
   return Curl().easySetopt(curl, option, value);
 }
 

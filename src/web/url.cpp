@@ -121,7 +121,7 @@ std::optional<UrlOrigin> OriginOf(std::string_view url) {
   if (!parsed) return std::nullopt;
   const std::string text(url);
   if (Curl().urlSet(parsed.get(), CURLUPART_URL, text.c_str(),
-                   CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+                    CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
     return std::nullopt;
   }
   UrlOrigin origin;

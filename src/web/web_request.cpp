@@ -139,7 +139,7 @@ bool Perform(CURL* curl, std::string location, int method, const std::string& bo
   CurlSetOption(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
   CurlSetOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   CurlSetOption(curl, CURLOPT_LOW_SPEED_TIME,
-                   std::max(1L, static_cast<long>((limits.idle.count() + 999) / 1000)));
+                std::max(1L, static_cast<long>((limits.idle.count() + 999) / 1000)));
   SetMethod(curl, method, body);
 
   // The total limit covers the whole chain of redirects, so each hop gets what is left of it.
