@@ -63,8 +63,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# The runtime libraries (Qt, libcurl, the C++ runtime) become dependencies through dpkg-shlibdeps.
+# The runtime libraries (Qt, the C++ runtime) become dependencies through dpkg-shlibdeps. libcurl is
+# loaded when first needed (dlopen), which dpkg-shlibdeps cannot see: libcurl4 is the package of
+# its SONAME, libcurl.so.4, and is named here; the version is the oldest the web layer works with.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= ${TENLEVEL_CURL_MIN_VERSION})")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-noto-cjk")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/strip_comment.cmake)

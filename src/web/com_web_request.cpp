@@ -3,8 +3,6 @@
 
 #include "web/com_web_request.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -105,31 +103,31 @@ void SetMethodAndBody(CURL* curl, int method, const std::string& body) {
   const std::string_view name = ComMethodName(method);
   if (name == "HEAD") {
     // A HEAD reply has no body to read, and a body sent with HEAD has no meaning to a server.
-    curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    CurlSetOption(curl, CURLOPT_NOBODY, 1L);
     return;
   }
   CapAnnouncedLength(curl);
   // libcurl's own verb is GET without a body and POST with one; any other verb replaces it.
   const bool sendsBody = !body.empty() || name == "POST" || name == "PUT";
   if (sendsBody) {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, body.data());
+    CurlSetOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    CurlSetOption(curl, CURLOPT_COPYPOSTFIELDS, body.data());
   } else {
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    CurlSetOption(curl, CURLOPT_HTTPGET, 1L);
   }
   if (name != (sendsBody ? "POST" : "GET")) {
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, std::string(name).c_str());
+    CurlSetOption(curl, CURLOPT_CUSTOMREQUEST, std::string(name).c_str());
   }
 }
 
 void SetTimeouts(CURL* curl, int timeoutSeconds) {
   std::optional<long> milliseconds = StageTimeoutMilliseconds(timeoutSeconds);
   if (!milliseconds) return;
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, *milliseconds);
+  CurlSetOption(curl, CURLOPT_CONNECTTIMEOUT_MS, *milliseconds);
   // Waiting for reply data: a transfer that moves no byte for the whole stage time gives up.
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, *milliseconds / 1000));
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, *milliseconds * kStages);
+  CurlSetOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  CurlSetOption(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, *milliseconds / 1000));
+  CurlSetOption(curl, CURLOPT_TIMEOUT_MS, *milliseconds * kStages);
 }
 
 void SetCredentials(CURL* curl, std::string_view proxy, std::string_view user,
@@ -138,13 +136,13 @@ void SetCredentials(CURL* curl, std::string_view proxy, std::string_view user,
   const std::string userText(user);
   const std::string passwordText(password);
   if (target == 1) {
-    curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, userText.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, passwordText.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROXYAUTH, CURLAUTH_ANY);
+    CurlSetOption(curl, CURLOPT_PROXYUSERNAME, userText.c_str());
+    CurlSetOption(curl, CURLOPT_PROXYPASSWORD, passwordText.c_str());
+    CurlSetOption(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
   } else if (target == 0) {
-    curl_easy_setopt(curl, CURLOPT_USERNAME, userText.c_str());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, passwordText.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPAUTH, CURLAUTH_ANY);
+    CurlSetOption(curl, CURLOPT_USERNAME, userText.c_str());
+    CurlSetOption(curl, CURLOPT_PASSWORD, passwordText.c_str());
+    CurlSetOption(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
   }
 }
 
@@ -182,18 +180,18 @@ TransportReply CarryOverCurl(CURL* curl, const CurlSend& send) {
   HeaderList headerList = MakeHeaderList(send.fields);
   if (headerList) {
     SetSharedOptions(curl, reply, secure, !send.noRedirect, route);
-    curl_easy_setopt(curl, CURLOPT_URL, send.wireUrl.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList.get());
+    CurlSetOption(curl, CURLOPT_URL, send.wireUrl.c_str());
+    CurlSetOption(curl, CURLOPT_HTTPHEADER, headerList.get());
     SetMethodAndBody(curl, send.method, send.body);
     SetTimeouts(curl, send.timeoutSeconds);
     SetCredentials(curl, send.proxy, send.proxyUser, send.proxyPassword,
                    send.proxyCredentialTarget);
-    CURLcode result = curl_easy_perform(curl);
+    CURLcode result = Curl().easyPerform(curl);
     carried.outcome = TransferOutcome(curl, result, reply);
     carried.complete = result == CURLE_OK;
   }
   // A session's handle outlives this call: it must keep no pointer into it (its connections stay).
-  curl_easy_reset(curl);
+  Curl().easyReset(curl);
   if (carried.complete) {
     carried.headerLines = HeaderLines(reply.headerBlock);
     carried.body = std::move(reply.body);
@@ -266,12 +264,15 @@ std::string ComWebRequest(std::string_view url, int method, std::string_view pos
   EasyHandle ownHandle;
   CURL* curl = nullptr;
   if (transport == nullptr) {
-    InitCurlOnce();
+    if (!LoadCurl()) {
+      SetLastWebOutcome(WebOutcome{WebFailure::kOther, 0, 0, CurlLoadFailure()});
+      return {};
+    }
     if (requestObject != nullptr) {
       curl = static_cast<CURL*>(requestObject->Handle());
-      if (curl != nullptr) curl_easy_reset(curl);
+      if (curl != nullptr) Curl().easyReset(curl);
     } else {
-      ownHandle.reset(curl_easy_init());
+      ownHandle.reset(Curl().easyInit());
       curl = ownHandle.get();
     }
     if (curl == nullptr) {

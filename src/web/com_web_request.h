@@ -67,8 +67,9 @@ std::string DecodeReply(std::string_view bytes, ResponseDecoding decoding);
 //   uses a handle of the call's own. The caller keeps ownership.
 // On failure (no connection, time-out, refused proxy or certificate, a reply over the cap) the
 // result, `responseBytes`, `responseHeaders` and `receivedCookies` are empty and `status` is 0;
-// `cookies` is still merged with nothing. When no handle can be made, nothing is changed and the
-// result is empty. Blocking; thread-safe as long as no session is used by two calls at once.
+// `cookies` is still merged with nothing. When no handle can be made or libcurl cannot be loaded
+// (kOther, detail CurlLoadFailure(): curl_api.h), nothing is changed and the result is empty.
+// Blocking; thread-safe as long as no session is used by two calls at once.
 std::string ComWebRequest(std::string_view url, int method = 0, std::string_view postText = {},
                           std::string* cookies = nullptr, std::string* receivedCookies = nullptr,
                           std::string* headers = nullptr, std::string* responseHeaders = nullptr,

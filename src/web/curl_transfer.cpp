@@ -3,7 +3,6 @@
 #include "web/curl_transfer.h"
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -46,13 +45,8 @@ int OnProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 
 }  // namespace
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 bool AppendHeaderLine(HeaderList& list, const std::string& line) {
-  curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+  curl_slist* grown = Curl().slistAppend(list.get(), line.c_str());
   if (grown == nullptr) return false;
   list.release();
   list.reset(grown);
@@ -69,52 +63,52 @@ std::string WithoutLineBreaks(std::string_view text) {
 
 void SetSharedOptions(CURL* curl, CurlReply& reply, bool secure, bool followRedirects,
                       const ProxyRoute& route) {
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
-  curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(curl, CURLOPT_PATH_AS_IS, 1L);
+  CurlSetOption(curl, CURLOPT_NOSIGNAL, 1L);
+  CurlSetOption(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  CurlSetOption(curl, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+  CurlSetOption(curl, CURLOPT_FOLLOWLOCATION, followRedirects ? 1L : 0L);
+  CurlSetOption(curl, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
+  CurlSetOption(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  CurlSetOption(curl, CURLOPT_PATH_AS_IS, 1L);
   // The route is decided once, by ChooseProxy: libcurl must not read the environment again, so
   // the proxy is always set ("" is direct) and its own no-proxy list is always empty.
-  curl_easy_setopt(curl, CURLOPT_PROXY, route.proxy.c_str());  // libcurl keeps its own copy
-  curl_easy_setopt(curl, CURLOPT_NOPROXY, "");
-  curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  CurlSetOption(curl, CURLOPT_PROXY, route.proxy.c_str());  // libcurl keeps its own copy
+  CurlSetOption(curl, CURLOPT_NOPROXY, "");
+  CurlSetOption(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
   reply.viaProxy = route.viaProxy();
 
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  CurlSetOption(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  CurlSetOption(curl, CURLOPT_SSL_VERIFYHOST, 2L);
   // The extra bundle adds to the system's: libcurl keeps its default CA directory beside it.
   std::string caFile = WebCaFile();
-  if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+  if (!caFile.empty()) CurlSetOption(curl, CURLOPT_CAINFO, caFile.c_str());
 
   reply.errorText[0] = '\0';
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, reply.errorText);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
-  curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBodyBytes);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
+  CurlSetOption(curl, CURLOPT_ERRORBUFFER, reply.errorText);
+  CurlSetOption(curl, CURLOPT_NOPROGRESS, 0L);
+  CurlSetOption(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  CurlSetOption(curl, CURLOPT_HEADERFUNCTION, OnHeaderLine);
+  CurlSetOption(curl, CURLOPT_HEADERDATA, &reply);
+  CurlSetOption(curl, CURLOPT_WRITEFUNCTION, OnBodyBytes);
+  CurlSetOption(curl, CURLOPT_WRITEDATA, &reply);
 }
 
 WebOutcome TransferOutcome(CURL* curl, CURLcode code, const CurlReply& reply) {
   long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+  CurlGetInfo(curl, CURLINFO_RESPONSE_CODE, &status);
   curl_off_t micros = 0;
-  curl_easy_getinfo(curl, CURLINFO_TOTAL_TIME_T, &micros);
+  CurlGetInfo(curl, CURLINFO_TOTAL_TIME_T, &micros);
   int seconds = static_cast<int>(std::max<curl_off_t>(1, (micros + 500000) / 1000000));
 
   TransferFacts facts;
   facts.viaProxy = reply.viaProxy;
-  curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &facts.connectStatus);
-  curl_easy_getinfo(curl, CURLINFO_PROXY_ERROR, &facts.proxyError);
+  CurlGetInfo(curl, CURLINFO_HTTP_CONNECTCODE, &facts.connectStatus);
+  CurlGetInfo(curl, CURLINFO_PROXY_ERROR, &facts.proxyError);
   facts.errorText = reply.errorText;
   // A redirect libcurl would not follow leaves the refused target as the effective URL.
   char* effectiveUrl = nullptr;
   if (code == CURLE_UNSUPPORTED_PROTOCOL && status >= 300 && status < 400 &&
-      curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &effectiveUrl) == CURLE_OK &&
+      CurlGetInfo(curl, CURLINFO_EFFECTIVE_URL, &effectiveUrl) == CURLE_OK &&
       effectiveUrl != nullptr) {
     if (std::optional<UrlOrigin> target = OriginOf(effectiveUrl)) {
       facts.refusedRedirect = target->scheme + "://" + target->HostWithPort();
@@ -124,7 +118,7 @@ WebOutcome TransferOutcome(CURL* curl, CURLcode code, const CurlReply& reply) {
 }
 
 void CapAnnouncedLength(CURL* curl) {
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
+  CurlSetOption(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxReplyBytes));
 }
 
 }  // namespace tenlevel

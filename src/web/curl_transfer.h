@@ -1,12 +1,12 @@
 #pragma once
 // The libcurl set-up both request paths share: handle ownership, the reply collection with its size
 // cap, certificate checks, the allowed protocols and the calling worker's stop and pause.
-
-#include <curl/curl.h>
+// Everything here needs libcurl loaded (LoadCurl returned true).
 
 #include <memory>
 #include <string>
 
+#include "web/curl_api.h"
 #include "web/proxy_route.h"
 #include "web/web_outcome.h"
 
@@ -15,14 +15,11 @@ namespace tenlevel {
 // The longest chain of redirects either request path follows.
 inline constexpr int kMaxRedirects = 10;
 
-// Runs curl_global_init once per process; call it before making any handle. Thread-safe.
-void InitCurlOnce();
-
 struct EasyDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  void operator()(CURL* curl) const { Curl().easyCleanup(curl); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { Curl().slistFreeAll(list); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;

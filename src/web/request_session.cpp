@@ -2,16 +2,14 @@
 
 #include "web/request_session.h"
 
-#include <curl/curl.h>
-
-#include "web/curl_transfer.h"
+#include "web/curl_api.h"
 
 namespace tenlevel {
 
-RequestSession::RequestSession() : handle_((InitCurlOnce(), curl_easy_init())) {}
+RequestSession::RequestSession() : handle_(LoadCurl() ? Curl().easyInit() : nullptr) {}
 
 RequestSession::~RequestSession() {
-  if (handle_ != nullptr) curl_easy_cleanup(static_cast<CURL*>(handle_));
+  if (handle_ != nullptr) Curl().easyCleanup(static_cast<CURL*>(handle_));
 }
 
 }  // namespace tenlevel

@@ -16,7 +16,8 @@ class RequestSession {
   RequestSession& operator=(const RequestSession&) = delete;
 
   // The libcurl easy handle (CURL*), owned by the session; null when libcurl could not make one
-  // (a request given this session then fails). Its user resets it to defaults before and after
+  // or could not be loaded (a request given this session then fails). Making a session loads
+  // libcurl (LoadCurl). Its user resets it to defaults before and after
   // each use, which keeps the open connections.
   void* Handle() const { return handle_; }
 

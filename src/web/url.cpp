@@ -2,12 +2,11 @@
 
 #include "web/url.h"
 
-#include <curl/curl.h>
-
 #include <cstdlib>
 #include <memory>
 
 #include "app/text.h"
+#include "web/curl_api.h"
 #include "web/web_request.h"
 
 namespace tenlevel {
@@ -25,14 +24,14 @@ bool IsTargetByte(unsigned char c) {
 }
 
 struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  void operator()(CURLU* url) const { Curl().urlCleanup(url); }
 };
 
 std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags) {
   char* text = nullptr;
-  if (curl_url_get(url, part, &text, flags) != CURLUE_OK || text == nullptr) return {};
+  if (Curl().urlGet(url, part, &text, flags) != CURLUE_OK || text == nullptr) return {};
   std::string copy(text);
-  curl_free(text);
+  Curl().free(text);
   return copy;
 }
 
@@ -117,11 +116,12 @@ std::string WireUrl(std::string_view url) {
 }
 
 std::optional<UrlOrigin> OriginOf(std::string_view url) {
-  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+  if (!LoadCurl()) return std::nullopt;
+  std::unique_ptr<CURLU, UrlDeleter> parsed(Curl().url());
   if (!parsed) return std::nullopt;
   const std::string text(url);
-  if (curl_url_set(parsed.get(), CURLUPART_URL, text.c_str(),
-                   CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+  if (Curl().urlSet(parsed.get(), CURLUPART_URL, text.c_str(),
+                    CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
     return std::nullopt;
   }
   UrlOrigin origin;

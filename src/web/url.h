@@ -38,8 +38,8 @@ struct UrlOrigin {
   bool operator==(const UrlOrigin&) const = default;
 };
 
-// The origin of `url` (a scheme-less URL counts as http); nullopt when libcurl cannot parse it.
-// Thread-safe.
+// The origin of `url` (a scheme-less URL counts as http); nullopt when libcurl cannot parse it
+// (or cannot be loaded, LoadCurl). Thread-safe.
 std::optional<UrlOrigin> OriginOf(std::string_view url);
 
 }  // namespace tenlevel

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "web/curl_api.h"
+
 namespace tenlevel {
 namespace {
 
@@ -119,7 +121,7 @@ WebOutcome OutcomeOfTransfer(CURLcode code, long status, int limitSeconds, bool 
       default:
         outcome.failure = WebFailure::kOther;
         // A fixed text per code: libcurl's error buffer can name hosts and proxies.
-        outcome.detail = curl_easy_strerror(code);
+        outcome.detail = LoadCurl() ? Curl().easyStrerror(code) : "request failed";
         break;
     }
   }

@@ -32,7 +32,8 @@ struct WebOutcome {
   long status = 0;         // HTTP status of the last response; 0 when none arrived
   int timeoutSeconds = 0;  // kTimedOut: the limit that ran out, in whole seconds (at least 1)
   // kRedirectRefused: the target's "host:port" ("scheme://host:port" when the scheme would change);
-  // kOther: a fixed description. Never holds a credential.
+  // kOther: a fixed description, or why libcurl could not be loaded (CurlLoadFailure). Never holds
+  // a credential.
   std::string detail;
 
   // A complete reply with a 2xx status.
@@ -57,14 +58,15 @@ struct TransferFacts {
 
 // The outcome of a finished libcurl transfer: `code` is curl_easy_perform's result, `status` the
 // last response's status (0 for none), `limitSeconds` the limit a time-out hit. The one place
-// where libcurl's results become failure classes:
+// where libcurl's results become failure classes (the detail of a code it does not class is
+// libcurl's text for it, which needs libcurl loaded: LoadCurl):
 // - a proxy that cannot be resolved or reached, or answers CONNECT with other than 2xx:
 //   kProxyRefused; a 407 from the proxy (to CONNECT or to a request sent through it):
 //   kProxyCredentials;
 // - a failed certificate check: kCertificateName when the certificate does not name the host,
 //   kCertificateUntrusted otherwise (unknown authority, expired, self-signed);
 // - a redirect to a scheme that is not allowed: kRedirectRefused.
-// Pure.
+// Thread-safe.
 WebOutcome OutcomeOfTransfer(CURLcode code, long status, int limitSeconds, bool cancelled,
                              const TransferFacts& facts = {});
 

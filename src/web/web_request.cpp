@@ -2,8 +2,6 @@
 
 #include "web/web_request.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -31,7 +29,7 @@ std::mutex proxyMutex;
 std::string proxySetting;
 
 struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  void operator()(CURLU* url) const { Curl().urlCleanup(url); }
 };
 
 // The URL to request, built from the parsed parts rather than from the URL text so that the host,
@@ -39,22 +37,22 @@ struct UrlDeleter {
 // host holding "@", "/" or a blank is refused, so none can turn into another authority), and the
 // path and query follow in their wire form. nullopt when libcurl rejects a part.
 std::optional<std::string> MakeLocation(const ParsedUrl& target) {
-  std::unique_ptr<CURLU, UrlDeleter> origin(curl_url());
+  std::unique_ptr<CURLU, UrlDeleter> origin(Curl().url());
   if (!origin) return std::nullopt;
-  bool ok = curl_url_set(origin.get(), CURLUPART_SCHEME, target.secure ? "https" : "http", 0) ==
+  bool ok = Curl().urlSet(origin.get(), CURLUPART_SCHEME, target.secure ? "https" : "http", 0) ==
                 CURLUE_OK &&
-            curl_url_set(origin.get(), CURLUPART_HOST, target.host.c_str(), 0) == CURLUE_OK;
+            Curl().urlSet(origin.get(), CURLUPART_HOST, target.host.c_str(), 0) == CURLUE_OK;
   // Port 0 (no number in the port text) means the scheme's default port.
   if (ok && target.port != 0) {
-    ok = curl_url_set(origin.get(), CURLUPART_PORT, std::to_string(target.port).c_str(), 0) ==
+    ok = Curl().urlSet(origin.get(), CURLUPART_PORT, std::to_string(target.port).c_str(), 0) ==
          CURLUE_OK;
   }
   char* text = nullptr;
-  if (!ok || curl_url_get(origin.get(), CURLUPART_URL, &text, 0) != CURLUE_OK || text == nullptr) {
+  if (!ok || Curl().urlGet(origin.get(), CURLUPART_URL, &text, 0) != CURLUE_OK || text == nullptr) {
     return std::nullopt;
   }
   std::string location(text);
-  curl_free(text);
+  Curl().free(text);
   // The whole URL is handed over as text: setting the path as a part would rewrite its escapes.
   if (location.ends_with('/')) location.pop_back();
   return location + RequestTargetOf(target.path);
@@ -112,15 +110,15 @@ int MethodAfterRedirect(int method, long status) {
 void SetMethod(CURL* curl, int method, const std::string& body) {
   switch (method) {
     case 1:
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+      CurlSetOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+      CurlSetOption(curl, CURLOPT_POSTFIELDS, body.data());
       break;
     case 2:
       // A HEAD reply has no body to read, and a body sent with HEAD has no meaning to a server.
-      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+      CurlSetOption(curl, CURLOPT_NOBODY, 1L);
       break;
     default:
-      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+      CurlSetOption(curl, CURLOPT_HTTPGET, 1L);
       break;
   }
   if (method != 2) CapAnnouncedLength(curl);
@@ -135,13 +133,13 @@ bool Perform(CURL* curl, std::string location, int method, const std::string& bo
              bool noRedirect, const ProxyRoute& route, const std::string& agent,
              curl_slist* headerList, CurlReply& reply) {
   SetSharedOptions(curl, reply, secure, false, route);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headerList);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());  // unused when a User-Agent line exists
+  CurlSetOption(curl, CURLOPT_HTTPHEADER, headerList);
+  CurlSetOption(curl, CURLOPT_USERAGENT, agent.c_str());  // unused when a User-Agent line exists
   const WebTimeouts limits = CurrentWebTimeouts();
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME,
-                   std::max(1L, static_cast<long>((limits.idle.count() + 999) / 1000)));
+  CurlSetOption(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect.count()));
+  CurlSetOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  CurlSetOption(curl, CURLOPT_LOW_SPEED_TIME,
+                std::max(1L, static_cast<long>((limits.idle.count() + 999) / 1000)));
   SetMethod(curl, method, body);
 
   // The total limit covers the whole chain of redirects, so each hop gets what is left of it.
@@ -150,13 +148,13 @@ bool Perform(CURL* curl, std::string location, int method, const std::string& bo
   for (int redirects = 0;; ++redirects) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(left.count())));
-    curl_easy_setopt(curl, CURLOPT_URL, location.c_str());  // libcurl keeps its own copy
-    const CURLcode code = curl_easy_perform(curl);
+    CurlSetOption(curl, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(left.count())));
+    CurlSetOption(curl, CURLOPT_URL, location.c_str());  // libcurl keeps its own copy
+    const CURLcode code = Curl().easyPerform(curl);
     WebOutcome outcome = TransferOutcome(curl, code, reply);
     char* next = nullptr;
     if (code == CURLE_OK && !noRedirect && outcome.status >= 300 && outcome.status < 400) {
-      curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next);
+      CurlGetInfo(curl, CURLINFO_REDIRECT_URL, &next);
     }
     if (next == nullptr) {
       SetLastWebOutcome(std::move(outcome));
@@ -225,7 +223,6 @@ std::string WebRequest(std::string_view url, int method, std::string_view postTe
                        std::string* cookies, std::string* receivedCookies, std::string* headers,
                        std::string* responseHeaders, bool noRedirect, std::string* postBytes,
                        std::string_view proxy) {
-  InitCurlOnce();
   if (method < 0 || method > 2) method = 0;
 
   // Until the request can be made, the caller's variables stay as they are. A URL that could
@@ -234,9 +231,13 @@ std::string WebRequest(std::string_view url, int method, std::string_view postTe
     SetLastWebOutcome(WebOutcome{WebFailure::kUnusableUrl, 0, 0, {}});
     return {};
   }
+  if (!LoadCurl()) {
+    SetLastWebOutcome(WebOutcome{WebFailure::kOther, 0, 0, CurlLoadFailure()});
+    return {};
+  }
   ParsedUrl target = ParseRequestUrl(url);
   std::optional<std::string> location = MakeLocation(target);
-  EasyHandle curl(curl_easy_init());
+  EasyHandle curl(Curl().easyInit());
   if (!location || !curl) {
     SetLastWebOutcome(location ? WebOutcome{WebFailure::kOther, 0, 0, "out of memory"}
                                : WebOutcome{WebFailure::kUnusableUrl, 0, 0, {}});

@@ -73,9 +73,10 @@ ParsedUrl ParseRequestUrl(std::string_view url);
 // In/out parameters (`cookies`, `headers`, `postBytes`) are changed in the caller's variables; out
 // parameters are written when given. `responseHeaders` receives the last response's header lines
 // separated by CRLF (status line first, no final CRLF). Returns the reply body bytes (possibly
-// holding zero bytes). On failure the result is empty; when the URL cannot be used nothing is
-// changed, otherwise `responseHeaders` and `receivedCookies` become "" and `cookies` is merged with
-// nothing. Thread-safe; blocking.
+// holding zero bytes). On failure the result is empty; when the URL cannot be used or libcurl
+// cannot be loaded (kOther, detail CurlLoadFailure(): curl_api.h) nothing is changed, otherwise
+// `responseHeaders` and `receivedCookies` become "" and `cookies` is merged with nothing.
+// Thread-safe; blocking.
 std::string WebRequest(std::string_view url, int method = 0, std::string_view postText = {},
                        std::string* cookies = nullptr, std::string* receivedCookies = nullptr,
                        std::string* headers = nullptr, std::string* responseHeaders = nullptr,
