@@ -16,9 +16,9 @@ const QColor kAverageLine(0xE0, 0x9A, 0x00);
 
 // Draws `line` with the painter's pen in pieces of a few segments. Qt's antialiasing rasteriser
 // takes far longer over the outline of one long wide line than over short pieces of it (a day's
-// 241 points at 800 x 480: about 2.5 ms in one piece, 0.3 ms in pieces of 8 segments); the pieces
-// meet at shared points under the pen's square caps, which look the same as its joins at this
-// width.
+// 241 points at 800 x 480 measured 2.2-2.8 ms a line in one piece, 0.2-0.5 ms in pieces of 8
+// segments). The pieces meet at shared points under the pen's square caps, which at this width
+// look the same as its joins.
 void DrawPolyline(QPainter& painter, const QPolygonF& line) {
   constexpr qsizetype kPiece = 8;
   for (qsizetype first = 0; first + 1 < line.size(); first += kPiece) {
@@ -120,8 +120,8 @@ void DayChart::paintEvent(QPaintEvent*) {
     return;
   }
   // The chart changes with its data, colours and size; the crosshair with every mouse move. The
-  // chart is kept as a picture, so that a move repaints only the crosshair over it.
-  // The picture is kept across data changes too: painting it again reuses its memory.
+  // chart is kept as a picture, so that a move repaints only the crosshair over it; new data
+  // paints the picture again in the memory it has.
   const Frame frame = Layout();
   const qreal ratio = devicePixelRatioF();
   if (chart_.size() != size() * ratio || chart_.devicePixelRatio() != ratio) {
