@@ -13,6 +13,7 @@
 #include <QTreeView>
 
 #include "app/gbk.h"
+#include "gui/rich_box.h"
 
 namespace tenlevel {
 namespace {
@@ -68,20 +69,29 @@ QWidget* CreateWidget(const ControlSpec& entry, QWidget* parent, ListModel** mod
       }
       return new QLineEdit(text, parent);
     case ControlKind::kRichTextBox: {
+      if (!entry.readOnly) {
+        // An editable rich box receives displays of any length (an order queue of thousands of
+        // entries): a plain text edit keeps the coloured runs but lays out only the lines shown.
+        auto* edit = new QPlainTextEdit(parent);
+        edit->setProperty(kLongRichBoxProperty, true);
+        edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        return edit;
+      }
+      // The read-only box is a display laid out for a 9-point fixed-pitch face: its longest line
+      // is 31 half-width cells and it shows 26 lines. Lines as tall as that face needs (not the
+      // CJK face's taller default, which only a QTextEdit's layout lets us change) and no frame
+      // let all of it fit the form's box.
       auto* edit = new QTextEdit(parent);
       edit->setAcceptRichText(false);
-      edit->setReadOnly(entry.readOnly);
+      edit->setReadOnly(true);
       edit->setLineWrapMode(QTextEdit::WidgetWidth);
       edit->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
       edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-      if (entry.readOnly) {
-        // The read-only box is a display laid out for a 9-point fixed-pitch face: its longest line
-        // is 31 half-width cells and it shows 26 lines. Lines as tall as that face needs (not the
-        // CJK face's taller default) and no frame let all of it fit the form's box.
-        edit->setFrameShape(QFrame::NoFrame);
-        edit->document()->setDocumentMargin(2);
-        edit->setProperty(kLineHeightProperty, 16);
-      }
+      edit->setFrameShape(QFrame::NoFrame);
+      edit->document()->setDocumentMargin(2);
+      edit->setProperty(kLineHeightProperty, 16);
       return edit;
     }
     case ControlKind::kListView:

@@ -2,7 +2,6 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +13,19 @@ const QColor kGrid(0xE2, 0xE5, 0xEA);
 const QColor kAxisText(0x50, 0x50, 0x50);
 const QColor kPriceLine(0x1F, 0x5F, 0xA8);
 const QColor kAverageLine(0xE0, 0x9A, 0x00);
+
+// Draws `line` with the painter's pen in pieces of a few segments. Qt's antialiasing rasteriser
+// takes far longer over the outline of one long wide line than over short pieces of it (a day's
+// 241 points at 800 x 480 measured 2.2-2.8 ms a line in one piece, 0.2-0.5 ms in pieces of 8
+// segments). The pieces meet at shared points under the pen's square caps, which at this width
+// look the same as its joins.
+void DrawPolyline(QPainter& painter, const QPolygonF& line) {
+  constexpr qsizetype kPiece = 8;
+  for (qsizetype first = 0; first + 1 < line.size(); first += kPiece) {
+    const qsizetype points = std::min(kPiece + 1, line.size() - first);
+    painter.drawPolyline(line.constData() + first, static_cast<int>(points));
+  }
+}
 
 QString Price(double value) { return QString::number(value, 'f', 2); }
 
@@ -61,11 +73,14 @@ void DayChart::SetRedMeansDown(bool swapped) {
 }
 
 void DayChart::Invalidate() {
-  chart_ = QPixmap();
+  chartStale_ = true;
   update();
 }
 
-void DayChart::resizeEvent(QResizeEvent*) { chart_ = QPixmap(); }
+void DayChart::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange) Invalidate();
+  QWidget::changeEvent(event);
+}
 
 QColor DayChart::Up() const {
   return redMeansDown_ ? QColor(0x00, 0x99, 0x33) : QColor(0xD0, 0x10, 0x10);
@@ -105,22 +120,27 @@ void DayChart::paintEvent(QPaintEvent*) {
     return;
   }
   // The chart changes with its data, colours and size; the crosshair with every mouse move. The
-  // chart is kept as a picture, so that a move repaints only the crosshair over it.
+  // chart is kept as a picture, so that a move repaints only the crosshair over it; new data
+  // paints the picture again in the memory it has.
   const Frame frame = Layout();
-  if (chart_.isNull()) {
-    const qreal ratio = devicePixelRatioF();
+  const qreal ratio = devicePixelRatioF();
+  if (chart_.size() != size() * ratio || chart_.devicePixelRatio() != ratio) {
     chart_ = QPixmap(size() * ratio);
     chart_.setDevicePixelRatio(ratio);
+    chartStale_ = true;
+  }
+  if (chartStale_) {
     QPainter chart(&chart_);
     chart.setFont(font());  // a painter on a pixmap does not take the widget's font
     PaintChart(chart, frame);
+    chartStale_ = false;
   }
   painter.drawPixmap(0, 0, chart_);
   painter.setRenderHint(QPainter::Antialiasing);
   PaintCrosshair(painter, frame);
 }
 
-void DayChart::PaintChart(QPainter& painter, const Frame& frame) const {
+void DayChart::PaintChart(QPainter& painter, const Frame& frame) {
   painter.fillRect(rect(), Qt::white);
   PaintAxes(painter, frame);
   // Volume bars are upright rectangles: sharp edges need no antialiasing.
@@ -128,15 +148,42 @@ void DayChart::PaintChart(QPainter& painter, const Frame& frame) const {
   painter.setRenderHint(QPainter::Antialiasing);
   PaintLines(painter, frame);
   painter.setPen(kAxisText);
-  painter.drawText(frame.price.adjusted(4, 2, -4, -2), Qt::AlignRight | Qt::AlignTop,
-                   code_ + QStringLiteral(" 分时"));
-  if (!note_.isEmpty()) {
-    painter.setPen(kAxisText);
-    painter.drawText(frame.price.adjusted(4, 2, -4, -2), Qt::AlignRight | Qt::AlignBottom, note_);
-  }
+  DrawLabel(painter, frame.price.adjusted(4, 2, -4, -2), Qt::AlignRight | Qt::AlignTop,
+            code_ + QStringLiteral(" 分时"));
+  if (!note_.isEmpty())
+    DrawLabel(painter, frame.price.adjusted(4, 2, -4, -2), Qt::AlignRight | Qt::AlignBottom, note_);
+  // Labels not drawn this time are dropped.
+  labels_.swap(nextLabels_);
+  nextLabels_.clear();
 }
 
-void DayChart::PaintAxes(QPainter& painter, const Frame& frame) const {
+const QStaticText& DayChart::Label(const QString& text) {
+  if (auto kept = nextLabels_.constFind(text); kept != nextLabels_.constEnd()) return *kept;
+  QStaticText label = labels_.take(text);
+  if (label.text().isEmpty()) {
+    label.setTextFormat(Qt::PlainText);
+    label.setText(text);
+  }
+  return *nextLabels_.insert(text, label);
+}
+
+void DayChart::DrawLabel(QPainter& painter, const QRectF& area, Qt::Alignment alignment,
+                         const QString& text) {
+  const QStaticText& label = Label(text);
+  const QSizeF size = label.size();
+  double x = area.left(), y = area.top();
+  if (alignment & Qt::AlignRight)
+    x = area.right() - size.width();
+  else if (alignment & Qt::AlignHCenter)
+    x = area.center().x() - size.width() / 2;
+  if (alignment & Qt::AlignBottom)
+    y = area.bottom() - size.height();
+  else if (alignment & Qt::AlignVCenter)
+    y = area.center().y() - size.height() / 2;
+  painter.drawStaticText(QPointF(x, y), label);
+}
+
+void DayChart::PaintAxes(QPainter& painter, const Frame& frame) {
   const QFontMetrics metrics(font());
   painter.setPen(kGrid);
   painter.drawRect(frame.price);
@@ -157,12 +204,12 @@ void DayChart::PaintAxes(QPainter& painter, const Frame& frame) const {
                               : (price > previousClose_ ? Up() : Down());
     painter.setPen(colour);
     const QRectF left(0, y - metrics.height() / 2.0, kLeft - 4, metrics.height());
-    painter.drawText(left, Qt::AlignRight | Qt::AlignVCenter, Price(price));
+    DrawLabel(painter, left, Qt::AlignRight | Qt::AlignVCenter, Price(price));
     if (previousClose_ > 0) {
       const QRectF right(frame.price.right() + 4, y - metrics.height() / 2.0, kRight - 4,
                          metrics.height());
-      painter.drawText(right, Qt::AlignLeft | Qt::AlignVCenter,
-                       Percent(PercentOf(price, previousClose_)));
+      DrawLabel(painter, right, Qt::AlignLeft | Qt::AlignVCenter,
+                Percent(PercentOf(price, previousClose_)));
     }
   }
   if (previousClose_ > 0) {
@@ -173,40 +220,38 @@ void DayChart::PaintAxes(QPainter& painter, const Frame& frame) const {
   }
   painter.setPen(kAxisText);
   const double lotsTop = frame.lots.high / 1.1;
-  painter.drawText(QRectF(0, frame.volume.top(), kLeft - 4, metrics.height()),
-                   Qt::AlignRight | Qt::AlignTop, QString::number(std::llround(lotsTop)));
-  painter.drawText(QRectF(0, frame.volume.bottom() - metrics.height(), kLeft - 4, metrics.height()),
-                   Qt::AlignRight | Qt::AlignBottom, QStringLiteral("手"));
-  const std::pair<int, const char*> clocks[] = {
-      {0, "09:30"}, {60, "10:30"}, {120, "11:30/13:00"}, {180, "14:00"}, {240, "15:00"}};
+  DrawLabel(painter, QRectF(0, frame.volume.top(), kLeft - 4, metrics.height()),
+            Qt::AlignRight | Qt::AlignTop, QString::number(std::llround(lotsTop)));
+  DrawLabel(painter,
+            QRectF(0, frame.volume.bottom() - metrics.height(), kLeft - 4, metrics.height()),
+            Qt::AlignRight | Qt::AlignBottom, QStringLiteral("手"));
+  const std::pair<int, QString> clocks[] = {{0, QStringLiteral("09:30")},
+                                            {60, QStringLiteral("10:30")},
+                                            {120, QStringLiteral("11:30/13:00")},
+                                            {180, QStringLiteral("14:00")},
+                                            {240, QStringLiteral("15:00")}};
   for (const auto& [point, text] : clocks) {
-    const QString label = QString::fromUtf8(text);
-    const double width = metrics.horizontalAdvance(label);
+    const QStaticText& label = Label(text);
+    const double width = label.size().width();
     double x = frame.axis.XOfPoint(point) - width / 2;
     x = std::clamp(x, frame.price.left(), frame.price.right() - width);
-    painter.drawText(QPointF(x, frame.volume.bottom() + metrics.ascent() + 3), label);
+    painter.drawStaticText(QPointF(x, frame.volume.bottom() + 3), label);
   }
 }
 
-void DayChart::PaintLines(QPainter& painter, const Frame& frame) const {
-  const std::vector<DayPoint> line = DayLine(bars_);
-  QPainterPath price, average;
-  for (size_t i = 0; i < line.size(); ++i) {
-    const QPointF p(frame.axis.XOfPoint(line[i].point), frame.prices.YOf(line[i].price));
-    const QPointF a(frame.axis.XOfPoint(line[i].point), frame.prices.YOf(line[i].average));
-    if (i == 0) {
-      price.moveTo(p);
-      average.moveTo(a);
-    } else {
-      price.lineTo(p);
-      average.lineTo(a);
-    }
+void DayChart::PaintLines(QPainter& painter, const Frame& frame) {
+  priceLine_.clear();
+  averageLine_.clear();
+  for (const DayPoint& point : DayLine(bars_)) {
+    const double x = frame.axis.XOfPoint(point.point);
+    priceLine_.append(QPointF(x, frame.prices.YOf(point.price)));
+    averageLine_.append(QPointF(x, frame.prices.YOf(point.average)));
   }
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(kAverageLine, 1.2));
-  painter.drawPath(average);
+  DrawPolyline(painter, averageLine_);
   painter.setPen(QPen(kPriceLine, 1.4));
-  painter.drawPath(price);
+  DrawPolyline(painter, priceLine_);
 }
 
 void DayChart::PaintVolume(QPainter& painter, const Frame& frame) const {

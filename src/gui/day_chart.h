@@ -5,7 +5,10 @@
 // mouse with the minute's time, price, change, volume and average. Every value-to-pixel mapping
 // comes from the core (chart_scales.h); this widget only paints.
 
+#include <QHash>
 #include <QPixmap>
+#include <QPolygonF>
+#include <QStaticText>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -30,21 +33,26 @@ class DayChart : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
  private:
   struct Frame;  // the areas and scales of one paint
   Frame Layout() const;
-  // Drops the kept picture of the chart and repaints.
+  // Marks the kept picture of the chart as stale and repaints.
   void Invalidate();
   // Everything but the crosshair.
-  void PaintChart(QPainter& painter, const Frame& frame) const;
-  void PaintAxes(QPainter& painter, const Frame& frame) const;
-  void PaintLines(QPainter& painter, const Frame& frame) const;
+  void PaintChart(QPainter& painter, const Frame& frame);
+  void PaintAxes(QPainter& painter, const Frame& frame);
+  void PaintLines(QPainter& painter, const Frame& frame);
   void PaintVolume(QPainter& painter, const Frame& frame) const;
   void PaintCrosshair(QPainter& painter, const Frame& frame) const;
+  // `text` in the widget's font, laid out once and kept while the chart shows it.
+  const QStaticText& Label(const QString& text);
+  // Draws Label(text) in `area`, aligned by `alignment` (horizontal and vertical flags).
+  void DrawLabel(QPainter& painter, const QRectF& area, Qt::Alignment alignment,
+                 const QString& text);
   QColor Up() const;
   QColor Down() const;
 
@@ -55,7 +63,12 @@ class DayChart : public QWidget {
   QString note_;
   bool redMeansDown_ = false;
   std::optional<int> crosshair_;
-  QPixmap chart_;  // the chart without the crosshair; null when it must be painted again
+  QPixmap chart_;           // the chart without the crosshair
+  bool chartStale_ = true;  // chart_ must be painted again before it is shown
+  // The lines of the last chart paint, their memory reused by the next one.
+  QPolygonF priceLine_, averageLine_;
+  // The labels drawn by the last chart paint and those of the running one, see Label.
+  QHash<QString, QStaticText> labels_, nextLabels_;
 };
 
 }  // namespace tenlevel

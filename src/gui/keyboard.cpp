@@ -1,6 +1,7 @@
 #include "gui/keyboard.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTextEdit>
@@ -52,7 +53,8 @@ void InstallKeyboard(QWidget* window, QtWindowOps& ops) {
   }
 
   auto* code = qobject_cast<QLineEdit*>(ops.Widget(Control::编辑框2));
-  code->setToolTip(QStringLiteral("输入股票代码，回车查询十档数据及已打开的各项数据；Esc 停止查询"));
+  code->setToolTip(
+      QStringLiteral("输入股票代码，回车查询十档数据及已打开的各项数据；Esc 停止查询"));
   auto* page = qobject_cast<QLineEdit*>(ops.Widget(Control::页码));
   QObject::connect(page, &QLineEdit::returnPressed, Button(ops, Control::按钮6),
                    &QPushButton::click);
@@ -61,7 +63,10 @@ void InstallKeyboard(QWidget* window, QtWindowOps& ops) {
   // Tab leaves the rich-text boxes instead of typing into them, so the order goes through.
   for (Control box :
        {Control::超级编辑框_十档数据, Control::超级编辑框_卖一五十, Control::超级编辑框_买一五十}) {
-    if (auto* edit = qobject_cast<QTextEdit*>(ops.Widget(box))) edit->setTabChangesFocus(true);
+    if (auto* edit = qobject_cast<QTextEdit*>(ops.Widget(box)))
+      edit->setTabChangesFocus(true);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(ops.Widget(box)))
+      plain->setTabChangesFocus(true);
   }
   // The tab control is ordered through its tab bar: ordered as a whole it would carry along the
   // page controls that are its children.

@@ -8,7 +8,6 @@
 #include <QTabWidget>
 #include <QTextBlockFormat>
 #include <QTextCursor>
-#include <QTextEdit>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "app/row_colours.h"
 #include "app/workers.h"
 #include "gui/control_factory.h"
+#include "gui/rich_box.h"
 
 namespace tenlevel {
 namespace {
@@ -37,24 +37,24 @@ std::string FromWidgetText(QString text) {
   return Utf8ToGbk(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
-QTextCursor EndCursor(QTextEdit* edit) {
-  QTextCursor cursor(edit->document());
+QTextCursor EndCursor(const RichBox& box) {
+  QTextCursor cursor(box.Document());
   cursor.movePosition(QTextCursor::End);
   return cursor;
 }
 
-void ScrollToEnd(QTextEdit* edit) {
-  edit->verticalScrollBar()->setValue(edit->verticalScrollBar()->maximum());
+void ScrollToEnd(QAbstractScrollArea* view) {
+  view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
 }
 
 // Lays every block of a box that asks for a fixed line height (kLineHeightProperty) out with it.
-void ApplyLineHeight(QTextEdit* edit) {
+void ApplyLineHeight(const RichBox& box) {
   bool has = false;
-  const int pixels = edit->property(kLineHeightProperty).toInt(&has);
+  const int pixels = box.View()->property(kLineHeightProperty).toInt(&has);
   if (!has || pixels <= 0) return;
   QTextBlockFormat format;
   format.setLineHeight(pixels, QTextBlockFormat::FixedHeight);
-  QTextCursor all(edit->document());
+  QTextCursor all(box.Document());
   all.select(QTextCursor::Document);
   all.mergeBlockFormat(format);
 }
@@ -182,21 +182,21 @@ void QtWindowOps::SetControlText(Control c, std::string_view text) {
   OnGui([&] {
     QWidget* w = Widget(c);
     QString value = ToWidgetText(text);
-    if (auto* line = qobject_cast<QLineEdit*>(w))
-      line->setText(value);
-    else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
-      plain->setPlainText(value);
-    else if (auto* label = qobject_cast<QLabel*>(w))
-      label->setText(value);
-    else if (auto* rich = qobject_cast<QTextEdit*>(w)) {
-      CloseEdits(rich);
-      if (stepDepth_ > 0) keptScroll_.emplace(rich, rich->verticalScrollBar()->value());
-      rich->clear();
-      rich->setCurrentCharFormat(QTextCharFormat());
+    if (RichBox rich(w); rich) {
+      CloseEdits(rich.View());
+      if (stepDepth_ > 0) keptScroll_.emplace(rich.View(), rich.VerticalScrollBar()->value());
+      rich.Clear();
+      rich.SetCurrentCharFormat(QTextCharFormat());
       // Before any text: every block appended later inherits the line height, so the box is
       // never laid out (and given a scroll bar) at the face's taller default.
       ApplyLineHeight(rich);
       if (!value.isEmpty()) EndCursor(rich).insertText(value);
+    } else if (auto* line = qobject_cast<QLineEdit*>(w)) {
+      line->setText(value);
+    } else if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) {
+      plain->setPlainText(value);
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      label->setText(value);
     }
   });
 }
@@ -254,17 +254,15 @@ void QtWindowOps::ListSetRowColour(Control list, int row, Colour text, Colour ba
 
 void QtWindowOps::RichInsert(Control box, std::string_view text) {
   OnGui([&] {
-    if (auto* rich = qobject_cast<QTextEdit*>(Widget(box))) {
-      QTextCursor cursor = EndCursor(rich);
-      cursor.insertText(ToWidgetText(text), rich->currentCharFormat());
-    }
+    if (RichBox rich(Widget(box)); rich)
+      EndCursor(rich).insertText(ToWidgetText(text), rich.CurrentCharFormat());
   });
 }
 
 void QtWindowOps::RichAppend(Control box, std::string_view text, const CharFormat& format) {
   OnGui([&] {
-    auto* rich = qobject_cast<QTextEdit*>(Widget(box));
-    if (rich == nullptr) return;
+    RichBox rich(Widget(box));
+    if (!rich) return;
     QTextCharFormat f;
     std::string face = GbkToUtf8(format.font);
     f.setFontFamilies({QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size()))});
@@ -279,31 +277,32 @@ void QtWindowOps::RichAppend(Control box, std::string_view text, const CharForma
                                                : QTextCharFormat::AlignSubScript);
     }
     const bool inStep = JoinStep(rich);
-    rich->setCurrentCharFormat(f);
+    rich.SetCurrentCharFormat(f);
     EndCursor(rich).insertText(ToWidgetText(text), f);
-    if (!inStep) ScrollToEnd(rich);
+    if (!inStep) ScrollToEnd(rich.View());
   });
 }
 
 void QtWindowOps::RichInsertColoured(Control box, Colour colour, std::string_view text) {
   OnGui([&] {
-    auto* rich = qobject_cast<QTextEdit*>(Widget(box));
-    if (rich == nullptr) return;
-    QTextCharFormat f = rich->currentCharFormat();
+    RichBox rich(Widget(box));
+    if (!rich) return;
+    QTextCharFormat f = rich.CurrentCharFormat();
     if (colour == kAutoColour)
       f.clearForeground();
     else
       f.setForeground(ToQColor(colour));
-    rich->setCurrentCharFormat(f);
+    rich.SetCurrentCharFormat(f);
     EndCursor(rich).insertText(ToWidgetText(text) + QStringLiteral("    "), f);
   });
 }
 
 void QtWindowOps::RichInsertRuns(Control box, const std::vector<RichInsertion>& runs) {
   OnGui([&] {
-    auto* rich = qobject_cast<QTextEdit*>(Widget(box));
-    if (rich == nullptr) return;
-    QTextCharFormat format = rich->currentCharFormat();
+    RichBox rich(Widget(box));
+    if (!rich) return;
+    JoinStep(rich);
+    QTextCharFormat format = rich.CurrentCharFormat();
     QTextCursor cursor = EndCursor(rich);
     cursor.beginEditBlock();
     // Runs in the same format go in as one insertion: a queue of thousands of entries in a few
@@ -329,7 +328,7 @@ void QtWindowOps::RichInsertRuns(Control box, const std::vector<RichInsertion>& 
     }
     if (!text.isEmpty()) cursor.insertText(text, format);
     cursor.endEditBlock();
-    rich->setCurrentCharFormat(format);
+    rich.SetCurrentCharFormat(format);
   });
 }
 
@@ -414,17 +413,17 @@ void QtWindowOps::RunPosted() {
   if (--stepDepth_ == 0) EndStep();
 }
 
-bool QtWindowOps::JoinStep(QTextEdit* box) {
+bool QtWindowOps::JoinStep(const RichBox& box) {
   if (stepDepth_ == 0) return false;
   for (const OpenEdit& open : openEdits_) {
-    if (open.box == box) return true;
+    if (open.box == box.View()) return true;
   }
-  openEdits_.push_back(OpenEdit{box, QTextCursor(box->document())});
+  openEdits_.push_back(OpenEdit{box.View(), QTextCursor(box.Document())});
   openEdits_.back().cursor.beginEditBlock();
   return true;
 }
 
-void QtWindowOps::CloseEdits(QTextEdit* box) {
+void QtWindowOps::CloseEdits(QAbstractScrollArea* box) {
   for (auto it = openEdits_.begin(); it != openEdits_.end();) {
     if (box != nullptr && it->box != box) {
       ++it;

@@ -18,10 +18,11 @@
 #include "app/window_ops.h"
 #include "app/workers.h"
 #include "gui/list_model.h"
+#include "gui/rich_box.h"
 #include "gui/worker_tap.h"
 
+class QAbstractScrollArea;
 class QTabWidget;
-class QTextEdit;
 
 namespace tenlevel {
 
@@ -56,7 +57,8 @@ class QtWindowOps : public WindowOps, public std::enable_shared_from_this<QtWind
   void RichInsert(Control box, std::string_view text) override;
   void RichAppend(Control box, std::string_view text, const CharFormat& format) override;
   void RichInsertColoured(Control box, Colour colour, std::string_view text) override;
-  // One cursor and one edit block: the box lays out once, not once per entry.
+  // One cursor and one edit block: the box lays out once, not once per entry. Inside an Apply
+  // step it joins the step (see JoinStep), so a box emptied in the step keeps its scroll position.
   void RichInsertRuns(Control box, const std::vector<RichInsertion>& runs) override;
   int GetSelectedTab(Control tab) override;
   void SelectTab(Control tab, int index) override;
@@ -76,7 +78,7 @@ class QtWindowOps : public WindowOps, public std::enable_shared_from_this<QtWind
   // Inside an Apply step: makes `box`'s edits part of the step's edit block (opening it on first
   // use) and returns true; the box is laid out once and scrolled to its end when the step ends.
   // Outside a step: false, nothing changes. GUI thread.
-  bool JoinStep(QTextEdit* box);
+  bool JoinStep(const RichBox& box);
   // Runs the steps queued by PostDisplay, in order, as one step. GUI thread.
   void RunPosted();
   // Ends the outermost Apply step: closes its edit blocks, shows the list rows it added (one
@@ -85,7 +87,7 @@ class QtWindowOps : public WindowOps, public std::enable_shared_from_this<QtWind
   // Shows `done` of `total` in the progress tag of `list` (hidden once done >= total). GUI thread.
   void ShowProgress(Control list, int done, int total);
   // Ends the edit block of `box` (all boxes when null) and carries out its deferred scroll.
-  void CloseEdits(QTextEdit* box = nullptr);
+  void CloseEdits(QAbstractScrollArea* box = nullptr);
 
   QPointer<QObject> receiver_;
   std::array<QWidget*, kControlCount> widgets_{};
@@ -93,13 +95,13 @@ class QtWindowOps : public WindowOps, public std::enable_shared_from_this<QtWind
   std::map<Control, std::function<void(int, int)>> handlers_;  // GUI thread only
   // The rich-text boxes edited in the running Apply step (GUI thread only), see JoinStep.
   struct OpenEdit {
-    QTextEdit* box;
+    QAbstractScrollArea* box;
     QTextCursor cursor;
   };
   std::vector<OpenEdit> openEdits_;
   // Boxes emptied in the running step, with the scroll position they had: a display that
   // replaces a box's content keeps the reader where they were.
-  std::map<QTextEdit*, int> keptScroll_;
+  std::map<QAbstractScrollArea*, int> keptScroll_;
   // Lists whose rows added in the running step are held until it ends, and the progress reported
   // in it (done, total) per list: one insertion and one tag update per list and step.
   std::vector<ListModel*> heldLists_;

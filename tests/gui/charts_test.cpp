@@ -88,6 +88,12 @@ TEST(Charts, TheDayChartRepaintsWhateverChanged) {
       {"data", [](DayChart& chart) { chart.SetDay("600123", RisingBars(200), 10, {}); }},
       {"note", [](DayChart& chart) { chart.SetNote(QStringLiteral("查询中…")); }},
       {"size", [](DayChart& chart) { chart.resize(520, 300); }},
+      {"font",
+       [](DayChart& chart) {
+         QFont font = chart.font();
+         font.setPixelSize(17);
+         chart.setFont(font);
+       }},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
-#include <QTextEdit>
 #include <QTreeView>
+#include <atomic>
 
 #include "gui/main_window.h"
 #include "gui_test_support.h"
@@ -28,7 +32,7 @@ FixtureServer::Handler Answer(std::string body) {
 
 // The text colour of the entry `text` (a whole entry, not the tail of a longer one), or an
 // invalid colour when the box holds no such entry.
-QColor ColourOf(QTextEdit* box, const QString& text) {
+QColor ColourOf(QPlainTextEdit* box, const QString& text) {
   QTextDocument* document = box->document();
   for (QTextCursor found = document->find(text); !found.isNull();
        found = document->find(text, found.selectionEnd())) {
@@ -77,8 +81,8 @@ TEST(QueryViews, OrderQueueButtonFillsLabelsAndBoxes) {
   window.show();
   auto* bidLabel = FindControl<QLabel>(&window, "标签_买一");
   auto* askLabel = FindControl<QLabel>(&window, "标签_卖一");
-  auto* bidBox = FindControl<QTextEdit>(&window, "超级编辑框_买一五十");
-  auto* askBox = FindControl<QTextEdit>(&window, "超级编辑框_卖一五十");
+  auto* bidBox = FindControl<QPlainTextEdit>(&window, "超级编辑框_买一五十");
+  auto* askBox = FindControl<QPlainTextEdit>(&window, "超级编辑框_卖一五十");
   const QFont boxFont = bidBox->document()->defaultFont();
   FindControl<QPushButton>(&window, "按钮4")->click();
   ASSERT_TRUE(WaitUntil([&] { return !bidLabel->text().isEmpty(); }));
@@ -102,6 +106,41 @@ TEST(QueryViews, OrderQueueButtonFillsLabelsAndBoxes) {
   EXPECT_EQ(at.charFormat().font().family(), boxFont.family());
   EXPECT_EQ(server.Requests().back().body, "&wt=600123&key=k");
   SaveScreenshot(&window, "order_queue");
+}
+
+TEST(QueryViews, TheOrderQueueBoxKeepsTheReadersPlaceAndItsTextStaysReadable) {
+  // Two queries of a long queue: the second one's price tells its display apart.
+  std::atomic<int> replies{0};
+  FixtureServer server([&](const FixtureRequest&) {
+    std::string body = replies++ == 0 ? "10.50|12|3400" : "10.60|12|3400";
+    for (int i = 1; i <= 2000; ++i) body += "|" + std::to_string(i * 100);
+    FixtureReply reply;
+    reply.body = body + "||||10.51|8|2100|500";
+    return reply;
+  });
+  MainWindow window(Settings{server.BaseUrl(), "k", "", ""});
+  window.show();
+  auto* bidLabel = FindControl<QLabel>(&window, "标签_买一");
+  auto* bidBox = FindControl<QPlainTextEdit>(&window, "超级编辑框_买一五十");
+  auto* button = FindControl<QPushButton>(&window, "按钮4");
+  button->click();
+  ASSERT_TRUE(WaitUntil([&] { return bidLabel->text().contains("10.50"); }));
+  QScrollBar* scroll = bidBox->verticalScrollBar();
+  ASSERT_GT(scroll->maximum(), 20);
+  scroll->setValue(20);
+  button->click();
+  ASSERT_TRUE(WaitUntil([&] { return bidLabel->text().contains("10.60"); }));
+  EXPECT_EQ(scroll->value(), 20);
+  const QString text = bidBox->toPlainText();
+  ASSERT_EQ(text.split('\n').size(), 200);
+
+  bidBox->selectAll();
+  bidBox->copy();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), text);
+  QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(bidBox);
+  ASSERT_NE(reader, nullptr);
+  ASSERT_NE(reader->textInterface(), nullptr);
+  EXPECT_EQ(reader->textInterface()->text(0, reader->textInterface()->characterCount()), text);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModel>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -29,8 +30,8 @@ TEST(SimWindow, EveryViewFills) {
     FindControl<QPushButton>(&window, button)->click();
   }
   auto* book = FindControl<QTextEdit>(&window, "超级编辑框_十档数据");
-  auto* bids = FindControl<QTextEdit>(&window, "超级编辑框_买一五十");
-  auto* asks = FindControl<QTextEdit>(&window, "超级编辑框_卖一五十");
+  auto* bids = FindControl<QPlainTextEdit>(&window, "超级编辑框_买一五十");
+  auto* asks = FindControl<QPlainTextEdit>(&window, "超级编辑框_卖一五十");
   EXPECT_TRUE(WaitUntil([&] {
     return book->toPlainText().contains(QString::fromUtf8("买⑩")) &&
            !bids->toPlainText().isEmpty() && !asks->toPlainText().isEmpty() &&
