@@ -7,9 +7,9 @@
 namespace tenlevel {
 namespace {
 
-constexpr int kLeft = 64, kRight = 16, kTop = 26, kBottom = 22;
-const QColor kGrid(0xE2, 0xE5, 0xEA);
-const QColor kAxisText(0x50, 0x50, 0x50);
+constexpr int kDepthLeft = 64, kDepthRight = 16, kDepthTop = 26, kDepthBottom = 22;
+const QColor kDepthGrid(0xE2, 0xE5, 0xEA);
+const QColor kDepthAxisText(0x50, 0x50, 0x50);
 
 }  // namespace
 
@@ -39,27 +39,27 @@ void DepthChart::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::white);
   const DepthRange range = DepthRangeOf(lastPrice_, bids_, asks_);
   if (range.maxVolume <= 0 || range.prices.high <= range.prices.low) {
-    painter.setPen(kAxisText);
+    painter.setPen(kDepthAxisText);
     painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("无盘口数据（先查询十档数据）"));
     return;
   }
-  const QRectF plot(kLeft, kTop, std::max(1, width() - kLeft - kRight),
-                    std::max(1, height() - kTop - kBottom));
+  const QRectF plot(kDepthLeft, kDepthTop, std::max(1, width() - kDepthLeft - kDepthRight),
+                    std::max(1, height() - kDepthTop - kDepthBottom));
   // Prices run left to right, so the price scale is a ValueScale laid on its side.
   const ValueScale prices{range.prices.low, range.prices.high, 0, plot.width()};
   const ValueScale volumes{0, range.maxVolume * 1.1, plot.top(), plot.height()};
   auto xOf = [&](double price) { return plot.right() - prices.YOf(price); };
   const QFontMetrics metrics(font());
 
-  painter.setPen(kGrid);
+  painter.setPen(kDepthGrid);
   painter.drawRect(plot);
   const double volumeStep = NiceStep(volumes.high, 5);
   for (double lots : AxisTicks(0, volumes.high, volumeStep)) {
     const double y = volumes.YOf(lots);
-    painter.setPen(kGrid);
+    painter.setPen(kDepthGrid);
     painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-    painter.setPen(kAxisText);
-    painter.drawText(QRectF(0, y - metrics.height() / 2.0, kLeft - 4, metrics.height()),
+    painter.setPen(kDepthAxisText);
+    painter.drawText(QRectF(0, y - metrics.height() / 2.0, kDepthLeft - 4, metrics.height()),
                      Qt::AlignRight | Qt::AlignVCenter, QString::number(std::llround(lots)));
   }
   const double priceStep = NiceStep(range.prices.high - range.prices.low, 6);
@@ -92,13 +92,13 @@ void DepthChart::paintEvent(QPaintEvent*) {
   }
   if (lastPrice_ > 0) {
     const double x = xOf(lastPrice_);
-    painter.setPen(QPen(kAxisText, 1, Qt::DashLine));
+    painter.setPen(QPen(kDepthAxisText, 1, Qt::DashLine));
     painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
   }
-  painter.setPen(kAxisText);
+  painter.setPen(kDepthAxisText);
   const QString title = QStringLiteral("%1  现价 %2   买盘累计（左）  卖盘累计（右）  单位：手")
                             .arg(code_, QString::number(lastPrice_, 'f', 2));
-  painter.drawText(QRectF(plot.left(), 4, plot.width(), kTop - 6), Qt::AlignLeft | Qt::AlignVCenter,
+  painter.drawText(QRectF(plot.left(), 4, plot.width(), kDepthTop - 6), Qt::AlignLeft | Qt::AlignVCenter,
                    metrics.elidedText(title, Qt::ElideRight, static_cast<int>(plot.width())));
 }
 

@@ -6,6 +6,7 @@
 
 #include <curl/curl.h>
 
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -61,5 +62,11 @@ template <typename Value>
 CURLcode CurlGetInfo(CURL* curl, CURLINFO info, Value* out) {
   return Curl().easyGetinfo(curl, info, out);
 }
+
+// A parsed URL handle (curl_url), cleaned up with the loaded library. Precondition as for Curl().
+struct CurlUrlCleanup {
+  void operator()(CURLU* url) const { Curl().urlCleanup(url); }
+};
+using CurlUrl = std::unique_ptr<CURLU, CurlUrlCleanup>;
 
 }  // namespace tenlevel

@@ -23,10 +23,6 @@ bool IsTargetByte(unsigned char c) {
              std::string_view::npos;
 }
 
-struct UrlDeleter {
-  void operator()(CURLU* url) const { Curl().urlCleanup(url); }
-};
-
 std::string UrlPart(CURLU* url, CURLUPart part, unsigned flags) {
   char* text = nullptr;
   if (Curl().urlGet(url, part, &text, flags) != CURLUE_OK || text == nullptr) return {};
@@ -117,7 +113,7 @@ std::string WireUrl(std::string_view url) {
 
 std::optional<UrlOrigin> OriginOf(std::string_view url) {
   if (!LoadCurl()) return std::nullopt;
-  std::unique_ptr<CURLU, UrlDeleter> parsed(Curl().url());
+  CurlUrl parsed(Curl().url());
   if (!parsed) return std::nullopt;
   const std::string text(url);
   if (Curl().urlSet(parsed.get(), CURLUPART_URL, text.c_str(),

@@ -28,16 +28,12 @@ std::string caFilePath;
 std::mutex proxyMutex;
 std::string proxySetting;
 
-struct UrlDeleter {
-  void operator()(CURLU* url) const { Curl().urlCleanup(url); }
-};
-
 // The URL to request, built from the parsed parts rather than from the URL text so that the host,
 // port and path are exactly the derived ones: libcurl checks the scheme, host and port as parts (a
 // host holding "@", "/" or a blank is refused, so none can turn into another authority), and the
 // path and query follow in their wire form. nullopt when libcurl rejects a part.
 std::optional<std::string> MakeLocation(const ParsedUrl& target) {
-  std::unique_ptr<CURLU, UrlDeleter> origin(Curl().url());
+  CurlUrl origin(Curl().url());
   if (!origin) return std::nullopt;
   bool ok = Curl().urlSet(origin.get(), CURLUPART_SCHEME, target.secure ? "https" : "http", 0) ==
                 CURLUE_OK &&
