@@ -1,8 +1,8 @@
-// Trades stored per second by the recorder's store beside raw SQLite: the same trade rows inserted
-// with one prepared INSERT OR IGNORE in one transaction, into the same tables, in WAL mode with the
-// same sync setting. The recorder's path also looks up each reply's oldest trade (its gap check)
-// and keeps each reply's raw bytes (about 64 bytes a trade), as it does while recording. Goal: at
-// most 1.5x the raw time. The two alternate, each on a fresh database, so both see the same load.
+// Trades stored per second by the recorder's store beside raw SQLite writing the same rows: each
+// reply's raw bytes (about 64 bytes a trade, which the recorder keeps) and its trades, with
+// prepared statements (INSERT OR IGNORE for the trades) in one transaction, into the same tables,
+// in WAL mode with the same sync setting. The recorder's path also looks up each reply's oldest
+// trade (its gap check), as it does while recording. Goal: at most 1.5x the raw time. The two alternate, each on a fresh database, so both see the same load.
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -80,7 +80,8 @@ double Ours(const std::string& path, const std::vector<CodePoll>& polls) {
   return MillisSince(start);
 }
 
-// Raw SQLite: the same trade rows, one prepared statement, one transaction.
+// Raw SQLite: the same rows, each reply's and its trades', with prepared statements in one
+// transaction.
 double Floor(const std::string& path, const std::vector<CodePoll>& polls) {
   Remove(path);
   sqlite3* db = nullptr;
@@ -93,11 +94,24 @@ double Floor(const std::string& path, const std::vector<CodePoll>& polls) {
                      "size_figure, direction, field1, field6, field7) "
                      "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
                      -1, &insert, nullptr);
+  sqlite3_stmt* insertReply = nullptr;
+  sqlite3_prepare_v2(db,
+                     "INSERT INTO replies(code, query, page, received_at, body) "
+                     "VALUES(?1, ?2, NULL, ?3, ?4)",
+                     -1, &insertReply, nullptr);
   const auto start = Clock::now();
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   bool ok = true;
   for (const CodePoll& poll : polls) {
-    for (const RecordedTrade& t : poll.replies[0].trades) {
+    const PolledReply& reply = poll.replies[0];
+    sqlite3_bind_text(insertReply, 1, poll.code.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(insertReply, 2, reply.query.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_text(insertReply, 3, reply.receivedAt.c_str(), -1, SQLITE_STATIC);
+    sqlite3_bind_blob(insertReply, 4, reply.body.data(), static_cast<int>(reply.body.size()),
+                      SQLITE_STATIC);
+    ok = ok && sqlite3_step(insertReply) == SQLITE_DONE;
+    sqlite3_reset(insertReply);
+    for (const RecordedTrade& t : reply.trades) {
       sqlite3_bind_text(insert, 1, poll.code.c_str(), -1, SQLITE_STATIC);
       sqlite3_bind_text(insert, 2, poll.day.c_str(), -1, SQLITE_STATIC);
       sqlite3_bind_text(insert, 3, t.time.c_str(), -1, SQLITE_STATIC);
@@ -116,6 +130,7 @@ double Floor(const std::string& path, const std::vector<CodePoll>& polls) {
   ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   const double millis = MillisSince(start);
   sqlite3_finalize(insert);
+  sqlite3_finalize(insertReply);
   sqlite3_close(db);
   return ok ? millis : -1;
 }
@@ -140,7 +155,7 @@ int Run() {
   const double oursRate = trades / (Median(oursMs) / 1000);
   const double floorRate = trades / (Median(floorMs) / 1000);
   const double ratio = Median(oursMs) / Median(floorMs);
-  PrintRow("9 trades stored/s, 20,000 in one round", Quantity(oursRate, "/s"),
+  PrintRow("12 trades stored/s, 20,000 in one round", Quantity(oursRate, "/s"),
            Quantity(floorRate, "/s"), ratio, "<= 1.5x time", ratio <= 1.5);
   return 0;
 }

@@ -257,15 +257,18 @@ class DayFetcher {
       const int shared = runStarts_[run + 1];
       const TickPage* earlier = nullptr;
       const TickPage* later = nullptr;
-      Ids laterIds = knownIds_ != nullptr ? *knownIds_ : Ids{};
       for (const Snapshot& snapshot : snapshots_) {
         if (snapshot.page == shared && snapshot.run == run) earlier = &snapshot.content;
         if (snapshot.page == shared && snapshot.run == run + 1) later = &snapshot.content;
+      }
+      if (earlier == nullptr || later == nullptr || Joined(*earlier, *later)) continue;
+      // Only runs that do not join need the later runs' trades (thousands on a full day).
+      Ids laterIds = knownIds_ != nullptr ? *knownIds_ : Ids{};
+      for (const Snapshot& snapshot : snapshots_) {
         if (snapshot.run > run) {
           for (const auto& record : snapshot.content.records) laterIds.insert(record.first);
         }
       }
-      if (earlier == nullptr || later == nullptr || Joined(*earlier, *later)) continue;
       for (int page = shared + 1, pages = earlier->pageCount; page <= pages; ++page) {
         {
           std::lock_guard lock(mutex_);
@@ -346,9 +349,15 @@ class DayFetcher {
   // The known trades (when the fetched pages reach them) and every fetched trade once, in time
   // order. The pages are walked from the oldest to the newest, each page's records oldest first,
   // so trades of the same millisecond keep the service's order through the stable sort.
+  // The fetch's snapshots give up their identities to the day (moved, not copied): call once, at
+  // the end.
   DayTrades Assemble(int& added) {
-    std::vector<const Snapshot*> walk;
-    for (const Snapshot& snapshot : snapshots_) walk.push_back(&snapshot);
+    std::vector<Snapshot*> walk;
+    size_t records = 0;
+    for (Snapshot& snapshot : snapshots_) {
+      walk.push_back(&snapshot);
+      records += snapshot.content.records.size();
+    }
     std::stable_sort(walk.begin(), walk.end(),
                      [](const Snapshot* a, const Snapshot* b) { return a->page > b->page; });
     bool reachesKnown = false;
@@ -361,11 +370,13 @@ class DayFetcher {
       day.trades_ = known_.trades_;
       day.ids_ = known_.ids_;
     }
-    for (const Snapshot* snapshot : walk) {
+    day.ids_.reserve(day.ids_.size() + records);
+    day.trades_.reserve(day.trades_.size() + records);
+    for (Snapshot* snapshot : walk) {
       day.pages_ = std::max(day.pages_, snapshot->content.pageCount);
-      const auto& records = snapshot->content.records;
-      for (auto it = records.rbegin(); it != records.rend(); ++it) {
-        if (!day.ids_.insert(it->first).second) continue;
+      auto& pageRecords = snapshot->content.records;
+      for (auto it = pageRecords.rbegin(); it != pageRecords.rend(); ++it) {
+        if (!day.ids_.insert(std::move(it->first)).second) continue;
         day.trades_.push_back(it->second);
         ++added;
       }

@@ -267,7 +267,7 @@ TEST(Truth, AHungServiceShowsWaitingAndEscCancels) {
   EXPECT_TRUE(tags->Tag(View::kTenLevels)->text().contains(U("查询中")));
 
   QTest::keyClick(&window, Qt::Key_Escape);
-  ASSERT_TRUE(WaitUntil([&] { return status->text().contains(U("已取消")); }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return status->text().contains(U("已取消")); }));
   ASSERT_TRUE(WorkersDone());
   EXPECT_TRUE(tags->Tag(View::kTenLevels)->toolTip().endsWith(U("已取消")))
       << tags->Tag(View::kTenLevels)->toolTip().toStdString();
