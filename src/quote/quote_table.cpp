@@ -112,8 +112,12 @@ QuoteRow QuoteRowOf(std::string_view code, const QuoteLine* line) {
     row.fields[field] = line->values[field - 1];
   }
   row.extraFields.assign(line->values.begin() + (kQuoteTableFields - 1), line->values.end());
-  const bool suspended =
-      FieldNumber(row, kQuotePrice) == 0 || FieldNumber(row, kQuotePreviousClose) == 0;
+  // A value that reads as 0, or as no finite number (a garbled "1e999"), gives no change.
+  const auto unusable = [&row](QuoteField field) {
+    const double value = FieldNumber(row, field);
+    return value == 0 || !std::isfinite(value);
+  };
+  const bool suspended = unusable(kQuotePrice) || unusable(kQuotePreviousClose);
   row.state = suspended ? QuoteState::kSuspended : QuoteState::kOk;
   return row;
 }

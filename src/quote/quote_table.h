@@ -41,7 +41,7 @@ inline constexpr size_t kQuoteTableFields = kQuoteTime + 1;
 enum class QuoteState {
   kOk,         // a whole line with a price and a previous close
   kNoData,     // the endpoint answered the symbol with an empty (`=""`) or short line: "无数据"
-  kSuspended,  // a whole line whose price or previous close is 0: there is no change to compute
+  kSuspended,  // a whole line whose price or previous close is 0 or unusable: no change to compute
   kFailed,     // no answer for the symbol: its request failed or its line is missing or cut off
 };
 
@@ -79,7 +79,8 @@ std::vector<QuoteLine> ReadQuoteLines(std::string_view reply);
 
 // The row of `code` (six digits) given the line the reply holds for its symbol (null: none).
 // kFailed without a line or with an incomplete one; kNoData for fewer than kQuoteTableFields
-// fields; kSuspended when the price or the previous close reads as 0; kOk otherwise.
+// fields; kSuspended when the price or the previous close reads as 0 or as no finite number; kOk
+// otherwise.
 QuoteRow QuoteRowOf(std::string_view code, const QuoteLine* line);
 
 // The rows of `codes` (six-digit codes) from a reply, in the order of `codes`: each is matched to

@@ -123,6 +123,8 @@ TEST(QuoteTable, ChangeAgainstThePreviousClose) {
       {"0.00", "10.00", QuoteState::kSuspended, {}, {}, QuoteDirection::kNone, "—", "—"},
       {"0", "0", QuoteState::kSuspended, {}, {}, QuoteDirection::kNone, "停牌", "停牌"},
       {"abc", "10.00", QuoteState::kSuspended, {}, {}, QuoteDirection::kNone, "—", "—"},
+      {"191e020000", "50", QuoteState::kSuspended, {}, {}, QuoteDirection::kNone, "—", "—"},
+      {"10.48", "-1e999", QuoteState::kSuspended, {}, {}, QuoteDirection::kNone, "—", "—"},
   };
   for (const auto& c : cases) {
     const std::string label = c.previousClose + " -> " + c.price;
