@@ -28,6 +28,7 @@
 #include "app/gbk.h"
 #include "app/settings.h"
 #include "bench_row.h"
+#include "event_wait.h"
 #include "floor_requests.h"
 #include "tick_sample.h"
 #include "gui/main_window.h"
@@ -61,47 +62,6 @@ using Clock = std::chrono::steady_clock;
 double MicrosSince(Clock::time_point start) {
   return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
-
-// Runs the event loop until `done` holds; false after 10 s. Sleeps while no event comes, as the
-// program's own loop does (a busy loop would take a core from the worker and the service); a
-// 10 ms tick makes sure `done` is looked at again.
-bool Await(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  QTimer tick;
-  tick.start(10);
-  while (!done()) {
-    if (timer.elapsed() > 10000) return false;
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
-
-// Notes the first paint of a widget after Arm.
-class PaintWatch : public QObject {
- public:
-  explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
-  // Forgets an earlier paint; the next Arm starts watching.
-  void Reset() { armed_ = false, painted_ = false; }
-  void Arm() { armed_ = true; }
-  bool Painted() const { return painted_; }
-  Clock::time_point PaintedAt() const { return paintedAt_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (armed_ && event->type() == QEvent::Paint) {
-      paintedAt_ = Clock::now();
-      painted_ = true;
-      armed_ = false;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  bool armed_ = false;
-  bool painted_ = false;
-  Clock::time_point paintedAt_;
-};
 
 template <typename T>
 T* Find(QWidget* window, const char* name) {

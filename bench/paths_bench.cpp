@@ -27,6 +27,7 @@
 #include "app/chart_scales.h"
 #include "app/settings.h"
 #include "bench_row.h"
+#include "event_wait.h"
 #include "floor_requests.h"
 #include "gui/day_chart.h"
 #include "gui/main_window.h"
@@ -51,38 +52,6 @@ using Clock = std::chrono::steady_clock;
 double MillisSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-// Runs the event loop until `done` holds; false after 20 s.
-bool Await(const std::function<bool()>& done) {
-  QElapsedTimer clock;
-  clock.start();
-  QTimer tick;
-  tick.start(5);
-  while (!done()) {
-    if (clock.elapsed() > 20000) return false;
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  }
-  return true;
-}
-
-// Notes the first paint of a widget after Arm.
-class PaintWatch : public QObject {
- public:
-  explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
-  void Arm() { armed_ = true; }
-  void Reset() { armed_ = painted_ = false; }
-  bool Painted() const { return painted_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (armed_ && event->type() == QEvent::Paint) painted_ = true;
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  bool armed_ = false;
-  bool painted_ = false;
-};
 
 bool WatchlistRefresh(const Settings& settings, int rounds) {
   MainWindow window(settings);
