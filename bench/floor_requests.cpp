@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include "web/com_web_request.h"
+
 namespace tenlevel {
 namespace {
 
@@ -23,6 +25,19 @@ CURL* NewHandle(const std::string& url, std::string& reply) {
   return curl;
 }
 
+// The header lines a quote lookup of `url` sends (ComWebRequest's defaults), as libcurl's list.
+// The caller frees it.
+curl_slist* LookupHeaders(const std::string& url) {
+  std::string lines;
+  CompleteHeaders(lines, url);
+  curl_slist* list = nullptr;
+  size_t from = 0;
+  for (size_t end; (end = lines.find("\r\n", from)) != std::string::npos; from = end + 2) {
+    list = curl_slist_append(list, lines.substr(from, end - from).c_str());
+  }
+  return curl_slist_append(list, lines.substr(from).c_str());
+}
+
 }  // namespace
 
 std::string RawPost(const std::string& url, const std::string& body) {
@@ -37,16 +52,7 @@ std::string RawPost(const std::string& url, const std::string& body) {
 }
 
 int KeepAliveGets(const std::string& url, int count) {
-  std::string body;
-  CURL* curl = NewHandle(url, body);
-  if (curl == nullptr) return 0;
-  int answered = 0;
-  for (int i = 0; i < count; ++i) {
-    body.clear();
-    if (curl_easy_perform(curl) == CURLE_OK && !body.empty()) ++answered;
-  }
-  curl_easy_cleanup(curl);
-  return answered;
+  return KeepAliveGetAll(std::vector<std::string>(static_cast<size_t>(count), url));
 }
 
 int KeepAliveGetAll(const std::vector<std::string>& urls) {
@@ -54,12 +60,22 @@ int KeepAliveGetAll(const std::vector<std::string>& urls) {
   CURL* curl = NewHandle(urls.empty() ? std::string() : urls.front(), body);
   if (curl == nullptr) return 0;
   int answered = 0;
+  curl_slist* headers = nullptr;
+  const std::string* headersOf = nullptr;  // the URL `headers` name as Referer
   for (const std::string& url : urls) {
     body.clear();
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    if (headersOf == nullptr || *headersOf != url) {
+      curl_slist* next = LookupHeaders(url);
+      curl_easy_setopt(curl, CURLOPT_HTTPHEADER, next);
+      curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+      curl_slist_free_all(headers);
+      headers = next;
+      headersOf = &url;
+    }
     if (curl_easy_perform(curl) == CURLE_OK && !body.empty()) ++answered;
   }
   curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
   return answered;
 }
 

@@ -47,7 +47,7 @@ namespace {
 constexpr const char* kKey = "bench-key";
 constexpr const char* kCode = "600123";
 constexpr int kPressRounds = 100;
-constexpr int kFillRounds = 5;
+constexpr int kFillRounds = 15;
 constexpr int kTickRows = 1000;
 constexpr int kPaintRounds = 60;
 constexpr int kRegistrations = 100000;

@@ -22,7 +22,7 @@ namespace tenlevel {
 namespace {
 
 constexpr int kRows = 1000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 15;
 constexpr const char* kKey = "bench-key";
 constexpr const char* kCode = "600123";
 

@@ -26,13 +26,13 @@ constexpr size_t kTimeField = 32;
 constexpr size_t kLevelPriceFields[10] = {30, 28, 26, 24, 22, 20, 18, 16, 14, 12};
 
 
-void Store(std::string* output, const std::string& field) {
+void Store(std::string* output, std::string_view field) {
   if (output != nullptr && !field.empty()) *output = field;
 }
 
 // "P    lots": the price as received, four spaces, the volume in shares as whole lots of 100.
-std::string LevelText(const std::string& volume, const std::string& price) {
-  return price + "    " + NumberToText(RoundTo(TextToInt(volume) / 100.0));
+std::string LevelText(std::string_view volume, std::string_view price) {
+  return std::string(price) + "    " + NumberToText(RoundTo(TextToInt(volume) / 100.0));
 }
 
 std::string DigitsOf(std::string_view text) {
@@ -79,7 +79,8 @@ std::optional<std::string> QuoteChangeText(std::string_view previousClose,
 
 bool ReadQuoteReply(std::string_view reply, std::string& code, const QuoteOutputs& outputs) {
   const std::string line = Replace(TextAfterLast(reply, "hq_str_"), "=\"", ",");
-  const std::vector<std::string> fields = Split(line, ",");
+  std::vector<std::string_view> fields;  // views into `line`
+  SplitViewsInto(line, ",", fields);
   if (fields.size() < kUsableFieldCount) return false;
 
   if (!fields[0].empty()) code = DigitsOf(fields[0]);

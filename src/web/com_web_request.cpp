@@ -60,6 +60,8 @@ void AppendDefaultLine(std::string& headers, std::string_view marker, const std:
   headers += line;
 }
 
+}  // namespace
+
 void CompleteHeaders(std::string& headers, std::string_view url) {
   AppendDefaultLine(headers, "Accept:", "Accept: */*");
   AppendDefaultLine(headers, "Referer:", "Referer: " + std::string(url));
@@ -68,6 +70,8 @@ void CompleteHeaders(std::string& headers, std::string_view url) {
       headers, "User-Agent:", "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
   AppendDefaultLine(headers, "Content-Type:", "Content-Type: application/x-www-form-urlencoded");
 }
+
+namespace {
 
 // The header fields to send: the cookies, then every line of `headers`.
 std::vector<HeaderField> HeaderFieldsOf(const std::string& headers, const std::string& cookies) {
@@ -301,7 +305,8 @@ std::string ComWebRequest(std::string_view url, int method, std::string_view pos
 
   std::string block = NormaliseSetCookie(reply.headerLines);
   std::string received = CollectSetCookies(block);
-  MergeCookies(cookieText, received);
+  // No cookie sent and none received leaves nothing to merge.
+  if (!cookieText.empty() || !received.empty()) MergeCookies(cookieText, received);
   if (receivedCookies != nullptr) *receivedCookies = std::move(received);
   if (responseHeaders != nullptr) *responseHeaders = std::move(block);
   if (status != nullptr) *status = static_cast<int>(code);

@@ -36,6 +36,11 @@ std::optional<long> StageTimeoutMilliseconds(int timeoutSeconds);
 // The result text of `bytes` under `decoding`. Pure; thread-safe.
 std::string DecodeReply(std::string_view bytes, ResponseDecoding decoding);
 
+// Appends to `headers` (CRLF-separated lines) each default request header line whose marker it
+// lacks, as ComWebRequest does for `headers` below; with "" it gives the lines a request to `url`
+// sends when its caller sets none. Pure.
+void CompleteHeaders(std::string& headers, std::string_view url);
+
 // Sends one request to `url` (http or https) and returns the reply body as text by `decoding`.
 // Parameters after `url` may be left unset: a null pointer, an empty text, 0, except
 // `proxyCredentialTarget` (1 when unset).

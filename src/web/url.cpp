@@ -111,7 +111,10 @@ std::string WireUrl(std::string_view url) {
   return std::string(url.substr(0, targetStart)) + RequestTargetOf(url.substr(targetStart));
 }
 
-std::optional<UrlOrigin> OriginOf(std::string_view url) {
+namespace {
+
+// The origin of `url` by libcurl's parser; see OriginOf.
+std::optional<UrlOrigin> ParseOrigin(std::string_view url) {
   if (!LoadCurl()) return std::nullopt;
   CurlUrl parsed(Curl().url());
   if (!parsed) return std::nullopt;
@@ -125,6 +128,22 @@ std::optional<UrlOrigin> OriginOf(std::string_view url) {
   origin.host = ToLower(UrlPart(parsed.get(), CURLUPART_HOST, 0));
   origin.port = std::atol(UrlPart(parsed.get(), CURLUPART_PORT, CURLU_DEFAULT_PORT).c_str());
   if (origin.host.empty()) return std::nullopt;
+  return origin;
+}
+
+}  // namespace
+
+std::optional<UrlOrigin> OriginOf(std::string_view url) {
+  // A worker asks for the same URL's origin at every request of a run of lookups: the last
+  // answer of each thread is kept, so that such a run parses its URL once.
+  struct LastOrigin {
+    std::string url;  // "" until a URL's origin was found
+    UrlOrigin origin;
+  };
+  thread_local LastOrigin last;
+  if (!last.url.empty() && last.url == url) return last.origin;
+  std::optional<UrlOrigin> origin = ParseOrigin(url);
+  if (origin) last = LastOrigin{std::string(url), *origin};
   return origin;
 }
 
