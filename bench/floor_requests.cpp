@@ -25,9 +25,9 @@ CURL* NewHandle(const std::string& url, std::string& reply) {
   return curl;
 }
 
-// The header lines a quote lookup of `url` sends (ComWebRequest's defaults), as libcurl's list.
-// The caller frees it.
-curl_slist* LookupHeaders(const std::string& url) {
+// The header lines ComWebRequest sends to `url` when its caller sets none, as libcurl's list. The
+// caller frees it.
+curl_slist* ComHeaders(const std::string& url) {
   std::string lines;
   CompleteHeaders(lines, url);
   curl_slist* list = nullptr;
@@ -65,7 +65,7 @@ int KeepAliveGetAll(const std::vector<std::string>& urls) {
   for (const std::string& url : urls) {
     body.clear();
     if (headersOf == nullptr || *headersOf != url) {
-      curl_slist* next = LookupHeaders(url);
+      curl_slist* next = ComHeaders(url);
       curl_easy_setopt(curl, CURLOPT_HTTPHEADER, next);
       curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
       curl_slist_free_all(headers);
@@ -83,6 +83,8 @@ int KeepAlivePosts(const std::string& url, const std::vector<std::string>& bodie
   std::string reply;
   CURL* curl = NewHandle(url, reply);
   if (curl == nullptr) return 0;
+  curl_slist* headers = ComHeaders(url);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   int answered = 0;
   for (const std::string& body : bodies) {
     reply.clear();
@@ -91,6 +93,7 @@ int KeepAlivePosts(const std::string& url, const std::vector<std::string>& bodie
     if (curl_easy_perform(curl) == CURLE_OK && !reply.empty()) ++answered;
   }
   curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
   return answered;
 }
 

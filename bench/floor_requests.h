@@ -1,6 +1,8 @@
 #pragma once
 // The floors the end-to-end figures are held against: bare libcurl requests with nothing of the
-// program around them.
+// program around them. The GETs and the kept-alive POSTs carry the header lines that the program's
+// requests of the same kind carry (ComWebRequest's defaults), so both put the same bytes on the
+// wire.
 
 #include <string>
 #include <vector>

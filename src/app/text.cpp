@@ -185,6 +185,37 @@ void SplitViewsInto(std::string_view text, std::string_view delimiter,
     return;
   }
   const auto roomLeft = [&] { return maxCount <= 0 || items.size() < static_cast<size_t>(maxCount); };
+  if (delimiter.size() == 1 && ByteAt(delimiter, 0) < 0x80) {
+    // One pass, for the common single-byte delimiter: a byte from 0x80 up starts a double-byte
+    // character, whose second byte is never taken for the delimiter.
+    const char mark = delimiter[0];
+    const uint64_t marks = 0x0101010101010101ull * static_cast<unsigned char>(mark);
+    size_t cut = 0;
+    for (size_t i = 0; i < text.size() && roomLeft();) {
+      // Eight single-byte characters none of which is the delimiter are passed at once.
+      if (text.size() - i >= 8) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        const uint64_t other = word ^ marks;  // a zero byte where the delimiter is
+        const uint64_t zero = (other - 0x0101010101010101ull) & ~other;
+        if (((word | zero) & 0x8080808080808080ull) == 0) {
+          i += 8;
+          continue;
+        }
+      }
+      if (ByteAt(text, i) >= 0x80) {
+        i += 2;
+        continue;
+      }
+      if (text[i] == mark) {
+        items.push_back(text.substr(cut, i - cut));
+        cut = i + 1;
+      }
+      ++i;
+    }
+    if (cut < text.size() && roomLeft()) items.push_back(text.substr(cut));
+    return;
+  }
   Matcher matcher(text, delimiter, false);
   size_t cut = 0;
   while (roomLeft()) {

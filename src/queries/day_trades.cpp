@@ -26,7 +26,7 @@ constexpr int kMinRunPages = 3;
 constexpr int kSpareRequests = 2 * kDayPageWorkers + 8;
 constexpr int kMaxPageDigits = 9;
 
-using Ids = std::unordered_set<std::string>;
+using Ids = std::unordered_set<std::string_view>;
 
 // Digits only, 1 to kMaxPageDigits of them; -1 otherwise.
 int PageNumberOf(std::string_view text) {
@@ -83,16 +83,17 @@ PageReply FetchPage(std::string_view code, int page, const Settings& settings,
   const std::string pageText = std::to_string(page);
   const std::string body = ServiceBody({{"zb", code}, {"page", pageText}}, settings.accessKey);
   // No redirect is followed, so the key in the body can only ever reach the service URL.
-  const std::string text =
-      BytesToText(ComWebRequest(settings.serviceUrl, 1, body, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, true, {}, {}, 0, {}, {}, 1, &session));
+  // The raw decoding reads the bytes up to the first zero byte, as every tick reply is read.
+  std::string text = ComWebRequest(settings.serviceUrl, 1, body, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr, true, {}, {}, 0, {}, {}, 1, &session);
   reply.outcome = LastWebOutcome();
   if (!reply.outcome.Succeeded()) {
     reply.failure = WebFailurePhrase(reply.outcome);
     const std::string words = ServiceTextOf(text);
     if (!words.empty()) reply.failure += (reply.failure.empty() ? "" : ": ") + words;
-  } else if (!ParseTickPage(text, reply.page)) {
-    reply.failure = text.empty() ? "empty reply" : "not a tick page: " + ServiceTextOf(text);
+  } else if (!ParseTickPage(std::move(text), reply.page)) {
+    const std::string& kept = *reply.page.text;
+    reply.failure = kept.empty() ? "empty reply" : "not a tick page: " + ServiceTextOf(kept);
   } else if (reply.page.pageCount < page) {
     // A service answers a page past its end with another page; the day it held is gone.
     reply.failure = "the service now has " + std::to_string(reply.page.pageCount) + " pages";
@@ -123,15 +124,22 @@ int32_t TimeOfDayMs(std::string_view clock) {
   return ((hours * 60 + minutes) * 60 + seconds) * 1000 + millis;
 }
 
-bool ParseTickPage(std::string_view reply, TickPage& page) {
+bool ParseTickPage(std::string replyText, TickPage& page) {
   page = TickPage{};
+  page.text = std::make_shared<const std::string>(std::move(replyText));
+  const std::string_view reply = *page.text;
   const int headerEnd = Find(reply, "^^");
   if (headerEnd < 1) return false;
   page.pageCount = PageNumberOf(reply.substr(0, static_cast<size_t>(headerEnd - 1)));
   if (page.pageCount < 1) return false;
   if (Find(reply, "/") < 0) return true;
-  for (std::string_view record : SplitViews(reply, "/")) {
-    const std::vector<std::string_view> fields = SplitViews(record, "|");
+  std::vector<std::string_view> records;
+  SplitViewsInto(reply, "/", records);
+  page.records.reserve(records.size());
+  std::vector<std::string_view> fields;
+  for (std::string_view record : records) {
+    // The first six fields are all a trade needs (the identity is the record's text).
+    SplitViewsInto(record, "|", fields, 6);
     if (fields.size() < 6) continue;  // no trade, by the paged tick rules
     const TickFields tick = TickFieldsOf(fields, 1);
     const int32_t time = TimeOfDayMs(tick.time);
@@ -142,8 +150,7 @@ bool ParseTickPage(std::string_view reply, TickPage& page) {
       continue;
     }
     // The identity leaves out the first field: the record's place, which new trades move on.
-    std::string id(record.substr(fields[0].size() + 1));
-    page.records.emplace_back(std::move(id), Trade{time, *price, volume});
+    page.records.emplace_back(record.substr(fields[0].size() + 1), Trade{time, *price, volume});
   }
   return true;
 }
@@ -154,7 +161,7 @@ class DayFetcher {
   DayFetcher(std::string_view code, const Settings& settings, const DayTrades& known,
              const DayFetchProgress& progress)
       : code_(code), settings_(settings), known_(known), progress_(progress) {
-    if (known_.code_ == code_) knownIds_ = &known_.ids_;
+    if (known_.code_ == code_) knownIds_ = &known_.ids_.Views();
   }
 
   DayFetchResult Run() {
@@ -298,7 +305,7 @@ class DayFetcher {
     ++requests_;
     ++done_;
     lastOutcome_ = reply.outcome;
-    changed_.notify_all();
+    if (progress_) changed_.notify_all();  // RunPages tells the progress; without it, it waits
     if (!reply.ok) {
       Fail(page, reply.failure, reply.outcome);
       return nullptr;
@@ -349,8 +356,6 @@ class DayFetcher {
   // The known trades (when the fetched pages reach them) and every fetched trade once, in time
   // order. The pages are walked from the oldest to the newest, each page's records oldest first,
   // so trades of the same millisecond keep the service's order through the stable sort.
-  // The fetch's snapshots give up their identities to the day (moved, not copied): call once, at
-  // the end.
   DayTrades Assemble(int& added) {
     std::vector<Snapshot*> walk;
     size_t records = 0;
@@ -370,13 +375,13 @@ class DayFetcher {
       day.trades_ = known_.trades_;
       day.ids_ = known_.ids_;
     }
-    day.ids_.reserve(day.ids_.size() + records);
+    day.ids_.Reserve(day.ids_.Size() + records);
     day.trades_.reserve(day.trades_.size() + records);
     for (Snapshot* snapshot : walk) {
       day.pages_ = std::max(day.pages_, snapshot->content.pageCount);
       auto& pageRecords = snapshot->content.records;
       for (auto it = pageRecords.rbegin(); it != pageRecords.rend(); ++it) {
-        if (!day.ids_.insert(std::move(it->first)).second) continue;
+        if (!day.ids_.Insert(it->first)) continue;
         day.trades_.push_back(it->second);
         ++added;
       }

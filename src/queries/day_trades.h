@@ -22,11 +22,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <memory>
 #include <vector>
 
 #include "app/minute_bars.h"
 #include "app/settings.h"
+#include "queries/trade_ids.h"
 #include "web/web_outcome.h"
 
 namespace tenlevel {
@@ -37,8 +38,10 @@ inline constexpr int kDayPageWorkers = 4;
 // One tick page as the assembly reads it.
 struct TickPage {
   int pageCount = 0;  // the header before "^^"
+  // The reply; the records' identities are views into it, valid while a copy of this pointer is.
+  std::shared_ptr<const std::string> text;
   // The page's usable records, newest first: (identity, trade).
-  std::vector<std::pair<std::string, Trade>> records;
+  std::vector<std::pair<std::string_view, Trade>> records;
   int skipped = 0;  // records without a usable time, price or volume
 };
 
@@ -49,8 +52,9 @@ int32_t TimeOfDayMs(std::string_view clock);
 // Reads a tick page reply. The header must be a page count of 1 to 9 digits, else false. Records
 // follow the paged tick rules: the reply is split at "/" (no "/": no record), a record with fewer
 // than 6 "|"-fields is no trade, and time, price and volume are the 3rd, 4th and 5th fields; a
-// record whose time, price or volume is not a number is counted in `skipped`. Pure.
-bool ParseTickPage(std::string_view reply, TickPage& page);
+// record whose time, price or volume is not a number is counted in `skipped`. The page keeps the
+// reply (TickPage::text). Pure.
+bool ParseTickPage(std::string reply, TickPage& page);
 
 // The assembled trades of one code's day. A value: copy it freely. Not thread-safe; a fetch reads
 // the one it is given and returns a new one.
@@ -69,7 +73,7 @@ class DayTrades {
   friend class DayFetcher;
   std::string code_;
   std::vector<Trade> trades_;
-  std::unordered_set<std::string> ids_;
+  TradeIds ids_;
   int pages_ = 0;
 };
 

@@ -154,6 +154,10 @@ TEST(TextSplit, Items) {
       {Cat({kTrailBar, kTrailBar}), "|", -1, {Cat({kTrailBar, kTrailBar})}},
       {"甲,乙,丙", ",", -1, {"甲", "乙", "丙"}},
       {"a,\x81", ",", -1, {"a", "\x81"}},
+      // Long single-byte runs, delimiters at every place within eight bytes.
+      {"0123456789abcdef,1,22,333333333,,4444444444444444,", ",", -1,
+       {"0123456789abcdef", "1", "22", "333333333", "", "4444444444444444"}},
+      {"0123456789abcdef|1|22|333333333|4444", "|", 3, {"0123456789abcdef", "1", "22"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Split(c.text, c.delimiter, c.maxCount), c.want)

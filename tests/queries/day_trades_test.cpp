@@ -83,7 +83,7 @@ TEST(DayTradesParse, PageHeaderAndRecords) {
     EXPECT_EQ(page.pageCount, c.pageCount);
     EXPECT_EQ(page.skipped, c.skipped);
     std::vector<std::string> ids;
-    for (const auto& record : page.records) ids.push_back(record.first);
+    for (const auto& record : page.records) ids.emplace_back(record.first);
     EXPECT_EQ(ids, c.ids);
   }
   TickPage page;
