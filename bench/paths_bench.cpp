@@ -46,6 +46,7 @@ constexpr const char* kKey = "bench-key";
 constexpr const char* kCode = "600123";
 constexpr int kWatchCodes = 500;
 constexpr int kChartWidth = 800, kChartHeight = 480;
+constexpr int kFetchRounds = 41;
 
 using Clock = std::chrono::steady_clock;
 
@@ -161,7 +162,9 @@ double MicrosToRender(QWidget& widget, QImage& image) {
 bool DayChartFigures(const Settings& settings, int rounds) {
   std::vector<double> ours, floor;
   DayTrades day;
-  for (int i = 0; i < rounds + 1; ++i) {
+  // A fetch takes a few milliseconds on a shared machine: many rounds steady the median.
+  const int fetchRounds = std::max(rounds, kFetchRounds);
+  for (int i = 0; i < fetchRounds + 1; ++i) {
     auto start = Clock::now();
     DayFetchResult result = FetchDayTrades(kCode, settings);
     const double fetch = MillisSince(start);

@@ -26,7 +26,6 @@ constexpr int kMinRunPages = 3;
 constexpr int kSpareRequests = 2 * kDayPageWorkers + 8;
 constexpr int kMaxPageDigits = 9;
 
-using Ids = std::unordered_set<std::string_view>;
 
 // Digits only, 1 to kMaxPageDigits of them; -1 otherwise.
 int PageNumberOf(std::string_view text) {
@@ -56,16 +55,16 @@ struct Snapshot {
   TickPage content;
 };
 
-bool Overlaps(const TickPage& page, const Ids& ids) {
+bool Overlaps(const TickPage& page, const TradeIds& ids) {
   return std::any_of(page.records.begin(), page.records.end(),
-                     [&](const auto& record) { return ids.contains(record.first); });
+                     [&](const auto& record) { return ids.Contains(record.first); });
 }
 
 // Two copies of the same page join when they share a trade, or when neither holds one.
 bool Joined(const TickPage& a, const TickPage& b) {
   if (a.records.empty() && b.records.empty()) return true;
-  Ids ids;
-  for (const auto& record : a.records) ids.insert(record.first);
+  TradeIds ids;
+  for (const auto& record : a.records) ids.Insert(record.first);
   return Overlaps(b, ids);
 }
 
@@ -161,7 +160,7 @@ class DayFetcher {
   DayFetcher(std::string_view code, const Settings& settings, const DayTrades& known,
              const DayFetchProgress& progress)
       : code_(code), settings_(settings), known_(known), progress_(progress) {
-    if (known_.code_ == code_) knownIds_ = &known_.ids_.Views();
+    if (known_.code_ == code_) knownIds_ = &known_.ids_;
   }
 
   DayFetchResult Run() {
@@ -195,7 +194,7 @@ class DayFetcher {
   // costs requests, never trades.
   int LastPageToPlan(const TickPage& first) const {
     const int pages = first.pageCount;
-    const int knownCount = knownIds_ == nullptr ? 0 : static_cast<int>(knownIds_->size());
+    const int knownCount = knownIds_ == nullptr ? 0 : static_cast<int>(knownIds_->Size());
     const int pageSize = static_cast<int>(first.records.size()) + first.skipped;
     if (pages == 1 || knownCount == 0 || pageSize == 0) return pages;
     return std::clamp(pages - (knownCount - 1) / pageSize, 2, pages);
@@ -270,10 +269,10 @@ class DayFetcher {
       }
       if (earlier == nullptr || later == nullptr || Joined(*earlier, *later)) continue;
       // Only runs that do not join need the later runs' trades (thousands on a full day).
-      Ids laterIds = knownIds_ != nullptr ? *knownIds_ : Ids{};
+      TradeIds laterIds = knownIds_ != nullptr ? *knownIds_ : TradeIds{};
       for (const Snapshot& snapshot : snapshots_) {
         if (snapshot.run > run) {
-          for (const auto& record : snapshot.content.records) laterIds.insert(record.first);
+          for (const auto& record : snapshot.content.records) laterIds.Insert(record.first);
         }
       }
       for (int page = shared + 1, pages = earlier->pageCount; page <= pages; ++page) {
@@ -395,7 +394,7 @@ class DayFetcher {
   const Settings& settings_;
   const DayTrades& known_;
   const DayFetchProgress& progress_;
-  const Ids* knownIds_ = nullptr;
+  const TradeIds* knownIds_ = nullptr;
   std::stop_source stop_;
   std::vector<std::unique_ptr<RequestSession>> sessions_;
   int runs_ = 0;

@@ -32,6 +32,7 @@ std::string NormaliseSetCookie(std::string_view headerBlock) {
 }
 
 std::string CollectSetCookies(std::string_view responseHeaders) {
+  if (Find(responseHeaders, "Set-Cookie", 1, true) == -1) return {};  // most replies set none
   std::string block = NormaliseSetCookie(responseHeaders);
   std::vector<std::string> items;
   for (std::string_view line : SplitViews(block, "\r\n")) {
