@@ -7,6 +7,9 @@
 #include <deque>
 #include <system_error>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "app/pacing.h"
 #include "app/workers.h"
 #include "batch/pool_table.h"
@@ -19,6 +22,14 @@ struct Table {
   std::mutex mutex;
   std::deque<Record> records;  // a deque never moves its elements when it grows
 };
+
+// Pool threads are background work: they run one step below the window's thread (nice + 5, this
+// thread only), so that dozens of them never keep the window waiting for a core. A refusal keeps
+// the usual priority.
+void YieldToWindow() {
+  constexpr int kBelowWindow = 5;
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBelowWindow);
+}
 
 Table& ThePoolTable() {
   static Table* table = new Table;  // never destroyed: pool threads may outlive main
@@ -79,6 +90,7 @@ bool Record::Launch(std::function<void()> body) {
   Handle& handle = handles.emplace_back();
   try {
     handle.thread = std::jthread([this, &handle, body = std::move(body)] {
+      YieldToWindow();
       body();
       std::lock_guard lock(mutex);
       handle.done = true;
