@@ -26,7 +26,6 @@ constexpr int kMinRunPages = 3;
 constexpr int kSpareRequests = 2 * kDayPageWorkers + 8;
 constexpr int kMaxPageDigits = 9;
 
-
 // Digits only, 1 to kMaxPageDigits of them; -1 otherwise.
 int PageNumberOf(std::string_view text) {
   if (text.empty() || text.size() > kMaxPageDigits) return -1;
@@ -378,7 +377,7 @@ class DayFetcher {
     day.trades_.reserve(day.trades_.size() + records);
     for (Snapshot* snapshot : walk) {
       day.pages_ = std::max(day.pages_, snapshot->content.pageCount);
-      auto& pageRecords = snapshot->content.records;
+      const auto& pageRecords = snapshot->content.records;
       for (auto it = pageRecords.rbegin(); it != pageRecords.rend(); ++it) {
         if (!day.ids_.Insert(it->first)) continue;
         day.trades_.push_back(it->second);
