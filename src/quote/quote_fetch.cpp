@@ -93,7 +93,16 @@ QuoteFetch FetchQuoteRows(const std::vector<std::string>& codes, const Settings&
     }
   }
   fetch.rows.reserve(codes.size());
-  for (const std::string& code : codes) fetch.rows.push_back(byCode.at(code));
+  // A code asked for once takes its row; one asked for more than once gets a copy each time.
+  const bool repeats = distinct.size() != codes.size();
+  for (const std::string& code : codes) {
+    QuoteRow& row = byCode.at(code);
+    if (repeats) {
+      fetch.rows.push_back(row);
+    } else {
+      fetch.rows.push_back(std::move(row));
+    }
+  }
   return fetch;
 }
 
