@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include "web/com_web_request.h"
+#include "web/web_request.h"
 
 namespace tenlevel {
 namespace {
@@ -25,11 +26,8 @@ CURL* NewHandle(const std::string& url, std::string& reply) {
   return curl;
 }
 
-// The header lines ComWebRequest sends to `url` when its caller sets none, as libcurl's list. The
-// caller frees it.
-curl_slist* ComHeaders(const std::string& url) {
-  std::string lines;
-  CompleteHeaders(lines, url);
+// CRLF-separated header lines as libcurl's list. The caller frees it.
+curl_slist* HeaderListOf(const std::string& lines) {
   curl_slist* list = nullptr;
   size_t from = 0;
   for (size_t end; (end = lines.find("\r\n", from)) != std::string::npos; from = end + 2) {
@@ -38,16 +36,27 @@ curl_slist* ComHeaders(const std::string& url) {
   return curl_slist_append(list, lines.substr(from).c_str());
 }
 
+// The header lines ComWebRequest sends to `url` when its caller sets none, as libcurl's list. The
+// caller frees it.
+curl_slist* ComHeaders(const std::string& url) {
+  std::string lines;
+  CompleteHeaders(lines, url);
+  return HeaderListOf(lines);
+}
+
 }  // namespace
 
 std::string RawPost(const std::string& url, const std::string& body) {
   std::string reply;
   CURL* curl = NewHandle(url, reply);
   if (curl == nullptr) return reply;
+  curl_slist* headers = HeaderListOf(WebRequestDefaultHeaders(url));
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
   if (curl_easy_perform(curl) != CURLE_OK) reply.clear();
   curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
   return reply;
 }
 

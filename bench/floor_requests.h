@@ -1,8 +1,8 @@
 #pragma once
 // The floors the end-to-end figures are held against: bare libcurl requests with nothing of the
-// program around them. The GETs and the kept-alive POSTs carry the header lines that the program's
-// requests of the same kind carry (ComWebRequest's defaults), so both put the same bytes on the
-// wire.
+// program around them. Each carries the header lines that the program's requests of the same kind
+// carry (the defaults of WebRequest for RawPost, of ComWebRequest for the kept-alive GETs and
+// POSTs), so the floor and the program put the same bytes on the wire.
 
 #include <string>
 #include <vector>

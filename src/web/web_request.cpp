@@ -215,6 +215,13 @@ void ApplyWebSettings(const Settings& settings) {
   SetWebProxy(settings.proxy);
 }
 
+std::string WebRequestDefaultHeaders(std::string_view url) {
+  std::string headers;
+  AppendDefaultHeaders(headers, url, {});
+  AppendHeader(headers, std::string("User-Agent: ") + kDefaultAgent);
+  return headers;
+}
+
 std::string WebRequest(std::string_view url, int method, std::string_view postText,
                        std::string* cookies, std::string* receivedCookies, std::string* headers,
                        std::string* responseHeaders, bool noRedirect, std::string* postBytes,

@@ -59,6 +59,10 @@ struct ParsedUrl {
 };
 ParsedUrl ParseRequestUrl(std::string_view url);
 
+// The header lines (CRLF-separated) that WebRequest sends to `url` when its caller gives no headers
+// and no cookies: Accept, Referer, Accept-Language, Content-Type and the User-Agent line. Pure.
+std::string WebRequestDefaultHeaders(std::string_view url);
+
 // Sends one request. Parameters after `url` follow the table of the web request: a null pointer is
 // an omitted parameter. `method` 0 = GET, 1 = POST, 2 = HEAD (others: GET); HEAD sends no body.
 // - A URL holding a CR, LF or NUL byte is refused (kUnusableUrl) before any text is composed. The
