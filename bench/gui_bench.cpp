@@ -25,8 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/gbk.h"
-#include "app/settings.h"
+#include "text/gbk.h"
+#include "settings/settings.h"
 #include "bench_row.h"
 #include "event_wait.h"
 #include "floor_requests.h"

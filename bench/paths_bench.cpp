@@ -24,8 +24,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/chart_scales.h"
-#include "app/settings.h"
+#include "view/chart_scales.h"
+#include "settings/settings.h"
 #include "bench_row.h"
 #include "event_wait.h"
 #include "floor_requests.h"

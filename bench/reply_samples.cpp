@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/text.h"
+#include "text/text.h"
 #include "sim/market.h"
 #include "sim/service.h"
 

@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/workers.h"
+#include "settings/settings.h"
+#include "runtime/workers.h"
 #include "batch/batch_test.h"
 #include "bench_row.h"
 #include "floor_requests.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/workers.h"
+#include "runtime/workers.h"
 #include "batch/batch_test.h"
 #include "first_paint.h"
 #include "gui/main_window.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/memory_window.h"
+#include "window/memory_window.h"
 #include "bench_row.h"
 #include "floor_requests.h"
 #include "queries/service_request.h"

@@ -11,8 +11,8 @@
 #include <map>
 #include <string>
 
-#include "app/memory_window.h"
-#include "app/text.h"
+#include "window/memory_window.h"
+#include "text/text.h"
 #include "bench_row.h"
 #include "queries/big_orders.h"
 #include "queries/order_queue.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/memory_window.h"
+#include "window/memory_window.h"
 #include "bench_row.h"
 #include "floor_requests.h"
 #include "tick_sample.h"

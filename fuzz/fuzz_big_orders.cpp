@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "app/memory_window.h"
+#include "window/memory_window.h"
 #include "queries/big_orders.h"
 
 using namespace tenlevel;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gbk.h"
+#include "text/gbk.h"
 #include "web/com_web_request.h"
 #include "web/decodings.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/memory_window.h"
+#include "window/memory_window.h"
 #include "queries/order_queue.h"
 
 using namespace tenlevel;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "quote/public_quote.h"
 
 using namespace tenlevel;

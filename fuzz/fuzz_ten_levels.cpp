@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/memory_window.h"
+#include "window/memory_window.h"
 #include "batch/batch_test.h"
 #include "queries/ten_levels.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/memory_window.h"
+#include "window/memory_window.h"
 #include "in_process_quotes.h"
 #include "queries/ticks.h"
 

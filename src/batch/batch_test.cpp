@@ -4,9 +4,9 @@
 #include <memory>
 #include <mutex>
 
-#include "app/pacing.h"
-#include "app/text.h"
-#include "app/worker_context.h"
+#include "runtime/pacing.h"
+#include "text/text.h"
+#include "runtime/worker_context.h"
 #include "batch/thread_pool.h"
 #include "queries/service_request.h"
 

@@ -18,7 +18,7 @@
 #include <stop_token>
 #include <thread>
 
-#include "app/worker_context.h"
+#include "runtime/worker_context.h"
 #include "batch/thread_pool.h"
 
 namespace tenlevel::pool {

@@ -10,8 +10,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "app/pacing.h"
-#include "app/workers.h"
+#include "runtime/pacing.h"
+#include "runtime/workers.h"
 #include "batch/pool_table.h"
 
 namespace tenlevel {

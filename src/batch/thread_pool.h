@@ -29,7 +29,7 @@
 #include <chrono>
 #include <functional>
 
-#include "app/window_ops.h"
+#include "window/window_ops.h"
 
 namespace tenlevel {
 

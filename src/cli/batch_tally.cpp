@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstdio>
 
-#include "app/text.h"
+#include "text/text.h"
 
 namespace tenlevel {
 

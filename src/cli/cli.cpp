@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/gbk.h"
-#include "app/window_model.h"
+#include "text/gbk.h"
+#include "window/window_model.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
-#include "cli/program_options.h"
+#include "program/program_options.h"
 #include "cli/snapshot.h"
 #include "queries/service_log.h"
 #include "web/web_request.h"

@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "app/gbk.h"
-#include "app/text.h"
+#include "text/gbk.h"
+#include "text/text.h"
 
 namespace tenlevel {
 

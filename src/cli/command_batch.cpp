@@ -9,13 +9,13 @@
 #include <optional>
 #include <sstream>
 
-#include "app/gbk.h"
-#include "app/text.h"
+#include "text/gbk.h"
+#include "text/text.h"
 #include "batch/batch_test.h"
 #include "cli/batch_tally.h"
 #include "cli/code_file.h"
 #include "cli/commands.h"
-#include "cli/program_options.h"
+#include "program/program_options.h"
 #include "queries/service_request.h"
 
 namespace tenlevel {

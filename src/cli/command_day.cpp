@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/csv.h"
-#include "app/gbk.h"
-#include "app/minute_bars.h"
-#include "app/text.h"
+#include "text/csv.h"
+#include "text/gbk.h"
+#include "view/minute_bars.h"
+#include "text/text.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
 #include "cli/snapshot.h"

@@ -1,6 +1,6 @@
 #include <memory>
 
-#include "app/gbk.h"
+#include "text/gbk.h"
 #include "cli/commands.h"
 #include "queries/tick_page.h"
 

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/gbk.h"
-#include "app/text.h"
+#include "text/gbk.h"
+#include "text/text.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
 #include "quote/public_quote.h"

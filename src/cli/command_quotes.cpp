@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/code_suggestions.h"
-#include "app/gbk.h"
-#include "app/row_colours.h"
-#include "app/text.h"
-#include "app/window_model.h"
+#include "market/stock_code.h"
+#include "text/gbk.h"
+#include "window/row_colours.h"
+#include "text/text.h"
+#include "window/window_model.h"
 #include "cli/code_file.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"

@@ -10,13 +10,13 @@
 #include <memory>
 #include <optional>
 
-#include "app/code_suggestions.h"
-#include "app/gbk.h"
-#include "app/text.h"
+#include "market/stock_code.h"
+#include "text/gbk.h"
+#include "text/text.h"
 #include "cli/code_file.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
-#include "cli/program_options.h"
+#include "program/program_options.h"
 #include "record/recorder.h"
 
 namespace tenlevel {

@@ -1,6 +1,6 @@
 #include "cli/commands.h"
 
-#include "app/gbk.h"
+#include "text/gbk.h"
 
 namespace tenlevel {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/memory_window.h"
-#include "app/settings.h"
+#include "window/memory_window.h"
+#include "settings/settings.h"
 #include "cli/json_text.h"
 #include "queries/service_log.h"
 #include "queries/service_request.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/gbk.h"
+#include "text/gbk.h"
 
 namespace tenlevel {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/gbk.h"
-#include "app/window_model.h"
+#include "text/gbk.h"
+#include "window/window_model.h"
 
 
 namespace tenlevel {

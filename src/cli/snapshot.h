@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/memory_window.h"
-#include "app/row_colours.h"
+#include "window/memory_window.h"
+#include "window/row_colours.h"
 #include "cli/json_text.h"
 
 namespace tenlevel {

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <utility>
 
-#include "app/code_suggestions.h"
+#include "market/stock_code.h"
 #include "gui/control_factory.h"
 #include "gui/day_chart.h"
 #include "gui/depth_chart.h"

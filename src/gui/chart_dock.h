@@ -10,7 +10,7 @@
 #include <chrono>
 #include <memory>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "queries/service_log.h"
 
 class QMainWindow;

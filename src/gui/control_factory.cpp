@@ -12,7 +12,7 @@
 #include <QTextEdit>
 #include <QTreeView>
 
-#include "app/gbk.h"
+#include "text/gbk.h"
 #include "gui/rich_box.h"
 
 namespace tenlevel {

@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "app/window_model.h"
+#include "window/window_model.h"
 #include "gui/list_model.h"
 
 namespace tenlevel {

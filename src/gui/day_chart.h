@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/chart_scales.h"
+#include "view/chart_scales.h"
 
 namespace tenlevel {
 

@@ -8,8 +8,8 @@
 #include <QTreeView>
 #include <algorithm>
 
-#include "app/code_suggestions.h"
-#include "app/window_model.h"
+#include "view/code_suggestions.h"
+#include "window/window_model.h"
 #include "gui/keyboard.h"
 #include "gui/list_export.h"
 #include "gui/list_upkeep.h"

@@ -7,7 +7,7 @@
 
 class QBoxLayout;
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 namespace tenlevel {
 

@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QSaveFile>
 
-#include "app/csv.h"
+#include "text/csv.h"
 
 namespace tenlevel {
 namespace {

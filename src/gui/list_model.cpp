@@ -2,7 +2,7 @@
 
 #include <iterator>
 
-#include "app/row_colours.h"
+#include "window/row_colours.h"
 
 namespace tenlevel {
 

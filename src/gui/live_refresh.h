@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <chrono>
 
-#include "app/refresh_plan.h"
+#include "view/refresh_plan.h"
 
 class QTabWidget;
 

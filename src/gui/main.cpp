@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "app/workers.h"
-#include "cli/program_options.h"
+#include "runtime/workers.h"
+#include "program/program_options.h"
 #include "gui/main_window.h"
 #include "gui/start_up.h"
 

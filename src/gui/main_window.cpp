@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <vector>
 
-#include "app/window_layout.h"
-#include "app/window_model.h"
-#include "app/workers.h"
+#include "view/window_layout.h"
+#include "window/window_model.h"
+#include "runtime/workers.h"
 #include "batch/batch_test.h"
 #include "gui/control_factory.h"
 #include "gui/everyday.h"

@@ -6,7 +6,7 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 class QBoxLayout;
 class QTimer;

@@ -8,7 +8,7 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "app/gbk.h"
+#include "text/gbk.h"
 #include "gui/control_factory.h"
 #include "gui/qt_window_ops.h"
 #include "gui/status_line.h"

@@ -13,9 +13,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "app/gbk.h"
-#include "app/row_colours.h"
-#include "app/workers.h"
+#include "text/gbk.h"
+#include "window/row_colours.h"
+#include "runtime/workers.h"
 #include "gui/control_factory.h"
 #include "gui/rich_box.h"
 

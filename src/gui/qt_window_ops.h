@@ -15,8 +15,8 @@
 #include <mutex>
 #include <vector>
 
-#include "app/window_ops.h"
-#include "app/workers.h"
+#include "window/window_ops.h"
+#include "runtime/workers.h"
 #include "gui/list_model.h"
 #include "gui/rich_box.h"
 #include "gui/worker_tap.h"

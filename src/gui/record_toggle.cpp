@@ -5,8 +5,8 @@
 #include <QStandardPaths>
 #include <filesystem>
 
-#include "app/worker_context.h"
-#include "app/workers.h"
+#include "runtime/worker_context.h"
+#include "runtime/workers.h"
 #include "gui/control_factory.h"
 #include "gui/qt_window_ops.h"
 #include "gui/status_line.h"

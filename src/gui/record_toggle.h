@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 class QAction;
 

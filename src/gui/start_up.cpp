@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "gui/main_window.h"
 #include "gui/theme.h"
 #include "web/web_request.h"

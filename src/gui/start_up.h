@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <functional>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 
 namespace tenlevel {
 

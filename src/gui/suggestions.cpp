@@ -8,8 +8,8 @@
 #include <QTextBlock>
 #include <algorithm>
 
-#include "app/gbk.h"
-#include "app/window_model.h"
+#include "text/gbk.h"
+#include "window/window_model.h"
 #include "gui/control_factory.h"
 #include "gui/qt_window_ops.h"
 

@@ -7,7 +7,7 @@
 
 #include <QObject>
 
-#include "app/code_suggestions.h"
+#include "view/code_suggestions.h"
 
 class QLineEdit;
 class QListWidget;

@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <QTranslator>
 
-#include "app/pacing.h"
+#include "runtime/pacing.h"
 
 namespace tenlevel {
 

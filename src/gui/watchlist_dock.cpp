@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <charconv>
 
-#include "app/gbk.h"
-#include "app/window_layout.h"
+#include "text/gbk.h"
+#include "view/window_layout.h"
 #include "gui/control_factory.h"
 #include "gui/qt_window_ops.h"
 #include "gui/record_toggle.h"

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "gui/watchlist_model.h"
 
 class QMainWindow;

@@ -4,8 +4,8 @@
 #include <QStandardPaths>
 #include <algorithm>
 
-#include "app/code_suggestions.h"
-#include "app/refresh_plan.h"
+#include "market/stock_code.h"
+#include "view/refresh_plan.h"
 
 namespace tenlevel {
 namespace {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/window_ops.h"
+#include "window/window_ops.h"
 
 namespace tenlevel {
 

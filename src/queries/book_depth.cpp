@@ -1,6 +1,6 @@
 #include "queries/book_depth.h"
 
-#include "app/text.h"
+#include "text/text.h"
 
 namespace tenlevel {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/chart_scales.h"
+#include "view/chart_scales.h"
 
 namespace tenlevel {
 

@@ -8,8 +8,8 @@
 #include <stop_token>
 #include <thread>
 
-#include "app/text.h"
-#include "app/worker_context.h"
+#include "text/text.h"
+#include "runtime/worker_context.h"
 #include "queries/service_log.h"
 #include "queries/service_request.h"
 #include "queries/tick_rows.h"

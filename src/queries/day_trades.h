@@ -25,8 +25,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/minute_bars.h"
-#include "app/settings.h"
+#include "view/minute_bars.h"
+#include "settings/settings.h"
 #include "queries/trade_ids.h"
 #include "web/web_outcome.h"
 

@@ -1,6 +1,6 @@
 #include "queries/order_queue.h"
 
-#include "app/text.h"
+#include "text/text.h"
 #include "queries/query_run.h"
 
 namespace tenlevel {

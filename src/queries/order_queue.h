@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.h"
-#include "app/window_ops.h"
+#include "settings/settings.h"
+#include "window/window_ops.h"
 #include "queries/service_log.h"
 
 namespace tenlevel {

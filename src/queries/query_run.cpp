@@ -1,6 +1,6 @@
 #include "queries/query_run.h"
 
-#include "app/worker_context.h"
+#include "runtime/worker_context.h"
 #include "web/web_outcome.h"
 
 namespace tenlevel {

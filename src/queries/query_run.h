@@ -5,8 +5,8 @@
 #include <chrono>
 #include <string>
 
-#include "app/settings.h"
-#include "app/window_ops.h"
+#include "settings/settings.h"
+#include "window/window_ops.h"
 #include "queries/service_log.h"
 #include "queries/service_request.h"
 

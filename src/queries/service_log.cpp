@@ -5,7 +5,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "app/text.h"
+#include "text/text.h"
 
 namespace tenlevel {
 namespace {

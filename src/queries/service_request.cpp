@@ -1,6 +1,6 @@
 #include "queries/service_request.h"
 
-#include "app/text.h"
+#include "text/text.h"
 #include "web/url.h"
 #include "web/web_request.h"
 

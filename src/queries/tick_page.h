@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/settings.h"
-#include "app/window_ops.h"
+#include "settings/settings.h"
+#include "window/window_ops.h"
 #include "queries/service_log.h"
 #include "queries/tick_rows.h"
 

@@ -1,8 +1,8 @@
 #include "queries/tick_rows.h"
 
-#include "app/pacing.h"
-#include "app/text.h"
-#include "app/worker_context.h"
+#include "runtime/pacing.h"
+#include "text/text.h"
+#include "runtime/worker_context.h"
 
 namespace tenlevel {
 namespace {

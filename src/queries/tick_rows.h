@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/row_colours.h"
-#include "app/settings.h"
-#include "app/window_ops.h"
+#include "window/row_colours.h"
+#include "settings/settings.h"
+#include "window/window_ops.h"
 #include "quote/public_quote.h"
 #include "web/request_session.h"
 

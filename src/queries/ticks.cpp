@@ -1,6 +1,6 @@
 #include "queries/ticks.h"
 
-#include "app/text.h"
+#include "text/text.h"
 #include "queries/query_run.h"
 
 namespace tenlevel {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <set>
 
-#include "app/code_suggestions.h"
-#include "app/worker_context.h"
+#include "market/stock_code.h"
+#include "runtime/worker_context.h"
 #include "quote/public_quote.h"
 #include "web/com_web_request.h"
 #include "web/request_session.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "quote/quote_table.h"
 #include "web/web_outcome.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <map>
 
-#include "app/text.h"
+#include "text/text.h"
 #include "quote/public_quote.h"
 
 namespace tenlevel {

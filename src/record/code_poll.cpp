@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/text.h"
-#include "app/worker_context.h"
+#include "text/text.h"
+#include "runtime/worker_context.h"
 #include "queries/service_request.h"
 #include "queries/ten_levels.h"
 #include "web/com_web_request.h"

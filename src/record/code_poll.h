@@ -6,7 +6,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "record/record_store.h"
 #include "web/request_session.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/memory_window.h"
-#include "app/worker_context.h"
+#include "window/memory_window.h"
+#include "runtime/worker_context.h"
 
 namespace tenlevel::record {
 namespace {

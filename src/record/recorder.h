@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "batch/thread_pool.h"
 #include "record/code_poll.h"
 #include "record/record_store.h"

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/text.h"
+#include "text/text.h"
 #include "queries/day_trades.h"
 
 namespace tenlevel::record {

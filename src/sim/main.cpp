@@ -7,8 +7,8 @@
 #include <iostream>
 #include <random>
 
-#include "app/settings.h"
-#include "cli/program_options.h"
+#include "settings/settings.h"
+#include "program/program_options.h"
 #include "sim/replay.h"
 #include "sim/replies.h"
 #include "sim/sim_args.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "app/text.h"
+#include "text/text.h"
 
 namespace tenlevel {
 namespace {

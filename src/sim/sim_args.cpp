@@ -5,7 +5,7 @@
 #include <sstream>
 #include <vector>
 
-#include "cli/program_options.h"
+#include "program/program_options.h"
 #include "sim/recording.h"
 #include "sim/replay.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "text/text.h"
 #include "web/curl_transfer.h"
 #include "web/decodings.h"
 #include "web/proxy_route.h"

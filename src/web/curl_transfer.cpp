@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/worker_context.h"
+#include "runtime/worker_context.h"
 #include "web/url.h"
 #include "web/web_request.h"
 

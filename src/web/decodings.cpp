@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "app/gbk.h"
-#include "app/text.h"
+#include "text/gbk.h"
+#include "text/text.h"
 
 namespace tenlevel {
 namespace {

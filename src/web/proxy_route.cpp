@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <optional>
 
-#include "app/text.h"
+#include "text/text.h"
 #include "web/web_request.h"
 
 namespace tenlevel {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/text.h"
+#include "text/text.h"
 #include "web/curl_api.h"
 #include "web/web_request.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/text.h"
+#include "text/text.h"
 #include "web/curl_transfer.h"
 #include "web/proxy_route.h"
 #include "web/url.h"

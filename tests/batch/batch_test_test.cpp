@@ -11,8 +11,8 @@
 #include <map>
 #include <thread>
 
-#include "app/memory_window.h"
-#include "app/text.h"
+#include "window/memory_window.h"
+#include "text/text.h"
 #include "batch/thread_pool.h"
 #include "support/fixture_server.h"
 

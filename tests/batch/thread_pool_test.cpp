@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/memory_window.h"
-#include "app/worker_context.h"
+#include "window/memory_window.h"
+#include "runtime/worker_context.h"
 
 namespace tenlevel {
 namespace {

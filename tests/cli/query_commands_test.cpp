@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "app/gbk.h"
+#include "text/gbk.h"
 #include "cli/cli_run.h"
 #include "support/fixture_server.h"
 

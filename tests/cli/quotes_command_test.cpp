@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "text/text.h"
 #include "cli/cli_run.h"
 #include "support/fixture_server.h"
 

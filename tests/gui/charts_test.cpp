@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/workers.h"
+#include "runtime/workers.h"
 #include "frozen_sim.h"
 #include "gui/chart_dock.h"
 #include "gui/day_chart.h"

@@ -19,7 +19,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/workers.h"
+#include "runtime/workers.h"
 #include "gui/list_export.h"
 #include "gui/live_refresh.h"
 #include "gui/main_window.h"

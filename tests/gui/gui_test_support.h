@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "app/workers.h"
+#include "runtime/workers.h"
 
 namespace tenlevel {
 

@@ -9,7 +9,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 
-#include "app/workers.h"
+#include "runtime/workers.h"
 #include "gui_test_support.h"
 #include "support/fixture_server.h"
 

@@ -13,7 +13,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include "app/workers.h"
+#include "runtime/workers.h"
 #include "frozen_sim.h"
 #include "gui/main_window.h"
 #include "gui/watchlist_dock.h"

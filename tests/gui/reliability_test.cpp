@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <string>
 
-#include "app/workers.h"
+#include "runtime/workers.h"
 #include "gui/main_window.h"
 #include "gui_test_support.h"
 #include "support/fault_cases.h"

@@ -18,7 +18,7 @@
 #include <QTreeView>
 #include <atomic>
 
-#include "app/workers.h"
+#include "runtime/workers.h"
 #include "frozen_sim.h"
 #include "gui/list_upkeep.h"
 #include "gui/main_window.h"

@@ -17,7 +17,7 @@
 #include <map>
 #include <mutex>
 
-#include "app/workers.h"
+#include "runtime/workers.h"
 #include "gui/main_window.h"
 #include "gui/watchlist_dock.h"
 #include "gui/watchlist_model.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/memory_window.h"
+#include "window/memory_window.h"
 #include "cli/cli.h"
 #include "queries/big_orders.h"
 #include "queries/order_queue.h"

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/memory_window.h"
+#include "window/memory_window.h"
 #include "queries/ten_levels.h"
 #include "queries/tick_page.h"
 #include "queries/ticks.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/memory_window.h"
-#include "app/text.h"
+#include "window/memory_window.h"
+#include "text/text.h"
 #include "cli/cli.h"
 #include "queries/big_orders.h"
 #include "queries/order_queue.h"

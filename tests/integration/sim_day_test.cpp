@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/minute_bars.h"
-#include "app/text.h"
+#include "view/minute_bars.h"
+#include "text/text.h"
 #include "cli/cli.h"
 #include "queries/day_trades.h"
 #include "queries/service_request.h"

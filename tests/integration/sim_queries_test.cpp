@@ -1,7 +1,7 @@
 // Every client display against the simulated service: the replies it sends fill them completely.
 
-#include "app/memory_window.h"
-#include "app/text.h"
+#include "window/memory_window.h"
+#include "text/text.h"
 #include "queries/big_orders.h"
 #include "queries/order_queue.h"
 #include "queries/tick_page.h"

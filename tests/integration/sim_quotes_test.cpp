@@ -3,7 +3,7 @@
 
 #include <sstream>
 
-#include "app/window_model.h"
+#include "window/window_model.h"
 #include "cli/cli.h"
 #include "quote/public_quote.h"
 #include "quote/quote_fetch.h"

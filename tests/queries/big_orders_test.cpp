@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/memory_window.h"
+#include "window/memory_window.h"
 #include "support/fixture_server.h"
 
 namespace tenlevel {

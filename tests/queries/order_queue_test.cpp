@@ -4,8 +4,8 @@
 
 #include <climits>
 
-#include "app/memory_window.h"
-#include "app/text.h"
+#include "window/memory_window.h"
+#include "text/text.h"
 #include "support/fixture_server.h"
 
 namespace tenlevel {

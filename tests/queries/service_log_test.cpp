@@ -5,7 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/memory_window.h"
+#include "window/memory_window.h"
 #include "queries/big_orders.h"
 #include "queries/order_queue.h"
 #include "queries/ten_levels.h"

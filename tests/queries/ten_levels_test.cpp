@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/memory_window.h"
+#include "window/memory_window.h"
 #include "queries/service_request.h"
 #include "support/fixture_server.h"
 

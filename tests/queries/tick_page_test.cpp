@@ -4,7 +4,7 @@
 
 #include <mutex>
 
-#include "app/memory_window.h"
+#include "window/memory_window.h"
 #include "queries/clicks.h"
 #include "support/fixture_server.h"
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <set>
 
-#include "app/memory_window.h"
+#include "window/memory_window.h"
 #include "queries/tick_rows.h"
 #include "support/fixture_server.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
-#include "app/worker_context.h"
+#include "text/text.h"
+#include "runtime/worker_context.h"
 #include "support/fixture_server.h"
 
 namespace tenlevel {

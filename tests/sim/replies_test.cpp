@@ -7,7 +7,7 @@
 
 #include <set>
 
-#include "app/text.h"
+#include "text/text.h"
 #include "sim/universe.h"
 
 namespace tenlevel {

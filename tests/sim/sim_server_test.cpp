@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/text.h"
+#include "text/text.h"
 #include "sim/universe.h"
 
 namespace tenlevel {

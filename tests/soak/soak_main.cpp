@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "app/memory_window.h"
-#include "app/settings.h"
+#include "window/memory_window.h"
+#include "settings/settings.h"
 #include "batch/batch_test.h"
 #include "queries/big_orders.h"
 #include "queries/order_queue.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "settings/settings.h"
 #include "support/fixture_server.h"
 #include "support/forwarding_proxy.h"
 #include "support/tls_server.h"

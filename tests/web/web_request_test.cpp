@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "app/worker_context.h"
+#include "runtime/worker_context.h"
 #include "support/fixture_server.h"
 
 namespace tenlevel {

@@ -1,0 +1,54 @@
+#pragma once
+// The codes offered while a stock code is typed: the built-in list and the codes queried in this
+// run, with the stock names that ten-level replies have given. Texts are GBK.
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "market/stock_code.h"
+
+namespace tenlevel {
+
+struct CodeSuggestion {
+  std::string code;
+  std::string name;  // "" while no reply has named the stock
+  bool operator==(const CodeSuggestion&) const = default;
+};
+
+// The code (field 0) and the stock name (field 1) of a ten-level reply. nullopt when the text does
+// not have the ten-level shape ("quote fields|bids[trade]asks"), field 0 is not a stock code or the
+// name is empty. Pure; thread-safe.
+std::optional<CodeSuggestion> CodeAndNameOfTenLevelReply(std::string_view reply);
+
+// Not thread-safe: one owner (the window thread) uses it.
+class CodeBook {
+ public:
+  // Starts with the codes of `builtInCodes` (separated by CRLF or LF; other lines are skipped).
+  explicit CodeBook(std::string_view builtInCodes);
+
+  // Notes a queried code; it comes first among the matches from now on. Non-codes are ignored.
+  void NoteQueried(std::string_view code);
+  // Notes the stock name of a code; the code joins the queried codes. Non-codes and empty names
+  // are ignored.
+  void NoteName(std::string_view code, std::string_view name);
+
+  // At most `limit` entries, each code once: first those whose code starts with `typed`, then
+  // those whose name contains it (ASCII letters folded), then those whose name contains it read by
+  // pinyin initials (MatchesPinyinInitials: "cckj" finds 澄川科技); within each group, queried
+  // codes (latest first) before the built-in ones in list order. `typed` is trimmed of spaces;
+  // empty gives no entries.
+  std::vector<CodeSuggestion> Match(std::string_view typed, size_t limit) const;
+
+ private:
+  std::vector<std::string> Ordered() const;
+
+  std::vector<std::string> builtIn_;
+  std::vector<std::string> queried_;  // latest first, no repeats
+  std::map<std::string, std::string, std::less<>> names_;
+};
+
+}  // namespace tenlevel
