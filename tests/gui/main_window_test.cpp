@@ -2,14 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTreeView>
+#include <optional>
 
+#include "gui/control_factory.h"
 #include "runtime/workers.h"
+#include "window/window_model.h"
 #include "gui_test_support.h"
 #include "support/fixture_server.h"
 
@@ -21,29 +26,57 @@ const char* const kReplyGbk =
     "600123,\xC3\xFB\xB3\xC6,10.00,x,x,x,10.50,11.00,9.00|b1,b2,b3,b4,b5,b6,b7,b8,b9,b10[10.49/100]"
     "a1,a2,a3,a4,a5,a6,a7,a8,a9,a10";
 
-TEST(MainWindow, StartsWithTheFormsControlsAndTexts) {
+// Whether the form shows `entry` at start: it and every parent are shown, and a control on a tab
+// page sits on the first page, the one selected at start.
+bool ShownAtStart(const ControlSpec& entry) {
+  for (const ControlSpec* spec = &entry;; spec = &SpecOf(*spec->parent)) {
+    if (!spec->shown || (spec->tabPage > 0)) return false;
+    if (!spec->parent) return true;
+  }
+}
+
+// The widget's own text where its kind has one; columns and pages are compared apart.
+std::optional<QString> TextOf(QWidget* widget, const ControlSpec& entry) {
+  if (auto* line = qobject_cast<QLineEdit*>(widget)) return line->text();
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+  if (auto* button = qobject_cast<QPushButton*>(widget)) return button->text();
+  if (auto* group = qobject_cast<QGroupBox*>(widget)) return group->title();
+  if (auto* plain = qobject_cast<QPlainTextEdit*>(widget);
+      plain && entry.kind == ControlKind::kEditBox) {
+    return plain->toPlainText();
+  }
+  return std::nullopt;
+}
+
+TEST(MainWindow, EveryWidgetStartsAsItsModelEntry) {
   MainWindow window(Settings{"http://127.0.0.1:1/", "k", "", ""});
   window.show();
-  EXPECT_EQ(window.windowTitle(), QString::fromUtf8("  股票十档查询"));
-  EXPECT_EQ(FindControl<QLineEdit>(&window, "编辑框2")->text(), "600123");
-  EXPECT_EQ(FindControl<QLineEdit>(&window, "页码")->text(), "1");
-  EXPECT_EQ(FindControl<QLabel>(&window, "总页数")->text(), QString::fromUtf8("总页数：0 页"));
-  auto* tabs = FindControl<QTabWidget>(&window, "选择夹1");
-  EXPECT_EQ(tabs->currentIndex(), 0);
-  EXPECT_EQ(tabs->tabText(0), QString::fromUtf8("实时逐笔数据"));
-  EXPECT_EQ(tabs->tabText(1), QString::fromUtf8("分页逐笔数据"));
-  for (const char* hidden : {"编辑框1", "按钮5", "编辑框3", "列表框_联想", "标签4", "按钮6"}) {
-    auto* widget = FindControl<QWidget>(&window, hidden);
-    ASSERT_NE(widget, nullptr) << hidden;
-    EXPECT_FALSE(widget->isVisibleTo(&window)) << hidden;
+  EXPECT_EQ(window.windowTitle(), FromGbk(MainWindowSpec().title));
+  for (const ControlSpec& entry : WindowControls()) {
+    const QString name = FromGbk(entry.name);
+    auto* widget = window.findChild<QWidget*>(name);
+    ASSERT_NE(widget, nullptr) << name.toStdString();
+    EXPECT_EQ(widget->isVisibleTo(&window), ShownAtStart(entry)) << name.toStdString();
+    if (auto text = TextOf(widget, entry)) {
+      EXPECT_EQ(*text, FromGbk(entry.text).replace(U("\r\n"), U("\n"))) << name.toStdString();
+    }
+    if (auto* tabs = qobject_cast<QTabWidget*>(widget)) {
+      EXPECT_EQ(tabs->currentIndex(), 0);
+      ASSERT_EQ(tabs->count(), static_cast<int>(entry.pages.size())) << name.toStdString();
+      for (int i = 0; i < tabs->count(); ++i) EXPECT_EQ(tabs->tabText(i), FromGbk(entry.pages[i]));
+    }
+    if (auto* list = qobject_cast<QTreeView*>(widget)) {
+      ASSERT_EQ(list->model()->columnCount(), static_cast<int>(entry.columns.size()));
+      for (int i = 0; i < list->model()->columnCount(); ++i) {
+        EXPECT_EQ(list->model()->headerData(i, Qt::Horizontal).toString(),
+                  FromGbk(entry.columns[i].title))
+            << name.toStdString() << " column " << i;
+      }
+    }
+    if (entry.kind == ControlKind::kRichTextBox && entry.readOnly) {
+      EXPECT_TRUE(qobject_cast<QTextEdit*>(widget)->isReadOnly()) << name.toStdString();
+    }
   }
-  for (const char* shown : {"超级编辑框_十档数据", "超级列表框_大单", "超级列表框_逐笔", "编辑框4", "按钮2"}) {
-    EXPECT_TRUE(FindControl<QWidget>(&window, shown)->isVisibleTo(&window)) << shown;
-  }
-  auto codes = FindControl<QPlainTextEdit>(&window, "编辑框3")->toPlainText().split('\n');
-  EXPECT_EQ(codes.size(), 62);
-  auto* book = FindControl<QTextEdit>(&window, "超级编辑框_十档数据");
-  EXPECT_TRUE(book->isReadOnly());
   SaveScreenshot(&window, "start");
 }
 

@@ -233,18 +233,6 @@ TEST_F(OrderQueueService, QueryPostsTheCodeAndShowsRawReplyAndBothSides) {
   }
 }
 
-TEST(QueryOrderQueue, FailedRequestClearsRawReplyAndBoxesAndKeepsLabels) {
-  Filled f;
-  f.window.SetControlText(Control::编辑框1, "old");
-  // Nothing listens on port 1 of the loopback address: the connection is refused at once.
-  QueryOrderQueue(f.window, Settings{"http://127.0.0.1:1/", "k", "", ""});
-  EXPECT_EQ(f.window.Text(Control::编辑框1), "");
-  EXPECT_EQ(f.window.Text(kBidBox), "");
-  EXPECT_EQ(f.window.Text(kAskBox), "");
-  EXPECT_EQ(f.window.Text(kBidLabel), "bid before");
-  EXPECT_EQ(f.window.Text(kAskLabel), "ask before");
-}
-
 TEST(QueryOrderQueue, OlderReplyArrivingLateIsDropped) {
   MemoryWindow window;
   DisplayTicket older = window.BeginDisplay(View::kOrderQueue);

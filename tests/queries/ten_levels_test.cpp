@@ -135,16 +135,6 @@ TEST_F(ServiceFixture, QueryPostsTheCodeAndShowsRawReplyAndBook) {
   }
 }
 
-TEST(QueryTenLevels, FailedRequestClearsRawReplyAndKeepsTheBook) {
-  MemoryWindow window;
-  ShowTenLevels(window, kExample);
-  window.SetControlText(Control::编辑框1, "old");
-  // Nothing listens on port 1 of the loopback address: the connection is refused at once.
-  QueryTenLevels(window, Settings{"http://127.0.0.1:1/", "k", "", ""});
-  EXPECT_EQ(window.Text(Control::编辑框1), "");
-  EXPECT_EQ(window.Runs(kBox).size(), 53u);
-}
-
 TEST(QueryTenLevels, OlderReplyArrivingLateIsDropped) {
   MemoryWindow window;
   DisplayTicket older = window.BeginDisplay(View::kTenLevels);

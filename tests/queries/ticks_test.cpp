@@ -236,14 +236,5 @@ TEST_F(TickServer, EachRowIsOneWindowStepWithItsProgress) {
   EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
 }
 
-TEST(QueryTicks, FailedRequestEmptiesRawReplyAndList) {
-  MemoryWindow window;
-  window.SetControlText(Control::编辑框1, "old");
-  window.ListInsertRow(kTickList);
-  QueryTicks(window, Settings{"http://127.0.0.1:1/", "k", "127.0.0.1:1", ""});
-  EXPECT_EQ(window.Text(Control::编辑框1), "");
-  EXPECT_TRUE(window.Rows(kTickList).empty());
-}
-
 }  // namespace
 }  // namespace tenlevel

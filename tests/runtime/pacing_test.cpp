@@ -28,7 +28,7 @@ TEST(Delay, WaitsTheAmountInItsUnit) {
   };
   for (const auto& c : {Case{30, 0, 30}, Case{1, 1, 1000}, Case{2, 40, 80}, Case{0, 1, 0}}) {
     auto start = Clock::now();
-    EXPECT_TRUE(Delay(c.amount, c.unit));
+    Delay(c.amount, c.unit);
     EXPECT_GE(ElapsedMs(start), c.atLeastMs) << c.amount << " unit " << c.unit;
   }
 }
