@@ -135,10 +135,7 @@ CliCommand BatchCommand() {
                                "the codes to query, from FILE (UTF-8, one a line; default: the "
                                "built-in list)")
                 ->type_name("FILE");
-            AddWholeNumberOption<long long>(
-                command, "--seconds", 1, kMaxBatchSeconds,
-                [args](long long seconds) { args->seconds = seconds; },
-                "stop after N seconds (default: at Ctrl-C)");
+            AddStopAfterOption(command, kMaxBatchSeconds, args->seconds);
             return [args](CommandRun& run) { return RunBatch(run, *args); };
           }};
 }

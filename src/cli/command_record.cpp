@@ -174,10 +174,7 @@ CliCommand RecordCommand() {
                     [args](const std::string& text) { args->interval = IntervalOf(text); },
                     "seconds between two polls of a code, 1 to 3600 (default 3)")
                 ->type_name("S");
-            AddWholeNumberOption<long long>(
-                command, "--seconds", 1, kMaxRecordSeconds,
-                [args](long long seconds) { args->seconds = seconds; },
-                "stop after N seconds (default: at Ctrl-C)");
+            AddStopAfterOption(command, kMaxRecordSeconds, args->seconds);
             return [args](CommandRun& run) { return RunRecord(run, *args); };
           }};
 }

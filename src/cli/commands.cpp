@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include "program/program_options.h"
 #include "text/gbk.h"
 
 namespace tenlevel {
@@ -13,6 +14,12 @@ const std::vector<CliCommand>& CliCommands() {
 
 void AddCodeArgument(CLI::App& command, std::string& code) {
   command.add_option("CODE", code, "the stock's six-digit code (default 600123)");
+}
+
+void AddStopAfterOption(CLI::App& command, long long max, long long& seconds) {
+  AddWholeNumberOption<long long>(
+      command, "--seconds", 1, max, [&seconds](long long value) { seconds = value; },
+      "stop after N seconds (default: at Ctrl-C)");
 }
 
 std::string SeedCode(MemoryWindow& window, const std::string& code) {

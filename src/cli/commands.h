@@ -96,6 +96,10 @@ inline constexpr const char* kDefaultCode = "600123";
 // value (kDefaultCode) when none is given.
 void AddCodeArgument(CLI::App& command, std::string& code);
 
+// Declares --seconds N (1 to `max`) of a command that otherwise runs until Ctrl-C or SIGTERM; the
+// value goes to `seconds`, which must outlive the parse and keeps its value when none is given.
+void AddStopAfterOption(CLI::App& command, long long max, long long& seconds);
+
 // Writes `code` (UTF-8) into 编辑框2 as GBK and returns it as GBK.
 std::string SeedCode(MemoryWindow& window, const std::string& code);
 
