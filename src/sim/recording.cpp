@@ -1,6 +1,7 @@
 #include "sim/recording.h"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "sim/market.h"
@@ -91,9 +92,16 @@ bool IsDayText(std::string_view text) {
   int year = 0;
   int month = 0;
   int day = 0;
-  return text.size() == 10 && text[4] == '-' && text[7] == '-' &&
-         ParseDigits(text.substr(0, 4), year) && ParseDigits(text.substr(5, 2), month) &&
-         ParseDigits(text.substr(8, 2), day) && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
+      !ParseDigits(text.substr(0, 4), year) || !ParseDigits(text.substr(5, 2), month) ||
+      !ParseDigits(text.substr(8, 2), day)) {
+    return false;
+  }
+  // A day of the calendar: the month's own length, leap years included.
+  const std::chrono::year_month_day date{std::chrono::year{year},
+                                         std::chrono::month{static_cast<unsigned>(month)},
+                                         std::chrono::day{static_cast<unsigned>(day)}};
+  return date.ok();
 }
 
 std::unique_ptr<Recording> Recording::Open(const std::string& path, std::string_view day,

@@ -88,7 +88,8 @@ class Recording {
 // anything else. Pure.
 std::optional<int32_t> ParseDayClock(std::string_view text);
 
-// True for a date written YYYY-MM-DD with a month 01 to 12 and a day 01 to 31. Pure.
+// True for a day of the calendar written YYYY-MM-DD (2024-02-29 is one, 2023-02-29 and 2024-04-31
+// are not). Pure.
 bool IsDayText(std::string_view text);
 
 }  // namespace tenlevel
