@@ -18,8 +18,8 @@
 #include <stop_token>
 #include <thread>
 
-#include "runtime/worker_context.h"
 #include "batch/thread_pool.h"
+#include "runtime/worker_context.h"
 
 namespace tenlevel::pool {
 
@@ -33,8 +33,8 @@ struct Handle {
 
 // One run of a pool, from Start until its last thread ends. Also the pause gate of its workers.
 struct Run final : PauseGate {
-  Run(Record& owner, int id, int w, int n, bool pacedMode, TaskRoutine task, WindowOps& feedback,
-      Control feedbackLabel);
+  Run(Record& owner, int id, int w, int n, bool pacedMode, TaskRoutine task, WindowOps* feedback,
+      Control feedbackLabel, RunFinished finishedCall);
 
   // Parks the calling worker while the pause flag is set, counting it as parked.
   void ParkWhilePaused(std::stop_token stop) override;
@@ -45,8 +45,9 @@ struct Run final : PauseGate {
   const int tasks;    // N
   const bool paced;
   const TaskRoutine routine;
-  WindowOps& window;
+  WindowOps* const window;  // the feedback window; null for a run told through `finished` (striped)
   const Control label;
+  const RunFinished finished;  // may be empty
   std::stop_source stop;
   std::optional<std::stop_callback<std::function<void()>>> programLink;
 

@@ -12,8 +12,9 @@ constexpr std::chrono::milliseconds kAfterTask{10};
 
 thread_local const Run* tWorkerRun = nullptr;
 
-// The end of every worker: the last one of a run turns the pool idle and reports code 1. The report
-// is sent outside the lock so that its handler may call into the pool (CloseHandles, even Start).
+// The end of every worker: the last one of a run turns the pool idle, calls the run-finished
+// callback and reports code 1. Both are told outside the lock so that they may call into the pool
+// (CloseHandles, even Start).
 void FinishWorker(Run& run) {
   bool report = false;
   {
@@ -25,7 +26,9 @@ void FinishWorker(Run& run) {
     }
     run.record.changed.notify_all();
   }
-  if (report) run.window.RaiseLabelFeedback(run.label, kPoolFinished, run.poolId);
+  if (!report) return;
+  if (run.finished) run.finished();
+  if (run.window != nullptr) run.window->RaiseLabelFeedback(run.label, kPoolFinished, run.poolId);
 }
 
 using Loop = void (*)(const std::shared_ptr<Run>&, int);
@@ -124,11 +127,12 @@ void PauseWatcher(std::shared_ptr<Run> run, uint64_t epoch) {
     });
     if (!allParked || run->pauseEpoch != epoch || run->liveWorkers == 0 || run->abandoned) return;
   }
-  run->window.RaiseLabelFeedback(run->label, kPoolPausePoint, run->poolId);
+  // Only a run with a window is paced.
+  run->window->RaiseLabelFeedback(run->label, kPoolPausePoint, run->poolId);
 }
 
-Run::Run(Record& owner, int id, int w, int n, bool pacedMode, TaskRoutine task, WindowOps& feedback,
-         Control feedbackLabel)
+Run::Run(Record& owner, int id, int w, int n, bool pacedMode, TaskRoutine task, WindowOps* feedback,
+         Control feedbackLabel, RunFinished finishedCall)
     : record(owner),
       poolId(id),
       workers(w),
@@ -136,7 +140,8 @@ Run::Run(Record& owner, int id, int w, int n, bool pacedMode, TaskRoutine task, 
       paced(pacedMode),
       routine(std::move(task)),
       window(feedback),
-      label(feedbackLabel) {}
+      label(feedbackLabel),
+      finished(std::move(finishedCall)) {}
 
 void Run::ParkWhilePaused(std::stop_token stop) {
   std::unique_lock lock(record.mutex);

@@ -2,17 +2,17 @@
 
 #include "batch/thread_pool.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <deque>
 #include <system_error>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
+#include "batch/pool_table.h"
 #include "runtime/pacing.h"
 #include "runtime/workers.h"
-#include "batch/pool_table.h"
 
 namespace tenlevel {
 namespace pool {
@@ -109,11 +109,12 @@ using pool::Record;
 using pool::Run;
 
 namespace {
-constexpr std::chrono::milliseconds kStopLimit{5000};
-}  // namespace
 
-bool ThreadPool::Start(int workers, int tasks, TaskRoutine routine, int& poolId,
-                       WindowOps& feedbackWindow, Control feedbackLabel, int pauseInterval) const {
+constexpr std::chrono::milliseconds kStopLimit{5000};
+
+// Both faces of Start: `feedbackWindow` is null for a run told through `finished` alone.
+bool StartRun(int workers, int tasks, TaskRoutine routine, int& poolId, WindowOps* feedbackWindow,
+              Control feedbackLabel, int pauseInterval, RunFinished finished) {
   if (workers <= 0 || tasks <= 0 || !routine) return false;
   Record* record = pool::FindRecord(poolId);
   int id = poolId;
@@ -129,7 +130,7 @@ bool ThreadPool::Start(int workers, int tasks, TaskRoutine routine, int& poolId,
   }
   bool paced = pauseInterval > 0 && pauseInterval < tasks;
   auto run = std::make_shared<Run>(*record, id, w, tasks, paced, std::move(routine), feedbackWindow,
-                                   feedbackLabel);
+                                   feedbackLabel, std::move(finished));
   run->programLink.emplace(ProgramWorkers().Token(),
                            [source = run->stop]() mutable { source.request_stop(); });
   for (int i = 1; i <= w; ++i) {
@@ -150,6 +151,21 @@ bool ThreadPool::Start(int workers, int tasks, TaskRoutine routine, int& poolId,
   if (run->liveWorkers == 0) return false;
   record->run = std::move(run);
   return true;
+}
+
+}  // namespace
+
+bool ThreadPool::Start(int workers, int tasks, TaskRoutine routine, int& poolId,
+                       WindowOps& feedbackWindow, Control feedbackLabel, int pauseInterval) const {
+  return StartRun(workers, tasks, std::move(routine), poolId, &feedbackWindow, feedbackLabel,
+                  pauseInterval, {});
+}
+
+bool ThreadPool::Start(int workers, int tasks, TaskRoutine routine, int& poolId,
+                       RunFinished finished) const {
+  if (!finished) return false;
+  return StartRun(workers, tasks, std::move(routine), poolId, nullptr, Control{}, 0,
+                  std::move(finished));
 }
 
 bool ThreadPool::Pause(int poolId) const {

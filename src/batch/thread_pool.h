@@ -13,7 +13,8 @@
 //    Task N runs once, when the first pause point is drawn, before the pool parks.
 // When the last worker of a run ends, the pool turns idle and reports feedback code 1. Feedback is
 // RaiseLabelFeedback(label, code, poolId) on the window given to Start; it returns once the label's
-// handler has run on the window thread.
+// handler has run on the window thread. An owner without a window starts a striped run with a
+// run-finished callback instead, which the last worker calls at the same moment.
 //
 // The pool is cooperative: no thread is suspended or ended from outside. Every worker runs inside a
 // WorkerScope (app/worker_context.h) with the run's stop token and pause gate, so a task routine
@@ -42,6 +43,10 @@ inline constexpr int kPoolMissing = -1, kPoolRunning = 1, kPoolPaused = 2, kPool
 // Feedback codes sent to the pool's label.
 inline constexpr int kPoolFinished = 1, kPoolPausePoint = 2;
 
+// Called once when the last worker of a run has ended, on that worker; the pool is idle by then,
+// so the callback may start it again. Not called for a run that Stop gave up waiting for.
+using RunFinished = std::function<void()>;
+
 class ThreadPool {
  public:
   // Starts a run of `tasks` tasks on `workers` workers. When `poolId` names an existing pool that
@@ -53,6 +58,11 @@ class ThreadPool {
   // it concurrently.
   bool Start(int workers, int tasks, TaskRoutine routine, int& poolId, WindowOps& feedbackWindow,
              Control feedbackLabel, int pauseInterval = 0) const;
+
+  // Starts a striped run that tells its end to `finished` (see RunFinished) and to no window;
+  // otherwise as Start above. False also when `finished` is empty. `finished` is copied; what it
+  // uses must outlive the run's threads.
+  bool Start(int workers, int tasks, TaskRoutine routine, int& poolId, RunFinished finished) const;
 
   // Asks every worker of an active pool to park at its next safe point. False when the pool does
   // not exist or is idle. Returns at once.
@@ -71,9 +81,10 @@ class ThreadPool {
 
   // Requests a stop of an active pool: parked workers wake, waits and requests in the workers
   // return, and no further task starts. Waits at most 5000 ms for the workers to end (their last
-  // feedback included), dispatching window events meanwhile when called on the window thread.
-  // The pool is idle afterwards and can be started again; workers that did not end in time go on
-  // to their end unobserved and send no feedback. False when the pool does not exist or is idle.
+  // feedback or run-finished call included), dispatching window events meanwhile when called on the
+  // window thread. The pool is idle afterwards and can be started again; workers that did not end
+  // in time go on to their end unobserved and send no feedback. False when the pool does not exist
+  // or is idle.
   bool Stop(int poolId) const;
 
   // Waits until every thread of the pool has ended (the caller itself excepted), at most `limit`,

@@ -1,6 +1,6 @@
 // tenlevel-cli batch [--codes FILE] [--seconds N]: the window's batch test as a load and health
-// check of a data service. Report lines are printed as they come; Ctrl-C or the time limit stops
-// the run cleanly, and a summary follows.
+// check of a data service. Report lines are printed as they come; Ctrl-C, SIGTERM or the time
+// limit stops the run cleanly, and a summary follows.
 
 #include <signal.h>
 
@@ -23,7 +23,7 @@ namespace {
 
 constexpr size_t kMaxBatchCodes = 1000;  // one worker thread per code
 constexpr long long kMaxBatchSeconds = 366LL * 24 * 3600;
-constexpr long kBatchSliceNanos = 100'000'000;  // Ctrl-C and the time limit are seen within this
+constexpr long kBatchSliceNanos = 100'000'000;  // a signal and the time limit are seen within this
 
 struct BatchArgs {
   std::string codesFile;  // empty: the built-in codes (the initial text of 编辑框3)
@@ -64,10 +64,10 @@ struct Sink {
   }
 };
 
-// Waits until SIGINT arrives for this thread or `seconds` (0: no limit) have passed, clearing
-// 编辑框1 as it goes: the lines are printed by the sink and need not pile up in memory. SIGINT is
-// blocked by the caller, so it stays pending until taken here.
-void WaitForEnd(MemoryWindow& window, long long seconds, const sigset_t& interrupt) {
+// Waits until a signal of `ending` (SIGINT, SIGTERM) arrives for this thread or `seconds` (0: no
+// limit) have passed, clearing 编辑框1 as it goes: the lines are printed by the sink and need not
+// pile up in memory. The signals are blocked by the caller, so they stay pending until taken here.
+void WaitForEnd(MemoryWindow& window, long long seconds, const sigset_t& ending) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   for (;;) {
     timespec slice{0, kBatchSliceNanos};
@@ -76,7 +76,7 @@ void WaitForEnd(MemoryWindow& window, long long seconds, const sigset_t& interru
       if (left <= std::chrono::nanoseconds(0)) return;
       slice.tv_nsec = std::min<long>(kBatchSliceNanos, static_cast<long>(left.count()));
     }
-    if (sigtimedwait(&interrupt, nullptr, &slice) == SIGINT) return;
+    if (sigtimedwait(&ending, nullptr, &slice) > 0) return;
     window.SetControlText(Control::编辑框1, "");
   }
 }
@@ -98,16 +98,17 @@ CommandOutcome RunBatch(CommandRun& run, const BatchArgs& args) {
   auto sink = std::make_shared<Sink>();
   sink->live = run.live;
   SetBatchObserver([sink](const BatchReply& reply) { sink->Report(reply); });
-  // Blocked before the pool starts, so that every worker inherits the mask and Ctrl-C reaches
-  // only the wait below.
-  sigset_t interrupt, previous;
-  sigemptyset(&interrupt);
-  sigaddset(&interrupt, SIGINT);
-  pthread_sigmask(SIG_BLOCK, &interrupt, &previous);
+  // Blocked before the pool starts, so that every worker inherits the mask and Ctrl-C or SIGTERM
+  // (a service manager's stop) reaches only the wait below.
+  sigset_t ending, previous;
+  sigemptyset(&ending);
+  sigaddset(&ending, SIGINT);
+  sigaddset(&ending, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &ending, &previous);
 
   auto started = std::chrono::steady_clock::now();
   BatchTestClicked(run.window, run.settings);
-  WaitForEnd(run.window, args.seconds, interrupt);
+  WaitForEnd(run.window, args.seconds, ending);
   StopBatch();
   auto elapsed = std::chrono::steady_clock::now() - started;
 

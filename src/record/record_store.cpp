@@ -1,7 +1,5 @@
 #include "record/record_store.h"
 
-#include <sqlite3.h>
-
 #include <filesystem>
 
 #include "record/schema.h"
@@ -27,25 +25,6 @@ constexpr const char* kInsertRound =
     "INSERT INTO rounds(started_at, finished_at, codes, trades, failures) "
     "VALUES(?1, ?2, ?3, ?4, ?5)";
 
-// Bound without a copy: every statement is stepped and reset (Reset below) while the bound text
-// is still alive.
-void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
-  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
-}
-
-void BindBlob(sqlite3_stmt* statement, int index, std::string_view bytes) {
-  sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_STATIC);
-}
-
-// Resets a statement when it goes out of scope, so no statement keeps a read open.
-struct Reset {
-  sqlite3_stmt* statement;
-  ~Reset() {
-    sqlite3_reset(statement);
-    sqlite3_clear_bindings(statement);
-  }
-};
-
 }  // namespace
 
 std::unique_ptr<RecordStore> RecordStore::Open(const std::string& path, std::string& error) {
@@ -55,33 +34,31 @@ std::unique_ptr<RecordStore> RecordStore::Open(const std::string& path, std::str
     return nullptr;
   }
   std::unique_ptr<RecordStore> store(new RecordStore);
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &store->db_, flags, nullptr) != SQLITE_OK) {
-    error = store->db_ != nullptr ? sqlite3_errmsg(store->db_) : "out of memory";
+  SqlStatus opened;
+  store->db_ = SqlDatabase::Open(path, SqlAccess::kReadWriteCreate, opened);
+  if (!store->db_) {
+    error = opened.Message();
     return nullptr;
   }
-  sqlite3_extended_result_codes(store->db_, 1);
-  sqlite3_busy_timeout(store->db_, kBusyMilliseconds);
   // WAL: a reader (a replay) never blocks the recorder, and a killed recorder leaves the last
   // committed round intact. NORMAL syncs at checkpoints only: a process killed at any moment
   // loses nothing committed; only a power cut may lose the last rounds, never the file's
   // integrity.
   // The tables are made in one write transaction, so a recorder killed meanwhile leaves all of
   // them or none, and a read-only file fails here, not in the first round.
-  bool ok = store->Exec("PRAGMA journal_mode=WAL") && store->Exec("PRAGMA synchronous=NORMAL") &&
+  bool ok = store->Check(store->db_->SetBusyTimeout(kBusyMilliseconds)) &&
+            store->Exec("PRAGMA journal_mode=WAL") && store->Exec("PRAGMA synchronous=NORMAL") &&
             store->Exec("BEGIN IMMEDIATE") && store->Exec(kSchemaSql) && store->Exec("COMMIT") &&
             store->Prepare();
-  if (!ok && !sqlite3_get_autocommit(store->db_)) {
-    sqlite3_exec(store->db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  }
+  if (!ok) store->RollBack();
   if (ok) {
-    sqlite3_stmt* mode = nullptr;
-    sqlite3_prepare_v2(store->db_, "PRAGMA journal_mode", -1, &mode, nullptr);
-    const bool wal =
-        mode != nullptr && sqlite3_step(mode) == SQLITE_ROW &&
-        std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(mode, 0))) == "wal";
-    sqlite3_finalize(mode);
-    if (!wal) store->error_ = "the database cannot use write-ahead logging";
+    SqlStatement mode;
+    ok = store->Check(store->db_->Prepare("PRAGMA journal_mode", mode));
+    const SqlStatus step = ok ? mode.Step() : SqlStatus();
+    ok = ok && store->Check(step);
+    if (ok && (!step.Row() || mode.ColumnText(0) != "wal")) {
+      store->error_ = "the database cannot use write-ahead logging";
+    }
   }
   if (store->error_) {
     error = *store->error_;
@@ -91,30 +68,29 @@ std::unique_ptr<RecordStore> RecordStore::Open(const std::string& path, std::str
 }
 
 RecordStore::~RecordStore() {
-  if (inRound_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-  for (sqlite3_stmt* statement :
-       {insertTrade_, findTrade_, insertReply_, insertBook_, insertRound_}) {
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close_v2(db_);
+  if (inRound_) RollBack();
 }
 
-bool RecordStore::Fail() {
-  if (!error_) error_ = sqlite3_errmsg(db_);
-  return false;
+bool RecordStore::Check(const SqlStatus& status) {
+  if (!status.Ok() && !error_) error_ = status.Message();
+  return status.Ok();
 }
 
-bool RecordStore::Exec(const char* sql) {
-  return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || Fail();
+void RecordStore::RollBack() {
+  // A failure of the rollback itself is kept only when none came before; SQLite rolls back
+  // whatever is still open when the connection closes.
+  if (db_->InTransaction()) Check(db_->Exec("ROLLBACK"));
 }
+
+bool RecordStore::Exec(const char* sql) { return Check(db_->Exec(sql)); }
 
 bool RecordStore::Prepare() {
-  const std::pair<const char*, sqlite3_stmt**> statements[] = {
+  const std::pair<const char*, SqlStatement*> statements[] = {
       {kInsertTrade, &insertTrade_}, {kFindTrade, &findTrade_},     {kInsertReply, &insertReply_},
       {kInsertBook, &insertBook_},   {kInsertRound, &insertRound_},
   };
   for (const auto& [sql, statement] : statements) {
-    if (sqlite3_prepare_v2(db_, sql, -1, statement, nullptr) != SQLITE_OK) return Fail();
+    if (!Check(db_->Prepare(sql, *statement))) return false;
   }
   return true;
 }
@@ -129,19 +105,12 @@ bool RecordStore::BeginRound() {
 bool RecordStore::CommitRound(const RoundRow& row) {
   std::lock_guard lock(mutex_);
   if (!inRound_) return false;
-  bool ok = !error_;
-  if (ok) {
-    Reset reset{insertRound_};
-    BindText(insertRound_, 1, row.startedAt);
-    BindText(insertRound_, 2, row.finishedAt);
-    sqlite3_bind_int(insertRound_, 3, row.codes);
-    sqlite3_bind_int64(insertRound_, 4, row.trades);
-    sqlite3_bind_int(insertRound_, 5, row.failures);
-    ok = sqlite3_step(insertRound_) == SQLITE_DONE || Fail();
-  }
-  ok = ok && Exec("COMMIT");
+  bool ok = !error_ &&
+            Check(insertRound_.Bind(row.startedAt, row.finishedAt, row.codes, row.trades,
+                                    row.failures)) &&
+            Check(insertRound_.Step()) && Exec("COMMIT");
   // A failed COMMIT may leave the transaction open; it is rolled back, as after any error.
-  if (!ok && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (!ok) RollBack();
   inRound_ = false;
   return ok;
 }
@@ -150,59 +119,40 @@ bool RecordStore::IsStored(std::string_view code, std::string_view day,
                            const RecordedTrade& trade) {
   std::lock_guard lock(mutex_);
   if (error_) return false;
-  Reset reset{findTrade_};
-  BindText(findTrade_, 1, code);
-  BindText(findTrade_, 2, day);
-  BindText(findTrade_, 3, trade.time);
-  BindText(findTrade_, 4, trade.field1);
-  BindText(findTrade_, 5, trade.price);
-  sqlite3_bind_int64(findTrade_, 6, trade.volume);
-  sqlite3_bind_int64(findTrade_, 7, trade.sizeFigure);
-  BindText(findTrade_, 8, trade.field6);
-  BindText(findTrade_, 9, trade.field7);
-  BindText(findTrade_, 10, trade.direction);
-  const int step = sqlite3_step(findTrade_);
-  if (step != SQLITE_ROW && step != SQLITE_DONE) return Fail();
-  return step == SQLITE_ROW;
+  if (!Check(findTrade_.Bind(code, day, trade.time, trade.field1, trade.price, trade.volume,
+                             trade.sizeFigure, trade.field6, trade.field7, trade.direction))) {
+    return false;
+  }
+  const SqlStatus step = findTrade_.Step();
+  if (!Check(step)) return false;
+  // A row found: the statement has not run to its end; its read ends here.
+  return step.Row() && Check(findTrade_.Reset());
 }
 
 bool RecordStore::InsertTrade(std::string_view code, std::string_view day,
                               const RecordedTrade& trade, bool& added) {
-  Reset reset{insertTrade_};
-  BindText(insertTrade_, 1, code);
-  BindText(insertTrade_, 2, day);
-  BindText(insertTrade_, 3, trade.time);
-  BindText(insertTrade_, 4, trade.price);
-  sqlite3_bind_int64(insertTrade_, 5, trade.volume);
-  sqlite3_bind_double(insertTrade_, 6, trade.Amount());
-  sqlite3_bind_int64(insertTrade_, 7, trade.sizeFigure);
-  BindText(insertTrade_, 8, trade.direction);
-  BindText(insertTrade_, 9, trade.field1);
-  BindText(insertTrade_, 10, trade.field6);
-  BindText(insertTrade_, 11, trade.field7);
-  if (sqlite3_step(insertTrade_) != SQLITE_DONE) return Fail();
-  added = sqlite3_changes(db_) > 0;
+  if (!Check(insertTrade_.Bind(code, day, trade.time, trade.price, trade.volume, trade.Amount(),
+                               trade.sizeFigure, trade.direction, trade.field1, trade.field6,
+                               trade.field7)) ||
+      !Check(insertTrade_.Step())) {
+    return false;
+  }
+  added = db_->Changes() > 0;
   return true;
 }
 
 bool RecordStore::InsertReply(std::string_view code, const PolledReply& reply) {
-  Reset reset{insertReply_};
-  BindText(insertReply_, 1, code);
-  BindText(insertReply_, 2, reply.query);
-  if (reply.page > 0) sqlite3_bind_int(insertReply_, 3, reply.page);
-  BindText(insertReply_, 4, reply.receivedAt);
-  BindBlob(insertReply_, 5, reply.body);
-  return sqlite3_step(insertReply_) == SQLITE_DONE || Fail();
+  // A reply that is not a page stores no page number: NULL.
+  const std::optional<int64_t> page =
+      reply.page > 0 ? std::optional<int64_t>(reply.page) : std::nullopt;
+  return Check(insertReply_.Bind(code, reply.query, page, reply.receivedAt, SqlBlob{reply.body})) &&
+         Check(insertReply_.Step());
 }
 
 bool RecordStore::InsertBook(std::string_view code, const PolledBook& book) {
-  Reset reset{insertBook_};
-  BindText(insertBook_, 1, code);
-  BindText(insertBook_, 2, book.receivedAt);
-  BindBlob(insertBook_, 3, book.body);
-  return sqlite3_step(insertBook_) == SQLITE_DONE || Fail();
+  return Check(insertBook_.Bind(code, book.receivedAt, SqlBlob{book.body})) &&
+         Check(insertBook_.Step());
 }
-
 long long RecordStore::Store(const CodePoll& poll) {
   std::lock_guard lock(mutex_);
   if (error_ || !inRound_) return -1;

@@ -13,10 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "record/sqlite_db.h"
 #include "record/tick_records.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace tenlevel::record {
 
@@ -87,19 +85,21 @@ class RecordStore {
   RecordStore() = default;
   bool Exec(const char* sql);
   bool Prepare();
-  bool Fail();  // keeps the connection's error as the first one; returns false
+  bool Check(const SqlStatus& status);  // keeps the first failure; returns status.Ok()
+  void RollBack();                      // ends an open transaction after a failure
   bool InsertTrade(std::string_view code, std::string_view day, const RecordedTrade& trade,
                    bool& added);
   bool InsertReply(std::string_view code, const PolledReply& reply);
   bool InsertBook(std::string_view code, const PolledBook& book);
 
   mutable std::mutex mutex_;
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* insertTrade_ = nullptr;
-  sqlite3_stmt* findTrade_ = nullptr;
-  sqlite3_stmt* insertReply_ = nullptr;
-  sqlite3_stmt* insertBook_ = nullptr;
-  sqlite3_stmt* insertRound_ = nullptr;
+  std::unique_ptr<SqlDatabase> db_;
+  // Declared after db_: finalized before the connection closes.
+  SqlStatement insertTrade_;
+  SqlStatement findTrade_;
+  SqlStatement insertReply_;
+  SqlStatement insertBook_;
+  SqlStatement insertRound_;
   bool inRound_ = false;
   std::optional<std::string> error_;
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "window/memory_window.h"
 #include "runtime/worker_context.h"
 
 namespace tenlevel::record {
@@ -18,19 +17,6 @@ uintmax_t FileBytes(const std::string& path) {
 }
 
 }  // namespace
-
-// The pool reports the end of a run as label feedback on a window; this in-memory one turns it
-// into the end of the round, and keeps no record of it.
-class Recorder::RoundSignal : public MemoryWindow {
- public:
-  explicit RoundSignal(std::function<void()> finished) : finished_(std::move(finished)) {}
-  void RaiseLabelFeedback(Control, int code, int) override {
-    if (code == kPoolFinished) finished_();
-  }
-
- private:
-  std::function<void()> finished_;
-};
 
 Recorder::Recorder(RecorderOptions options, RecorderObserver observer)
     : options_(std::move(options)), observer_(std::move(observer)) {}
@@ -53,11 +39,6 @@ bool Recorder::Start(std::string& error) {
   }
   workers_ = std::min<int>(static_cast<int>(options_.codes.size()), kRecordWorkers);
   for (int i = 0; i < workers_; ++i) sessions_.push_back(std::make_unique<RequestSession>());
-  signal_ = std::make_unique<RoundSignal>([this] {
-    std::lock_guard lock(mutex_);
-    roundDone_ = true;
-    wake_.notify_all();
-  });
   std::lock_guard lock(mutex_);
   // A stop asked for before the start ends the recorder at once.
   runner_ = std::jthread([this](std::stop_token stop) { Run(stop); });
@@ -128,9 +109,14 @@ bool Recorder::RunRound(std::stop_token stop) {
     roundDone_ = false;
   }
   const int tasks = static_cast<int>(options_.codes.size());
+  // The last worker of the run ends the round.
+  const auto roundEnded = [this] {
+    std::lock_guard lock(mutex_);
+    roundDone_ = true;
+    wake_.notify_all();
+  };
   if (pool_.Start(
-          workers_, tasks, [this](int taskNo) { PollTask(taskNo); }, poolId_, *signal_,
-          Control::标签4)) {
+          workers_, tasks, [this](int taskNo) { PollTask(taskNo); }, poolId_, roundEnded)) {
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, stop, [this] { return roundDone_; });

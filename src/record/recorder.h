@@ -21,10 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "settings/settings.h"
 #include "batch/thread_pool.h"
 #include "record/code_poll.h"
 #include "record/record_store.h"
+#include "settings/settings.h"
 
 namespace tenlevel::record {
 
@@ -94,8 +94,6 @@ class Recorder {
   std::string Error() const;
 
  private:
-  class RoundSignal;
-
   void Run(std::stop_token stop);
   bool RunRound(std::stop_token stop);
   void PollTask(int taskNo);
@@ -107,7 +105,6 @@ class Recorder {
   int workers_ = 0;
   std::unique_ptr<RecordStore> store_;
   std::vector<std::unique_ptr<RequestSession>> sessions_;  // one per pool worker
-  std::unique_ptr<RoundSignal> signal_;
   ThreadPool pool_;
   int poolId_ = 0;
   std::string day_;  // the round's day, set before its workers start

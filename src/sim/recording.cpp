@@ -1,8 +1,7 @@
 #include "sim/recording.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include "sim/market.h"
@@ -31,31 +30,6 @@ constexpr const char* kTradesSql =
 constexpr const char* kBookSql =
     "SELECT body FROM books WHERE code = ?1 AND received_at >= ?2 AND received_at <= ?3 "
     "ORDER BY received_at DESC LIMIT 1";
-
-// Resets a statement when it goes out of scope, so the next use starts clean.
-class StatementUse {
- public:
-  explicit StatementUse(sqlite3_stmt* statement) : statement_(statement) {}
-  ~StatementUse() {
-    sqlite3_reset(statement_);
-    sqlite3_clear_bindings(statement_);
-  }
-  StatementUse(const StatementUse&) = delete;
-  StatementUse& operator=(const StatementUse&) = delete;
-
- private:
-  sqlite3_stmt* statement_;
-};
-
-std::string ColumnText(sqlite3_stmt* statement, int column) {
-  const void* data = sqlite3_column_blob(statement, column);
-  const int size = sqlite3_column_bytes(statement, column);
-  return data == nullptr ? std::string() : std::string(static_cast<const char*>(data), size);
-}
-
-void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
-  sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
 
 // The upper bound of the day's received_at texts: after every time of `day`, before the next day.
 std::string DayEnd(std::string_view day) { return std::string(day) + "~"; }
@@ -118,21 +92,29 @@ bool IsDayText(std::string_view text) {
   int year = 0;
   int month = 0;
   int day = 0;
-  return text.size() == 10 && text[4] == '-' && text[7] == '-' &&
-         ParseDigits(text.substr(0, 4), year) && ParseDigits(text.substr(5, 2), month) &&
-         ParseDigits(text.substr(8, 2), day) && month >= 1 && month <= 12 && day >= 1 && day <= 31;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
+      !ParseDigits(text.substr(0, 4), year) || !ParseDigits(text.substr(5, 2), month) ||
+      !ParseDigits(text.substr(8, 2), day)) {
+    return false;
+  }
+  // A day of the calendar: the month's own length, leap years included.
+  const std::chrono::year_month_day date{std::chrono::year{year},
+                                         std::chrono::month{static_cast<unsigned>(month)},
+                                         std::chrono::day{static_cast<unsigned>(day)}};
+  return date.ok();
 }
 
 std::unique_ptr<Recording> Recording::Open(const std::string& path, std::string_view day,
                                            std::string& error) {
   std::unique_ptr<Recording> recording(new Recording());
   // Read-only, and never created: a mistyped path must not leave an empty database behind.
-  if (sqlite3_open_v2(path.c_str(), &recording->db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
-    error = "cannot open " + path + " (" + sqlite3_errmsg(recording->db_) + ")";
+  record::SqlStatus status;
+  recording->db_ = record::SqlDatabase::Open(path, record::SqlAccess::kReadOnly, status);
+  if (recording->db_) status = recording->db_->SetBusyTimeout(kBusyWaitMs);
+  if (!status.Ok()) {
+    error = "cannot open " + path + " (" + status.Message() + ")";
     return nullptr;
   }
-  sqlite3_busy_timeout(recording->db_, kBusyWaitMs);
   std::string cause;
   if (!recording->Prepare(cause)) {
     error = path + " is not a tenlevel recording (" + cause + ")";
@@ -146,26 +128,20 @@ std::unique_ptr<Recording> Recording::Open(const std::string& path, std::string_
   return recording;
 }
 
-Recording::~Recording() {
-  sqlite3_finalize(bookStatement_);
-  sqlite3_finalize(tradesStatement_);
-  sqlite3_close(db_);
-}
-
 bool Recording::Prepare(std::string& error) {
   for (const char* check : kLayoutChecks) {
-    sqlite3_stmt* statement = nullptr;
-    const int status = sqlite3_prepare_v2(db_, check, -1, &statement, nullptr);
-    sqlite3_finalize(statement);
-    if (status != SQLITE_OK) {
-      error = sqlite3_errmsg(db_);
+    record::SqlStatement statement;
+    if (const record::SqlStatus status = db_->Prepare(check, statement); !status.Ok()) {
+      error = status.Message();
       return false;
     }
   }
-  if (sqlite3_prepare_v2(db_, kBookSql, -1, &bookStatement_, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(db_, kTradesSql, -1, &tradesStatement_, nullptr) != SQLITE_OK) {
-    error = sqlite3_errmsg(db_);
-    return false;
+  for (const auto& [sql, statement] :
+       {std::pair{kBookSql, &bookStatement_}, std::pair{kTradesSql, &tradesStatement_}}) {
+    if (const record::SqlStatus status = db_->Prepare(sql, *statement); !status.Ok()) {
+      error = status.Message();
+      return false;
+    }
   }
   return true;
 }
@@ -175,14 +151,16 @@ bool Recording::ChooseDay(std::string_view day, std::string& error) {
     day_ = day;
     return true;
   }
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db_, "SELECT substr(max(received_at), 1, 10) FROM books", -1, &statement,
-                     nullptr);
-  const int status = sqlite3_step(statement);
-  if (status == SQLITE_ROW) day_ = ColumnText(statement, 0);
-  sqlite3_finalize(statement);
-  if (status != SQLITE_ROW) {
-    error = std::string("not a tenlevel recording (") + sqlite3_errmsg(db_) + ")";
+  record::SqlStatement statement;
+  record::SqlStatus status =
+      db_->Prepare("SELECT substr(max(received_at), 1, 10) FROM books", statement);
+  if (status.Ok()) status = statement.Step();
+  if (status.Row()) {  // an aggregate: always one row
+    day_ = statement.ColumnText(0);
+    status = statement.Reset();
+  }
+  if (!status.Ok()) {
+    error = "not a tenlevel recording (" + status.Message() + ")";
     return false;
   }
   if (day_.empty()) {
@@ -197,26 +175,22 @@ bool Recording::ChooseDay(std::string_view day, std::string& error) {
 }
 
 bool Recording::FindClockOffset(std::string& error) {
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db_,
-                     "SELECT received_at, query, substr(body, 1, 80) FROM replies "
-                     "WHERE (query = 'ticks' OR (query = 'page' AND page = 1)) "
-                     "AND received_at >= ?1 AND received_at < ?2 LIMIT ?3",
-                     -1, &statement, nullptr);
-  BindText(statement, 1, day_);
-  BindText(statement, 2, DayEnd(day_));
-  sqlite3_bind_int(statement, 3, kOffsetSamples);
+  record::SqlStatement statement;
+  record::SqlStatus status = db_->Prepare(
+      "SELECT received_at, query, substr(body, 1, 80) FROM replies "
+      "WHERE (query = 'ticks' OR (query = 'page' AND page = 1)) "
+      "AND received_at >= ?1 AND received_at < ?2 LIMIT ?3",
+      statement);
+  if (status.Ok()) status = statement.Bind(day_, DayEnd(day_), kOffsetSamples);
   int64_t smallest = std::numeric_limits<int64_t>::max();
-  int status = SQLITE_ROW;
-  while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
-    const std::optional<int32_t> received = ReceivedClock(ColumnText(statement, 0));
+  while (status.Ok() && (status = statement.Step()).Row()) {
+    const std::optional<int32_t> received = ReceivedClock(statement.ColumnText(0));
     const std::optional<int32_t> traded =
-        NewestTradeClock(ColumnText(statement, 1), ColumnText(statement, 2));
+        NewestTradeClock(statement.ColumnText(1), statement.ColumnText(2));
     if (received && traded) smallest = std::min<int64_t>(smallest, int64_t{*received} - *traded);
   }
-  sqlite3_finalize(statement);
-  if (status != SQLITE_DONE) {
-    error = std::string("not a tenlevel recording (") + sqlite3_errmsg(db_) + ")";
+  if (!status.Ok()) {
+    error = "not a tenlevel recording (" + status.Message() + ")";
     return false;
   }
   // No tick reply to go by: the clocks are taken to agree, as they do against the real service.
@@ -228,24 +202,23 @@ bool Recording::FindMoments(std::string& error) {
   // The first moment is the first at which every code recorded that day has a book: the end of
   // the recorder's first round, rather than its first reply, after which the other codes are
   // still unknown for a moment.
-  sqlite3_stmt* statement = nullptr;
-  sqlite3_prepare_v2(db_,
-                     "SELECT max(first), max(last) FROM (SELECT min(received_at) AS first, "
-                     "max(received_at) AS last FROM books WHERE received_at >= ?1 AND "
-                     "received_at < ?2 GROUP BY code)",
-                     -1, &statement, nullptr);
-  BindText(statement, 1, day_);
-  BindText(statement, 2, DayEnd(day_));
-  const int status = sqlite3_step(statement);
+  record::SqlStatement statement;
+  record::SqlStatus status = db_->Prepare(
+      "SELECT max(first), max(last) FROM (SELECT min(received_at) AS first, "
+      "max(received_at) AS last FROM books WHERE received_at >= ?1 AND "
+      "received_at < ?2 GROUP BY code)",
+      statement);
+  if (status.Ok()) status = statement.Bind(day_, DayEnd(day_));
+  if (status.Ok()) status = statement.Step();
   std::optional<int32_t> first;
   std::optional<int32_t> last;
-  if (status == SQLITE_ROW) {
-    first = ReceivedClock(ColumnText(statement, 0));
-    last = ReceivedClock(ColumnText(statement, 1));
+  if (status.Row()) {
+    first = ReceivedClock(statement.ColumnText(0));
+    last = ReceivedClock(statement.ColumnText(1));
+    status = statement.Reset();
   }
-  sqlite3_finalize(statement);
-  if (status != SQLITE_ROW) {
-    error = std::string("not a tenlevel recording (") + sqlite3_errmsg(db_) + ")";
+  if (!status.Ok()) {
+    error = "not a tenlevel recording (" + status.Message() + ")";
     return false;
   }
   if (!first || !last) {
@@ -265,13 +238,14 @@ bool Recording::BookAt(std::string_view code, int32_t momentMs, std::optional<st
                                 ? day_ + " 24"
                                 : day_ + " " + DayClock(static_cast<int32_t>(received), true);
   std::lock_guard lock(mutex_);
-  StatementUse use(bookStatement_);
-  BindText(bookStatement_, 1, code);
-  BindText(bookStatement_, 2, day_);
-  BindText(bookStatement_, 3, until);
-  const int status = sqlite3_step(bookStatement_);
-  if (status == SQLITE_ROW) body = ColumnText(bookStatement_, 0);
-  return status == SQLITE_ROW || status == SQLITE_DONE;
+  record::SqlStatus status = bookStatement_.Bind(code, day_, until);
+  if (status.Ok()) status = bookStatement_.Step();
+  if (status.Row()) {
+    body = bookStatement_.ColumnText(0);
+    status = bookStatement_.Reset();  // LIMIT 1: the read ends with its row
+  }
+  if (!status.Ok()) body.reset();
+  return status.Ok();
 }
 
 bool Recording::TradesUpTo(std::string_view code, int32_t momentMs,
@@ -279,28 +253,24 @@ bool Recording::TradesUpTo(std::string_view code, int32_t momentMs,
   trades.clear();
   const std::string until = DayClock(ClampToDay(momentMs), true);
   std::lock_guard lock(mutex_);
-  StatementUse use(tradesStatement_);
-  BindText(tradesStatement_, 1, code);
-  BindText(tradesStatement_, 2, day_);
-  BindText(tradesStatement_, 3, until);
-  sqlite3_bind_int64(tradesStatement_, 4, static_cast<int64_t>(kMaxTicks));
-  int status = SQLITE_ROW;
-  while ((status = sqlite3_step(tradesStatement_)) == SQLITE_ROW) {
+  record::SqlStatus status =
+      tradesStatement_.Bind(code, day_, until, static_cast<int64_t>(kMaxTicks));
+  while (status.Ok() && (status = tradesStatement_.Step()).Row()) {
     RecordedTrade& trade = trades.emplace_back();
-    trade.field1 = ColumnText(tradesStatement_, 0);
-    trade.time = ColumnText(tradesStatement_, 1);
-    trade.price = ColumnText(tradesStatement_, 2);
-    trade.volume = sqlite3_column_int64(tradesStatement_, 3);
-    trade.sizeFigure = sqlite3_column_int64(tradesStatement_, 4);
-    trade.field6 = ColumnText(tradesStatement_, 5);
-    trade.field7 = ColumnText(tradesStatement_, 6);
-    trade.direction = ColumnText(tradesStatement_, 7);
+    trade.field1 = tradesStatement_.ColumnText(0);
+    trade.time = tradesStatement_.ColumnText(1);
+    trade.price = tradesStatement_.ColumnText(2);
+    trade.volume = tradesStatement_.ColumnInt64(3);
+    trade.sizeFigure = tradesStatement_.ColumnInt64(4);
+    trade.field6 = tradesStatement_.ColumnText(5);
+    trade.field7 = tradesStatement_.ColumnText(6);
+    trade.direction = tradesStatement_.ColumnText(7);
   }
-  std::reverse(trades.begin(), trades.end());
-  if (status != SQLITE_DONE) {
+  if (!status.Ok()) {
     trades.clear();
     return false;
   }
+  std::reverse(trades.begin(), trades.end());
   return true;
 }
 

@@ -20,8 +20,7 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include "record/sqlite_db.h"
 
 namespace tenlevel {
 
@@ -45,7 +44,6 @@ class Recording {
   // without the recording's tables), or holds no book of that day.
   static std::unique_ptr<Recording> Open(const std::string& path, std::string_view day,
                                          std::string& error);
-  ~Recording();
   Recording(const Recording&) = delete;
   Recording& operator=(const Recording&) = delete;
 
@@ -75,9 +73,10 @@ class Recording {
   bool FindClockOffset(std::string& error);
   bool FindMoments(std::string& error);
 
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* bookStatement_ = nullptr;
-  sqlite3_stmt* tradesStatement_ = nullptr;
+  std::unique_ptr<record::SqlDatabase> db_;
+  // Declared after db_: finalized before the connection closes.
+  record::SqlStatement bookStatement_;
+  record::SqlStatement tradesStatement_;
   std::mutex mutex_;  // one statement runs at a time
   std::string day_;
   int32_t offsetMs_ = 0;
@@ -89,7 +88,8 @@ class Recording {
 // anything else. Pure.
 std::optional<int32_t> ParseDayClock(std::string_view text);
 
-// True for a date written YYYY-MM-DD with a month 01 to 12 and a day 01 to 31. Pure.
+// True for a day of the calendar written YYYY-MM-DD (2024-02-29 is one, 2023-02-29 and 2024-04-31
+// are not). Pure.
 bool IsDayText(std::string_view text);
 
 }  // namespace tenlevel

@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "window/memory_window.h"
 #include "runtime/worker_context.h"
+#include "window/memory_window.h"
 
 namespace tenlevel {
 namespace {
@@ -332,6 +332,61 @@ TEST_F(PoolProbe, StopEndsEndlessWorkersAndThePoolStartsAgain) {
   ASSERT_TRUE(Start(2, 3, Recorder()));
   ASSERT_TRUE(WaitFor([this] { return CountLocked(kPoolFinished) == 2; }));
   ExpectEachTaskOnce(3);
+}
+
+// A run without a window tells its end to its callback alone: once, on the worker that ended
+// last, after every task has returned, whether the run ran out or was stopped (before Stop
+// returns).
+TEST_F(PoolProbe, ARunWithoutAWindowTellsItsEndToItsCallback) {
+  EXPECT_FALSE(pool.Start(2, 3, Recorder(), poolId, RunFinished{}));
+  struct Case {
+    const char* name;
+    int workers, tasks;
+    bool endless;  // the tasks run until the pool is stopped
+  };
+  const Case cases[] = {
+      {"runs out", 3, 7, false},
+      {"stopped", 4, 4, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int returned = 0;  // guarded by `mutex`, as are the rest
+    int ends = 0;
+    int returnedAtEnd = -1;
+    std::thread::id endThread;
+    {
+      std::lock_guard lock(mutex);
+      runs.clear();
+      byThread.clear();
+      calls = 0;
+    }
+    auto task = Recorder([this, &c, &returned] {
+      while (c.endless && SleepFor(2ms)) {
+      }
+      std::lock_guard lock(mutex);
+      ++returned;
+    });
+    ASSERT_TRUE(pool.Start(c.workers, c.tasks, task, poolId, [&] {
+      std::lock_guard lock(mutex);
+      ++ends;
+      returnedAtEnd = returned;
+      endThread = std::this_thread::get_id();
+      changed.notify_all();
+    }));
+    if (c.endless) {
+      ASSERT_TRUE(WaitFor([this, &c] { return calls == c.tasks; }));
+      EXPECT_TRUE(pool.Stop(poolId));
+    } else {
+      ASSERT_TRUE(WaitFor([&ends] { return ends > 0; }));
+    }
+    EXPECT_EQ(pool.GetState(poolId), kPoolIdle);
+    ASSERT_TRUE(pool.Join(poolId, kNoHang));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(returnedAtEnd, c.tasks);
+    EXPECT_TRUE(byThread.contains(endThread)) << "not called on a worker";
+    EXPECT_TRUE(feedback.empty());
+  }
 }
 
 // A paced run stopped while parked at a pause point ends at once and sends no pause feedback late.

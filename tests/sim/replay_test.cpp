@@ -332,5 +332,21 @@ TEST(RecordingOpenTest, FilesThatAreNoRecordingFailWithTheCause) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/missing.sqlite"));
 }
 
+// A recording's day and --day are days of the calendar: each month has its own length.
+TEST(RecordingDayTest, OnlyDaysOfTheCalendarAreDays) {
+  struct Case {
+    const char* text;
+    bool day;
+  };
+  const Case cases[] = {
+      {"2024-02-29", true},   // a leap year
+      {"2023-02-29", false},  // not one
+      {"2024-02-31", false}, {"2024-04-31", false}, {"2024-13-01", false},
+      {"2024-12-31", true},  {"2024-00-10", false}, {"2024-01-00", false},
+      {"2024-1-01", false},  {"2024/01/02", false}, {"2024-01-02 ", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsDayText(c.text), c.day) << c.text;
+}
+
 }  // namespace
 }  // namespace tenlevel

@@ -101,6 +101,7 @@ TEST(SimArgsTest, ReplayOptions) {
       {"--replay", "d", "--at", "10:00"},
       {"--replay", "d", "--at", "10:00:00.500"},
       {"--replay", "d", "--day", "2024-13-01"},
+      {"--replay", "d", "--day", "2024-02-31"},
       {"--replay", "d", "--day", "yesterday"},
       {"--replay", "d", "--speed", "-1"},
       {"--replay", "d", "--speed", "inf"},
