@@ -17,7 +17,7 @@
 // run-finished callback instead, which the last worker calls at the same moment.
 //
 // The pool is cooperative: no thread is suspended or ended from outside. Every worker runs inside a
-// WorkerScope (app/worker_context.h) with the run's stop token and pause gate, so a task routine
+// WorkerScope (runtime/worker_context.h) with the run's stop token and pause gate, so a task routine
 // sees stop and pause requests through StopRequested, SafePoint and SleepFor, and Delay and
 // WebRequest in a worker return on a stop and park during a pause. Workers park at safe points:
 // between tasks, inside those waits, and when drawing a ticket. Every run also stops when the

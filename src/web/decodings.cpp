@@ -1,4 +1,4 @@
-// Reply text decodings, native: GBK and UTF-8 through iconv (app/gbk.h), the "\u" escapes on UTF-16
+// Reply text decodings, native: GBK and UTF-8 through iconv (text/gbk.h), the "\u" escapes on UTF-16
 // units exactly as a script engine's string functions would see them.
 
 #include "web/decodings.h"
