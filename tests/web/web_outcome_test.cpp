@@ -152,10 +152,13 @@ TEST(WebOutcomeTest, EachPeerFailureIsNamedOnBothPaths) {
       url = refusing->BaseUrl();
     }
     SetWebCaFile(c.trustTestCa ? tls.CaFile() : "");
-    WebRequest(url, 1, "&a=1");
-    const std::string postPhrase = WebFailurePhrase(LastWebOutcome());
-    ComWebRequest(url, 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, false, {}, {}, 1);
-    const std::string getPhrase = WebFailurePhrase(LastWebOutcome());
+    WebOutcome postOutcome, getOutcome;
+    WebRequest(url, 1, "&a=1", nullptr, nullptr, nullptr, nullptr, false, nullptr, {},
+               &postOutcome);
+    const std::string postPhrase = WebFailurePhrase(postOutcome);
+    ComWebRequest(url, 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, false, {}, {}, 1, {}, {},
+                  1, nullptr, nullptr, ResponseDecoding::Raw, &getOutcome);
+    const std::string getPhrase = WebFailurePhrase(getOutcome);
     for (const std::string& phrase : {postPhrase, getPhrase}) {
       if (c.phrase != nullptr) {
         EXPECT_EQ(phrase, c.phrase) << c.name;
