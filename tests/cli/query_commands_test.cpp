@@ -1,5 +1,5 @@
-// The big-order and order-queue commands against a service answering the documented example
-// replies: what is sent, and the rows, labels, entries and colours printed.
+// The big-order and order-queue commands against a service answering typical replies: what is
+// sent, and the rows, labels, entries and colours printed.
 
 #include <gtest/gtest.h>
 
