@@ -3,6 +3,7 @@
 #include "web/request_core.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <new>
 #include <optional>
@@ -100,9 +101,16 @@ bool AppendHeaderLine(HeaderList& list, const std::string& line) {
   return true;
 }
 
-// The name a header line sets: the text before its ":" or ";", in lower case.
-std::string LineName(std::string_view line) {
-  return ToLower(line.substr(0, std::min(line.find(':'), line.find(';'))));
+// True when `line` sets the header `name`: the text before its ":" or ";" is `name` in any
+// letter case.
+bool NamesHeader(std::string_view line, std::string_view name) {
+  if (line.size() <= name.size() || (line[name.size()] != ':' && line[name.size()] != ';')) {
+    return false;
+  }
+  return std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  });
 }
 
 // The header list libcurl sends: the request's lines, then markers that keep libcurl from adding an
@@ -115,7 +123,7 @@ HeaderList MakeHeaderList(const std::vector<std::string>& lines) {
   }
   for (const char* name : {"Accept", "Content-Type", "Expect"}) {
     const bool named = std::any_of(lines.begin(), lines.end(), [name](const std::string& line) {
-      return LineName(line) == ToLower(name);
+      return NamesHeader(line, name);
     });
     if (!named && !AppendHeaderLine(list, std::string(name) + ":")) return nullptr;
   }
@@ -295,7 +303,7 @@ bool Perform(CURL* curl, const HttpRequest& request, Collected& collected, WebOu
   }
 }
 
-// Carries `request` over libcurl on `curl`; the reply's texts are the whole block and body.
+// Carries `request` over libcurl on `curl` (the session's handle, or one of the request's own).
 HttpReply CarryOverCurl(CURL* curl, const HttpRequest& request) {
   HttpReply reply;
   reply.started = true;
@@ -312,7 +320,9 @@ HttpReply CarryOverCurl(CURL* curl, const HttpRequest& request) {
     reply.complete = Perform(curl, request, collected, reply.outcome);
   }
   // A session's handle outlives this call: it must keep no pointer into it (its connections stay).
-  Curl().easyReset(curl);
+  // A handle of the request's own is cleaned up as it is: a reset would also drop NOSIGNAL, and
+  // the clean-up would then set and restore the SIGPIPE handler around it.
+  if (request.session != nullptr) Curl().easyReset(curl);
   if (reply.complete) {
     const size_t lineEnd = collected.headerBlock.find("\r\n");
     reply.statusLine = collected.headerBlock.substr(0, lineEnd);
