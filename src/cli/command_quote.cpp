@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "text/gbk.h"
-#include "text/text.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
 #include "quote/public_quote.h"
+#include "text/gbk.h"
+#include "text/text.h"
 #include "web/web_outcome.h"
 
 namespace tenlevel {
@@ -39,13 +39,13 @@ constexpr size_t kChangeAfter = 8;  // the change text follows the time
 constexpr const char* kLevelLabels[10] = {"sell 5", "sell 4", "sell 3", "sell 2", "sell 1",
                                           "buy 5",  "buy 4",  "buy 3",  "buy 2",  "buy 1"};
 
-// Runs the lookup with every output asked for. An output is only ever written with a non-empty
-// text (and the limits together with the level texts), so an empty one is one the lookup left
-// alone.
+// Runs the lookup with every output asked for; `web` receives how its request went. An output is
+// only ever written with a non-empty text (and the limits together with the level texts), so an
+// empty one is one the lookup left alone.
 bool Lookup(std::string& code, const Settings& settings, PrintedQuote& values,
-            std::optional<std::string>& change) {
+            std::optional<std::string>& change, WebOutcome& web) {
   QuoteValues all;
-  bool usable = PublicQuoteLookup(code, all.Outputs(), settings);
+  bool usable = PublicQuoteLookup(code, all.Outputs(), settings, nullptr, &web);
   const std::string* texts[9] = {nullptr,   &all.marketPrefix,  &all.name,
                                  &all.open, &all.previousClose, &all.price,
                                  &all.high, &all.low,           &all.time};
@@ -66,9 +66,7 @@ bool Lookup(std::string& code, const Settings& settings, PrintedQuote& values,
 }
 
 Json JsonOf(const std::optional<std::string>& gbk) { return gbk ? GbkJson(*gbk) : nullptr; }
-Json JsonOf(const std::optional<double>& number) {
-  return number ? NumberJson(*number) : nullptr;
-}
+Json JsonOf(const std::optional<double>& number) { return number ? NumberJson(*number) : nullptr; }
 
 Json QuoteJson(const PrintedQuote& values, const std::optional<std::string>& change) {
   Json json = Json::object();
@@ -106,8 +104,8 @@ CommandOutcome RunQuote(CommandRun& run, std::string code) {
   const std::string url = PublicQuoteUrl(code, run.settings);
   PrintedQuote values;
   std::optional<std::string> change;
-  bool usable = Lookup(code, run.settings, values, change);
-  const WebOutcome& web = LastWebOutcome();
+  WebOutcome web;
+  bool usable = Lookup(code, run.settings, values, change, web);
   CommandOutcome outcome;
   outcome.url = url;
   outcome.ok = usable;

@@ -8,11 +8,11 @@
 #include <stop_token>
 #include <thread>
 
-#include "text/text.h"
-#include "runtime/worker_context.h"
 #include "queries/service_log.h"
 #include "queries/service_request.h"
 #include "queries/tick_rows.h"
+#include "runtime/worker_context.h"
+#include "text/text.h"
 #include "web/com_web_request.h"
 #include "web/request_session.h"
 
@@ -82,9 +82,12 @@ PageReply FetchPage(std::string_view code, int page, const Settings& settings,
   const std::string body = ServiceBody({{"zb", code}, {"page", pageText}}, settings.accessKey);
   // No redirect is followed, so the key in the body can only ever reach the service URL.
   // The raw decoding reads the bytes up to the first zero byte, as every tick reply is read.
-  std::string text = ComWebRequest(settings.serviceUrl, 1, body, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, true, {}, {}, 0, {}, {}, 1, &session);
-  reply.outcome = LastWebOutcome();
+  HttpRequest request = ComRequest(settings.serviceUrl, 1, body);
+  request.redirects = Redirects::kNone;
+  request.session = &session;
+  HttpReply sent = SendRequest(request);
+  reply.outcome = std::move(sent.outcome);
+  std::string text = BytesToText(sent.body);
   if (!reply.outcome.Succeeded()) {
     reply.failure = WebFailurePhrase(reply.outcome);
     const std::string words = ServiceTextOf(text);

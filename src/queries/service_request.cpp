@@ -25,8 +25,8 @@ std::string ServiceBody(const FormFields& fields, const std::string& accessKey) 
 
 ServiceReply PostToService(const Settings& settings, const std::string& body) {
   ServiceReply reply;
-  reply.text = BytesToText(WebRequest(settings.serviceUrl, 1, body));
-  reply.outcome = LastWebOutcome();
+  reply.text = BytesToText(WebRequest(settings.serviceUrl, 1, body, nullptr, nullptr, nullptr,
+                                      nullptr, false, nullptr, {}, &reply.outcome));
   return reply;
 }
 

@@ -110,14 +110,15 @@ bool ReadQuoteReply(std::string_view reply, std::string& code, const QuoteOutput
 }
 
 bool PublicQuoteLookup(std::string& code, const QuoteOutputs& outputs, const Settings& settings,
-                       RequestSession* session) {
+                       RequestSession* session, WebOutcome* outcome) {
   if (!code.empty() && outputs.marketPrefix != nullptr) {
     *outputs.marketPrefix = QuoteMarketPrefix(code);
   }
-  const std::string reply =
-      ComWebRequest(PublicQuoteUrl(code, settings), 0, {}, nullptr, nullptr, nullptr, nullptr,
-                    nullptr, false, {}, {}, 0, {}, {}, 1, session);
-  return ReadQuoteReply(reply, code, outputs);
+  HttpRequest request = ComRequest(PublicQuoteUrl(code, settings));
+  request.session = session;
+  HttpReply reply = SendRequest(request);
+  if (outcome != nullptr) *outcome = std::move(reply.outcome);
+  return ReadQuoteReply(BytesToText(reply.body), code, outputs);
 }
 
 QuoteOutputs QuoteValues::Outputs() {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "settings/settings.h"
+#include "web/web_outcome.h"
 
 namespace tenlevel {
 
@@ -15,19 +16,25 @@ class RequestSession;
 // What a lookup can hand back. The caller asks for an output by pointing it at its own variable;
 // a null pointer is an output not asked for. Only outputs that are asked for and usable are
 // written; the others keep the caller's values.
+// The texts are the quote line's fields as received.
 struct QuoteOutputs {
-  std::string* field1 = nullptr;      // 1: field 1 (the name)
-  std::string* field2 = nullptr;      // 2: field 2 (open)
-  std::string* previousClose = nullptr;  // 3: field 3
-  std::string* price = nullptr;       // 4: field 4
-  std::string* field5 = nullptr;      // 5: field 5 (high)
-  std::string* field6 = nullptr;      // 6: field 6 (low)
-  std::string* changeText = nullptr;  // 7: QuoteChangeText (not written when there is none)
-  std::string* field32 = nullptr;     // 8: field 32 (time)
-  std::string* marketPrefix = nullptr;  // 9: "sh" or "sz"
-  std::string* levels[10] = {};       // 10-19: level texts, pairs (29,30) ... (11,12)
-  double* upperLimit = nullptr;       // 20
-  double* lowerLimit = nullptr;       // 21
+  std::string* field1 = nullptr;         // the stock's name
+  std::string* field2 = nullptr;         // today's opening price
+  std::string* previousClose = nullptr;  // the previous day's closing price
+  std::string* price = nullptr;          // the current price
+  std::string* field5 = nullptr;         // today's highest price
+  std::string* field6 = nullptr;         // today's lowest price
+  // The change against the previous close (QuoteChangeText); not written when there is none.
+  std::string* changeText = nullptr;
+  std::string* field32 = nullptr;       // the time of the quote
+  std::string* marketPrefix = nullptr;  // the exchange's prefix of the code, "sh" or "sz"
+  // The ten price levels as "price    lots": the sell side from the fifth level to the first,
+  // then the buy side from the fifth level to the first. Written only for a line with a name.
+  std::string* levels[10] = {};
+  // The price limits, the previous close plus and minus 10% (three decimals); written with the
+  // levels.
+  double* upperLimit = nullptr;
+  double* lowerLimit = nullptr;
 };
 
 // Every output of a lookup held by value, for callers that ask for them all. Outputs the lookup
@@ -70,13 +77,14 @@ bool ReadQuoteReply(std::string_view reply, std::string& code, const QuoteOutput
 
 // Looks up `code` with a GET of PublicQuoteUrl (15-second time-outs, reply taken as GBK text),
 // over http or https (certificates verified, redirects followed but never from https to http),
-// through the proxy the web settings choose (ChooseProxy). LastWebOutcome() tells how it went.
+// through the proxy the web settings choose (ChooseProxy). `outcome`, when given, receives how the
+// request went (web_outcome.h).
 // Writes marketPrefix first when the code is not empty. Returns ReadQuoteReply's verdict on the
 // reply: false (no other output written, `code` unchanged) when the endpoint cannot be reached or
 // the reply holds no usable line. `session` (may be null; the caller keeps it) lets many lookups
 // share one connection. Blocking; thread-safe with distinct sessions; honours the calling worker's
 // stop request.
 bool PublicQuoteLookup(std::string& code, const QuoteOutputs& outputs, const Settings& settings,
-                       RequestSession* session = nullptr);
+                       RequestSession* session = nullptr, WebOutcome* outcome = nullptr);
 
 }  // namespace tenlevel

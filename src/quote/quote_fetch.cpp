@@ -8,8 +8,9 @@
 #include <set>
 
 #include "market/stock_code.h"
-#include "runtime/worker_context.h"
 #include "quote/public_quote.h"
+#include "runtime/worker_context.h"
+#include "text/text.h"
 #include "web/com_web_request.h"
 #include "web/request_session.h"
 
@@ -23,10 +24,11 @@ std::vector<QuoteRow> SendBatch(QuoteBatch& batch, RequestSession& session) {
     batch.outcome = WebOutcome{};
     batch.outcome.failure = WebFailure::kCancelled;
   } else {
-    const std::string reply = ComWebRequest(batch.url, 0, {}, nullptr, nullptr, nullptr, nullptr,
-                                            nullptr, false, {}, {}, 0, {}, {}, 1, &session);
-    batch.outcome = LastWebOutcome();
-    if (batch.outcome.Succeeded()) rows = QuoteRowsOfReply(reply, batch.codes);
+    HttpRequest request = ComRequest(batch.url);
+    request.session = &session;
+    HttpReply reply = SendRequest(request);
+    batch.outcome = std::move(reply.outcome);
+    if (batch.outcome.Succeeded()) rows = QuoteRowsOfReply(BytesToText(reply.body), batch.codes);
   }
   if (!batch.outcome.Succeeded()) {
     batch.failure = WebFailurePhrase(batch.outcome);

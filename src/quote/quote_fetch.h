@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/settings.h"
 #include "quote/quote_table.h"
+#include "settings/settings.h"
 #include "web/web_outcome.h"
 
 namespace tenlevel {
@@ -52,14 +52,14 @@ struct QuoteFetch {
   bool Answered() const;
 };
 
-// Fetches the rows of `codes` (each six ASCII digits), one GET of QuoteListUrl per batch, through
-// ComWebRequest with its defaults (15-second stage time-outs, the reply as GBK text, the proxy
-// rule and CA file of the web settings). The batches are sent one after another on `session` (the
-// caller keeps it; null: a session of the call's own), so they share one connection; a failed
-// batch does not stop the ones after it. A stop request of the calling worker ends the fetch: the
-// running request is aborted and later batches are not sent; all of them report kCancelled.
-// Blocking: call from a worker thread, never from the GUI thread. Thread-safe as long as no session
-// is used by two calls at once. LastWebOutcome() afterwards tells of the last request sent.
+// Fetches the rows of `codes` (each six ASCII digits), one GET of QuoteListUrl per batch, the
+// request ComWebRequest would send with its defaults (15-second stage time-outs, the reply as GBK
+// text, the proxy rule and CA file of the web settings). The batches are sent one after another on
+// `session` (the caller keeps it; null: a session of the call's own), so they share one connection;
+// a failed batch does not stop the ones after it. A stop request of the calling worker ends the
+// fetch: the running request is aborted and later batches are not sent; all of them report
+// kCancelled. Blocking: call from a worker thread, never from the GUI thread. Thread-safe as long
+// as no session is used by two calls at once. Each batch's outcome tells how its request went.
 QuoteFetch FetchQuoteRows(const std::vector<std::string>& codes, const Settings& settings,
                           RequestSession* session = nullptr);
 

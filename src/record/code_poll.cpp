@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "text/text.h"
-#include "runtime/worker_context.h"
 #include "queries/service_request.h"
 #include "queries/ten_levels.h"
+#include "runtime/worker_context.h"
+#include "text/text.h"
 #include "web/com_web_request.h"
 #include "web/web_outcome.h"
 
@@ -28,14 +28,17 @@ enum class Ended { kUsable, kFailed, kStopped };
 template <typename Usable>
 Ended Request(const Settings& settings, RequestSession& session, const FormFields& fields,
               PollCounters& counters, PolledReply& usable, CodePoll& poll, Usable isUsable) {
-  const std::string body = ServiceBody(fields, settings.accessKey);
+  // No redirect is followed, so the key in the body can only ever reach the service URL.
+  HttpRequest request = ComRequest(settings.serviceUrl, 1, ServiceBody(fields, settings.accessKey));
+  request.redirects = Redirects::kNone;
+  request.session = &session;
   std::chrono::milliseconds backOff = kFirstBackOff;
   std::chrono::milliseconds waited{0};
   bool keptFailure = false;
   for (;;) {
-    std::string bytes = ComWebRequest(settings.serviceUrl, 1, body, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, true, {}, {}, 0, {}, {}, 1, &session);
-    const WebOutcome& outcome = LastWebOutcome();
+    HttpReply reply = SendRequest(request);
+    const WebOutcome& outcome = reply.outcome;
+    std::string bytes = BytesToText(reply.body);
     if (outcome.failure == WebFailure::kCancelled || StopRequested()) return Ended::kStopped;
     usable.receivedAt = LocalStamp();
     if (outcome.failure == WebFailure::kNone) ++counters.replies;

@@ -1,5 +1,5 @@
-// ComWebRequest over libcurl: the request's own handle, or the caller's session handle reset to
-// defaults (libcurl keeps its open connections across the reset).
+// ComWebRequest: the caller's parameters composed into one request for SendRequest, and its reply
+// spread over the caller's outputs.
 
 #include "web/com_web_request.h"
 
@@ -9,13 +9,10 @@
 #include <vector>
 
 #include "text/text.h"
-#include "web/curl_transfer.h"
 #include "web/decodings.h"
-#include "web/proxy_route.h"
-#include "web/request_session.h"
+#include "web/request_core.h"
 #include "web/url.h"
 #include "web/web_request.h"
-#include "web/web_transport.h"
 
 namespace tenlevel {
 namespace {
@@ -85,143 +82,37 @@ std::vector<HeaderField> HeaderFieldsOf(const std::string& headers, const std::s
   return fields;
 }
 
-// The header list libcurl sends: `fields`, then markers that keep libcurl from adding an Accept,
-// Content-Type or Expect header of its own. Null when libcurl is out of memory.
-HeaderList MakeHeaderList(const std::vector<HeaderField>& fields) {
-  HeaderList list;
+// The header lines of `fields` as the request sends them ("Name;" is an empty value).
+std::vector<std::string> HeaderLinesOf(const std::vector<HeaderField>& fields) {
+  std::vector<std::string> lines;
+  lines.reserve(fields.size());
   for (const HeaderField& field : fields) {
-    // "Name;" is libcurl's spelling of a header sent with an empty value.
-    std::string text = field.value.empty() ? field.name + ";" : field.name + ": " + field.value;
-    if (!AppendHeaderLine(list, text)) return nullptr;
+    lines.push_back(field.value.empty() ? field.name + ";" : field.name + ": " + field.value);
   }
-  for (const char* name : {"Accept", "Content-Type", "Expect"}) {
-    bool named = std::any_of(fields.begin(), fields.end(), [name](const HeaderField& field) {
-      return ToLower(field.name) == ToLower(name);
-    });
-    if (!named && !AppendHeaderLine(list, std::string(name) + ":")) return nullptr;
-  }
-  return list;
+  return lines;
 }
 
-void SetMethodAndBody(CURL* curl, int method, const std::string& body) {
-  const std::string_view name = ComMethodName(method);
-  if (name == "HEAD") {
-    // A HEAD reply has no body to read, and a body sent with HEAD has no meaning to a server.
-    CurlSetOption(curl, CURLOPT_NOBODY, 1L);
-    return;
-  }
-  CapAnnouncedLength(curl);
-  // libcurl's own verb is GET without a body and POST with one; any other verb replaces it.
-  const bool sendsBody = !body.empty() || name == "POST" || name == "PUT";
-  if (sendsBody) {
-    CurlSetOption(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-    CurlSetOption(curl, CURLOPT_COPYPOSTFIELDS, body.data());
-  } else {
-    CurlSetOption(curl, CURLOPT_HTTPGET, 1L);
-  }
-  if (name != (sendsBody ? "POST" : "GET")) {
-    CurlSetOption(curl, CURLOPT_CUSTOMREQUEST, std::string(name).c_str());
-  }
+// The time limits of `timeoutSeconds`: every stage (connecting, each wait for reply data) gets
+// StageTimeoutMilliseconds, the whole request four times that; -1 sets none.
+RequestLimits LimitsOf(int timeoutSeconds) {
+  const std::optional<long> milliseconds = StageTimeoutMilliseconds(timeoutSeconds);
+  if (!milliseconds) return {};
+  return RequestLimits{std::chrono::milliseconds(*milliseconds),
+                       std::chrono::seconds(std::max(1L, *milliseconds / 1000)),
+                       std::chrono::milliseconds(*milliseconds * kStages)};
 }
 
-void SetTimeouts(CURL* curl, int timeoutSeconds) {
-  std::optional<long> milliseconds = StageTimeoutMilliseconds(timeoutSeconds);
-  if (!milliseconds) return;
-  CurlSetOption(curl, CURLOPT_CONNECTTIMEOUT_MS, *milliseconds);
-  // Waiting for reply data: a transfer that moves no byte for the whole stage time gives up.
-  CurlSetOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  CurlSetOption(curl, CURLOPT_LOW_SPEED_TIME, std::max(1L, *milliseconds / 1000));
-  CurlSetOption(curl, CURLOPT_TIMEOUT_MS, *milliseconds * kStages);
-}
-
-void SetCredentials(CURL* curl, std::string_view proxy, std::string_view user,
-                    std::string_view password, int target) {
-  if (proxy.empty() || user.empty()) return;
-  const std::string userText(user);
-  const std::string passwordText(password);
-  if (target == 1) {
-    CurlSetOption(curl, CURLOPT_PROXYUSERNAME, userText.c_str());
-    CurlSetOption(curl, CURLOPT_PROXYPASSWORD, passwordText.c_str());
-    CurlSetOption(curl, CURLOPT_PROXYAUTH, static_cast<long>(CURLAUTH_ANY));
-  } else if (target == 0) {
-    CurlSetOption(curl, CURLOPT_USERNAME, userText.c_str());
-    CurlSetOption(curl, CURLOPT_PASSWORD, passwordText.c_str());
-    CurlSetOption(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_ANY));
-  }
-}
-
-// The reply's header lines without the status line.
-std::string HeaderLines(const std::string& headerBlock) {
-  size_t lineEnd = headerBlock.find("\r\n");
-  return lineEnd == std::string::npos ? std::string() : headerBlock.substr(lineEnd + 2);
-}
-
-// A request for CarryOverCurl: what ComWebRequest composed and the caller's transfer settings.
-struct CurlSend {
-  std::string_view url;  // as the caller gave it
-  const std::string& wireUrl;
-  int method;
-  const std::string& body;
-  const std::vector<HeaderField>& fields;
-  bool noRedirect;
-  std::string_view proxy;
-  int timeoutSeconds;
-  std::string_view proxyUser;
-  std::string_view proxyPassword;
-  int proxyCredentialTarget;
-};
-
-// Carries a request over libcurl on `curl`, which is reset to defaults afterwards.
-TransportReply CarryOverCurl(CURL* curl, const CurlSend& send) {
-  const bool secure = ToLower(Left(send.url, 5)) == "https";
-  const std::optional<UrlOrigin> origin = OriginOf(send.wireUrl);
-  const ProxyRoute route =
-      ChooseProxy(origin ? origin->scheme : std::string(secure ? "https" : "http"),
-                  origin ? origin->host : std::string(), send.proxy);
-  TransportReply carried;
-  carried.outcome = WebOutcome{WebFailure::kOther, 0, 0, "out of memory"};
-  CurlReply reply;
-  HeaderList headerList = MakeHeaderList(send.fields);
-  if (headerList) {
-    SetSharedOptions(curl, reply, secure, !send.noRedirect, route);
-    CurlSetOption(curl, CURLOPT_URL, send.wireUrl.c_str());
-    CurlSetOption(curl, CURLOPT_HTTPHEADER, headerList.get());
-    SetMethodAndBody(curl, send.method, send.body);
-    SetTimeouts(curl, send.timeoutSeconds);
-    SetCredentials(curl, send.proxy, send.proxyUser, send.proxyPassword,
-                   send.proxyCredentialTarget);
-    CURLcode result = Curl().easyPerform(curl);
-    carried.outcome = TransferOutcome(curl, result, reply);
-    carried.complete = result == CURLE_OK;
-  }
-  // A session's handle outlives this call: it must keep no pointer into it (its connections stay).
-  Curl().easyReset(curl);
-  if (carried.complete) {
-    carried.headerLines = HeaderLines(reply.headerBlock);
-    carried.body = std::move(reply.body);
-  }
-  return carried;
-}
-
-// Carries a request over an installed transport, holding its reply to the size cap.
-TransportReply CarryOver(WebTransport& transport, const std::string& wireUrl, int method,
-                         const std::string& body, const std::vector<HeaderField>& fields) {
-  TransportRequest request;
-  request.url = wireUrl;
+// The request ComWebRequest sends for `url` with `headers` (completed already) and `cookies`; the
+// other parameters keep their defaults.
+HttpRequest Compose(std::string_view url, int method, std::string_view body,
+                    const std::string& headers, const std::string& cookies, int timeoutSeconds) {
+  HttpRequest request;
+  request.url = WireUrl(url);
   request.method = ComMethodName(method);
-  if (request.method != "HEAD") request.body = body;
-  for (const HeaderField& field : fields)
-    request.headerLines.push_back(field.name + ": " + field.value);
-  TransportReply carried = transport.Carry(request);
-  if (carried.complete && carried.body.size() > kMaxReplyBytes) {
-    carried = TransportReply();
-    carried.outcome.failure = WebFailure::kTooLarge;
-  }
-  if (!carried.complete) {
-    carried.headerLines.clear();
-    carried.body.clear();
-  }
-  return carried;
+  request.body = body;
+  request.headerLines = HeaderLinesOf(HeaderFieldsOf(headers, cookies));
+  request.limits = LimitsOf(timeoutSeconds);
+  return request;
 }
 
 }  // namespace
@@ -251,65 +142,53 @@ std::string DecodeReply(std::string_view bytes, ResponseDecoding decoding) {
   }
 }
 
+HttpRequest ComRequest(std::string_view url, int method, std::string_view body) {
+  std::string headers;
+  CompleteHeaders(headers, url);
+  return Compose(url, method, body, headers, {}, 0);
+}
+
 std::string ComWebRequest(std::string_view url, int method, std::string_view postText,
                           std::string* cookies, std::string* receivedCookies, std::string* headers,
                           std::string* responseHeaders, int* status, bool noRedirect,
                           std::string_view postBytes, std::string_view proxy, int timeoutSeconds,
                           std::string_view proxyUser, std::string_view proxyPassword,
                           int proxyCredentialTarget, RequestSession* requestObject,
-                          std::string* responseBytes, ResponseDecoding decoding) {
+                          std::string* responseBytes, ResponseDecoding decoding,
+                          WebOutcome* outcome) {
   // A URL that could break a line of the request (the Referer line is made from it) is refused
   // before any text is composed from it.
   if (HasLineBreakOrNul(url)) {
-    SetLastWebOutcome(WebOutcome{WebFailure::kUnusableUrl, 0, 0, {}});
+    if (outcome != nullptr) *outcome = WebOutcome{WebFailure::kUnusableUrl, 0, 0, {}};
     return {};
   }
-  WebTransport* transport = InstalledWebTransport();
-  EasyHandle ownHandle;
-  CURL* curl = nullptr;
-  if (transport == nullptr) {
-    if (!LoadCurl()) {
-      SetLastWebOutcome(WebOutcome{WebFailure::kOther, 0, 0, CurlLoadFailure()});
-      return {};
-    }
-    if (requestObject != nullptr) {
-      curl = static_cast<CURL*>(requestObject->Handle());
-      if (curl != nullptr) Curl().easyReset(curl);
-    } else {
-      ownHandle.reset(Curl().easyInit());
-      curl = ownHandle.get();
-    }
-    if (curl == nullptr) {
-      SetLastWebOutcome(WebOutcome{WebFailure::kOther, 0, 0, "out of memory"});
-      return {};
-    }
-  }
-
-  std::string ownHeaders;
-  std::string& headerText = headers != nullptr ? *headers : ownHeaders;
+  std::string headerText = headers != nullptr ? *headers : std::string();
   CompleteHeaders(headerText, url);
-  std::string ownCookies;
-  std::string& cookieText = cookies != nullptr ? *cookies : ownCookies;
+  std::string cookieText = cookies != nullptr ? *cookies : std::string();
+  HttpRequest request = Compose(url, method, postBytes.empty() ? postText : postBytes, headerText,
+                                cookieText, timeoutSeconds);
+  if (noRedirect) request.redirects = Redirects::kNone;
+  request.proxy = proxy;
+  if (!proxy.empty() && !proxyUser.empty() &&
+      (proxyCredentialTarget == 0 || proxyCredentialTarget == 1)) {
+    request.credentialsFor =
+        proxyCredentialTarget == 1 ? CredentialsFor::kProxy : CredentialsFor::kServer;
+    request.user = proxyUser;
+    request.password = proxyPassword;
+  }
+  request.session = requestObject;
+  HttpReply reply = SendRequest(request);
+  if (outcome != nullptr) *outcome = reply.outcome;
+  // A request that never started (no handle, no libcurl) changes nothing of the caller's.
+  if (!reply.started) return {};
 
-  const std::string wireUrl = WireUrl(url);
-  const std::string body(postBytes.empty() ? postText : postBytes);
-  const std::vector<HeaderField> fields = HeaderFieldsOf(headerText, cookieText);
-  TransportReply reply =
-      transport != nullptr
-          ? CarryOver(*transport, wireUrl, method, body, fields)
-          : CarryOverCurl(
-                curl, CurlSend{url, wireUrl, method, body, fields, noRedirect, proxy,
-                               timeoutSeconds, proxyUser, proxyPassword, proxyCredentialTarget});
-  SetLastWebOutcome(reply.outcome);
-  const long code = reply.complete ? reply.outcome.status : 0;
-
-  std::string block = NormaliseSetCookie(reply.headerLines);
-  std::string received = CollectSetCookies(block);
+  if (headers != nullptr) *headers = std::move(headerText);
   // No cookie sent and none received leaves nothing to merge.
-  if (!cookieText.empty() || !received.empty()) MergeCookies(cookieText, received);
-  if (receivedCookies != nullptr) *receivedCookies = std::move(received);
-  if (responseHeaders != nullptr) *responseHeaders = std::move(block);
-  if (status != nullptr) *status = static_cast<int>(code);
+  if (!cookieText.empty() || !reply.cookies.empty()) MergeCookies(cookieText, reply.cookies);
+  if (cookies != nullptr) *cookies = std::move(cookieText);
+  if (receivedCookies != nullptr) *receivedCookies = std::move(reply.cookies);
+  if (responseHeaders != nullptr) *responseHeaders = std::move(reply.headerLines);
+  if (status != nullptr) *status = reply.complete ? static_cast<int>(reply.outcome.status) : 0;
   std::string result = DecodeReply(reply.body, decoding);
   if (responseBytes != nullptr) *responseBytes = std::move(reply.body);
   return result;

@@ -3,18 +3,18 @@
 // text in one of four decodings, with request headers set one by one, cookies in and out, the
 // reply's headers and status, a proxy with credentials, time-outs and an optional request session.
 //
-// Server certificates are always verified (with the extra CA file of SetWebCaFile, if any), a reply
-// over kMaxReplyBytes is a failure, and a stop request of the calling worker aborts the transfer.
-// The proxy is the one ChooseProxy (proxy_route.h) picks; how a call went is LastWebOutcome()
-// (web_outcome.h) on the calling thread.
+// The request goes through SendRequest (request_core.h): server certificates are always verified
+// (with the extra CA file of SetWebCaFile, if any), a reply over kMaxReplyBytes is a failure, and a
+// stop request of the calling worker aborts the transfer. The proxy is the one ChooseProxy
+// (proxy_route.h) picks; how a call went is the outcome a caller may ask for.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace tenlevel {
+#include "web/request_core.h"
 
-class RequestSession;
+namespace tenlevel {
 
 // How the reply bytes become the result text.
 enum class ResponseDecoding : int {
@@ -40,6 +40,13 @@ std::string DecodeReply(std::string_view bytes, ResponseDecoding decoding);
 // lacks, as ComWebRequest does for `headers` below; with "" it gives the lines a request to `url`
 // sends when its caller sets none. Pure.
 void CompleteHeaders(std::string& headers, std::string_view url);
+
+// The request ComWebRequest composes for `url`, `method` and `body` with every other parameter
+// left unset: the default header lines of CompleteHeaders, the stage time-outs of
+// StageTimeoutMilliseconds(0), redirects followed to any host, the proxy of the web settings, a
+// handle of its own. A caller sets further fields by name (redirects, session) and sends it with
+// SendRequest; the reply's body is then the bytes ComWebRequest would decode. Thread-safe.
+HttpRequest ComRequest(std::string_view url, int method = 0, std::string_view body = {});
 
 // Sends one request to `url` (http or https) and returns the reply body as text by `decoding`.
 // Parameters after `url` may be left unset: a null pointer, an empty text, 0, except
@@ -74,7 +81,8 @@ void CompleteHeaders(std::string& headers, std::string_view url);
 // result, `responseBytes`, `responseHeaders` and `receivedCookies` are empty and `status` is 0;
 // `cookies` is still merged with nothing. When no handle can be made or libcurl cannot be loaded
 // (kOther, detail CurlLoadFailure(): curl_api.h), nothing is changed and the result is empty.
-// Blocking; thread-safe as long as no session is used by two calls at once.
+// `outcome`, when given, receives how the request went (web_outcome.h) on every call. Blocking;
+// thread-safe as long as no session is used by two calls at once.
 std::string ComWebRequest(std::string_view url, int method = 0, std::string_view postText = {},
                           std::string* cookies = nullptr, std::string* receivedCookies = nullptr,
                           std::string* headers = nullptr, std::string* responseHeaders = nullptr,
@@ -84,6 +92,7 @@ std::string ComWebRequest(std::string_view url, int method = 0, std::string_view
                           std::string_view proxyPassword = {}, int proxyCredentialTarget = 1,
                           RequestSession* requestObject = nullptr,
                           std::string* responseBytes = nullptr,
-                          ResponseDecoding decoding = ResponseDecoding::Raw);
+                          ResponseDecoding decoding = ResponseDecoding::Raw,
+                          WebOutcome* outcome = nullptr);
 
 }  // namespace tenlevel

@@ -1,5 +1,6 @@
-// Reply text decodings, native: GBK and UTF-8 through iconv (text/gbk.h), the "\u" escapes on UTF-16
-// units exactly as a script engine's string functions would see them.
+// Reply text decodings: GBK and UTF-8 through iconv (text/gbk.h); the "\u" escapes are read on the
+// text's UTF-16 units, so that an escape names one unit and a character outside the BMP is the
+// surrogate pair its escapes spell.
 
 #include "web/decodings.h"
 

@@ -1,15 +1,8 @@
 #include "web/web_outcome.h"
 
-#include <utility>
-
 #include "web/curl_api.h"
 
 namespace tenlevel {
-namespace {
-
-thread_local WebOutcome lastOutcome;
-
-}  // namespace
 
 std::string WebFailurePhrase(const WebOutcome& outcome) {
   switch (outcome.failure) {
@@ -128,9 +121,5 @@ WebOutcome OutcomeOfTransfer(CURLcode code, long status, int limitSeconds, bool 
   if (cancelled) outcome.failure = WebFailure::kCancelled;
   return outcome;
 }
-
-const WebOutcome& LastWebOutcome() { return lastOutcome; }
-
-void SetLastWebOutcome(WebOutcome outcome) { lastOutcome = std::move(outcome); }
 
 }  // namespace tenlevel

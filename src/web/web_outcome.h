@@ -1,8 +1,8 @@
 #pragma once
 // What became of a request: the HTTP status of the reply that arrived, or why no usable reply
-// arrived, named in one short phrase. Both request paths (WebRequest, ComWebRequest) record the
-// outcome of their last call per thread, so that callers whose signature is fixed can still tell
-// a certificate problem from a service that is down.
+// arrived, named in one short phrase. Every reply (HttpReply) carries one, and WebRequest and
+// ComWebRequest hand it to a caller that asks, so that a caller can tell a certificate problem
+// from a service that is down.
 
 #include <curl/curl.h>
 
@@ -69,12 +69,5 @@ struct TransferFacts {
 // Thread-safe.
 WebOutcome OutcomeOfTransfer(CURLcode code, long status, int limitSeconds, bool cancelled,
                              const TransferFacts& facts = {});
-
-// The outcome of the calling thread's last WebRequest or ComWebRequest (kNone with status 0
-// before the first). Thread-local: each thread sees its own.
-const WebOutcome& LastWebOutcome();
-
-// Records `outcome` as the calling thread's last; the request paths call it once per request.
-void SetLastWebOutcome(WebOutcome outcome);
 
 }  // namespace tenlevel

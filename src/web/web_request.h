@@ -1,27 +1,28 @@
 #pragma once
-// WebRequest: one HTTP(S) request over libcurl, returning the reply body.
+// WebRequest: one HTTP(S) request, returning the reply body; and the web settings every request
+// follows.
 //
-// Each call uses its own libcurl easy handle. Certificates are verified (with the extra CA file of
-// SetWebCaFile, if any); a reply body over kMaxReplyBytes is a failure; connecting, an idle
-// transfer and the whole request are bounded (WebTimeouts); a stop request of the calling worker
-// (worker_context.h) aborts the transfer, and a pause of its pool parks it. The proxy is the one
-// ChooseProxy (proxy_route.h) picks. A failed request gives an empty result; how it went is
-// LastWebOutcome() (web_outcome.h) on the calling thread.
+// Each call sends one request through SendRequest (request_core.h) on a libcurl easy handle of
+// its own. Certificates are verified (with the extra CA file of SetWebCaFile, if any); a reply
+// body over kMaxReplyBytes is a failure; connecting, an idle transfer and the whole request are
+// bounded (WebTimeouts); a stop request of the calling worker (worker_context.h) aborts the
+// transfer, and a pause of its pool parks it. The proxy is the one ChooseProxy (proxy_route.h)
+// picks. A failed request gives an empty result; how it went is the outcome a caller may ask for.
 
 #include <chrono>
 #include <string>
 #include <string_view>
 
 #include "settings/settings.h"
+#include "web/request_core.h"
 
 namespace tenlevel {
-
-inline constexpr size_t kMaxReplyBytes = 16u * 1024u * 1024u;
 
 // The time limits of both request paths.
 struct WebTimeouts {
   std::chrono::milliseconds connect{30000};  // WebRequest: making the connection
-  // WebRequest: a transfer moving less than 1 byte/s for this long ends (whole seconds, at least 1).
+  // WebRequest: a transfer moving less than 1 byte/s for this long ends (whole seconds, at least
+  // 1).
   std::chrono::milliseconds idle{30000};
   // WebRequest: the whole request, redirects included. The idle limit alone never ends a server
   // that drips one byte a second; a data-service reply is small, so a minute is ample.
@@ -63,8 +64,9 @@ ParsedUrl ParseRequestUrl(std::string_view url);
 // and no cookies: Accept, Referer, Accept-Language, Content-Type and the User-Agent line. Pure.
 std::string WebRequestDefaultHeaders(std::string_view url);
 
-// Sends one request. Parameters after `url` follow the table of the web request: a null pointer is
-// an omitted parameter. `method` 0 = GET, 1 = POST, 2 = HEAD (others: GET); HEAD sends no body.
+// Sends one request. Every parameter after `url` may be omitted; a null pointer is an omitted
+// parameter, which `cookies` tells apart from an empty one. `method` 0 = GET, 1 = POST, 2 = HEAD
+// (others: GET); HEAD sends no body.
 // - A URL holding a CR, LF or NUL byte is refused (kUnusableUrl) before any text is composed. The
 //   path and query go on the wire in RequestTargetOf's form (url.h).
 // - CR, LF and NUL bytes in `cookies` and inside a line of `headers` are dropped from what is
@@ -80,12 +82,13 @@ std::string WebRequestDefaultHeaders(std::string_view url);
 // holding zero bytes). On failure the result is empty; when the URL cannot be used or libcurl
 // cannot be loaded (kOther, detail CurlLoadFailure(): curl_api.h) nothing is changed, otherwise
 // `responseHeaders` and `receivedCookies` become "" and `cookies` is merged with nothing.
+// `outcome`, when given, receives how the request went (web_outcome.h) on every call.
 // Thread-safe; blocking.
 std::string WebRequest(std::string_view url, int method = 0, std::string_view postText = {},
                        std::string* cookies = nullptr, std::string* receivedCookies = nullptr,
                        std::string* headers = nullptr, std::string* responseHeaders = nullptr,
                        bool noRedirect = false, std::string* postBytes = nullptr,
-                       std::string_view proxy = {});
+                       std::string_view proxy = {}, WebOutcome* outcome = nullptr);
 
 // Merges `receivedCookies` into `cookies` (both changed in place: spaces removed, received first,
 // surviving old ones after, "=deleted" items dropped, exact repeats dropped). Returns the new

@@ -1,4 +1,4 @@
-// The process-wide choice of ComWebRequest's transport.
+// The process-wide choice of the transport that carries requests.
 
 #include "web/web_transport.h"
 

@@ -235,8 +235,9 @@ TEST(PublicQuoteTest, HttpsQuoteUrlIsVerifiedWithTheCaFile) {
   QuoteOutputs outputs;
   outputs.changeText = &change;
 
-  EXPECT_FALSE(PublicQuoteLookup(code, outputs, settings));
-  EXPECT_EQ(WebFailurePhrase(LastWebOutcome()), "certificate not trusted");
+  WebOutcome outcome;
+  EXPECT_FALSE(PublicQuoteLookup(code, outputs, settings, nullptr, &outcome));
+  EXPECT_EQ(WebFailurePhrase(outcome), "certificate not trusted");
   EXPECT_EQ(tls.RequestCount(), 0);
 
   SetWebCaFile(tls.CaFile());

@@ -29,8 +29,8 @@ constexpr char kTypeLine[] = "Content-Type: application/x-www-form-urlencoded";
 
 // The header text ComWebRequest completes an empty `headers` to for `url`.
 std::string DefaultHeaders(const std::string& url) {
-  return "Accept: */*\r\nReferer: " + url + "\r\nAccept-Language: zh-cn\r\n" + kAgentLine +
-         "\r\n" + kTypeLine;
+  return "Accept: */*\r\nReferer: " + url + "\r\nAccept-Language: zh-cn\r\n" + kAgentLine + "\r\n" +
+         kTypeLine;
 }
 
 // A loopback port that nothing listens on.
@@ -51,8 +51,8 @@ TEST(ComWebRequestTest, HeaderLinesInOrder) {
   ASSERT_TRUE(server.Ok());
   const std::string url = server.BaseUrl() + "q";
   const std::string host = "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n";
-  const std::string tail = "\r\nReferer: " + url + "\r\nAccept-Language: zh-cn\r\n" + kAgentLine +
-                           "\r\n" + kTypeLine;
+  const std::string tail =
+      "\r\nReferer: " + url + "\r\nAccept-Language: zh-cn\r\n" + kAgentLine + "\r\n" + kTypeLine;
   const struct {
     const char* name;
     std::string headers;
@@ -105,18 +105,12 @@ TEST(ComWebRequestTest, MethodsAndBodies) {
     std::string sentBody;
     std::string result;
   } cases[] = {
-      {0, "", "", "GET", "", "ok"},
-      {0, "&a=1", "", "GET", "&a=1", "ok"},
-      {1, "&a=1", "", "POST", "&a=1", "ok"},
-      {1, "&a=1", "b\0c"s, "POST", "b\0c"s, "ok"},
-      {1, "", "", "POST", "", "ok"},
-      {2, "&h=1", "", "HEAD", "", ""},
-      {3, "&p=1", "", "PUT", "&p=1", "ok"},
-      {4, "", "", "DELETE", "", "ok"},
-      {5, "", "", "OPTIONS", "", "ok"},
-      {6, "&t=1", "", "TRACE", "&t=1", "ok"},
-      {8, "", "", "GET", "", "ok"},
-      {9, "", "", "GET", "", "ok"},
+      {0, "", "", "GET", "", "ok"},          {0, "&a=1", "", "GET", "&a=1", "ok"},
+      {1, "&a=1", "", "POST", "&a=1", "ok"}, {1, "&a=1", "b\0c"s, "POST", "b\0c"s, "ok"},
+      {1, "", "", "POST", "", "ok"},         {2, "&h=1", "", "HEAD", "", ""},
+      {3, "&p=1", "", "PUT", "&p=1", "ok"},  {4, "", "", "DELETE", "", "ok"},
+      {5, "", "", "OPTIONS", "", "ok"},      {6, "&t=1", "", "TRACE", "&t=1", "ok"},
+      {8, "", "", "GET", "", "ok"},          {9, "", "", "GET", "", "ok"},
       {-1, "", "", "GET", "", "ok"},
   };
   for (const auto& c : cases) {
@@ -155,8 +149,7 @@ TEST(ComWebRequestTest, CookiesHeadersAndStatus) {
   EXPECT_EQ(server.Requests().back().Header("Cookie"), "b = 9; c=3");
   EXPECT_EQ(status, 404);
   EXPECT_EQ(responseBytes, "gone");
-  EXPECT_EQ(responseHeaders,
-            "Set-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\nContent-Length: 4");
+  EXPECT_EQ(responseHeaders, "Set-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\nContent-Length: 4");
   EXPECT_EQ(received, "a=1;b=2");  // the merge removes the spaces in the caller's variable
   EXPECT_EQ(cookies, "a=1; b=2; c=3");
 
@@ -198,12 +191,8 @@ TEST(ComWebRequestTest, Decodings) {
     int decoding;
     std::string result;
   } cases[] = {
-      {"utf8", 0, "\xE4\xB8\xAD"},
-      {"utf8", 1, "中"},
-      {"escapes", 2, "a中b"},
-      {"url", 3, "中 1"},
-      {"url", 5, "中 1"},
-      {"url", -2, "中 1"},
+      {"utf8", 0, "\xE4\xB8\xAD"}, {"utf8", 1, "中"},  {"escapes", 2, "a中b"},
+      {"url", 3, "中 1"},          {"url", 5, "中 1"}, {"url", -2, "中 1"},
   };
   for (const auto& c : cases) {
     std::string bytes;
@@ -257,9 +246,9 @@ TEST(ComWebRequestTest, FailureGivesEmptyOutputs) {
   EXPECT_EQ(status, 0);
 
   // A URL that is not http(s) is refused without any transfer.
-  EXPECT_EQ(ComWebRequest("file:///etc/hostname", 0, {}, nullptr, nullptr, nullptr, nullptr,
-                          &status),
-            "");
+  EXPECT_EQ(
+      ComWebRequest("file:///etc/hostname", 0, {}, nullptr, nullptr, nullptr, nullptr, &status),
+      "");
   EXPECT_EQ(status, 0);
 }
 
@@ -317,8 +306,8 @@ TEST(ComWebRequestTest, ServerCredentialsGoOnlyToTheServerThatAsks) {
   ASSERT_TRUE(proxy.Ok());
   int status = 0;
   EXPECT_EQ(ComWebRequest("http://tenlevel.invalid/private", 0, {}, nullptr, nullptr, nullptr,
-                          nullptr, &status, false, {},
-                          "127.0.0.1:" + std::to_string(proxy.Port()), 0, "user", "pw", 0),
+                          nullptr, &status, false, {}, "127.0.0.1:" + std::to_string(proxy.Port()),
+                          0, "user", "pw", 0),
             "private");
   EXPECT_EQ(status, 200);
   std::vector<FixtureRequest> requests = proxy.Requests();
@@ -364,9 +353,9 @@ class RecordingTransport final : public WebTransport {
  public:
   std::string url, method, body;
   std::vector<std::string> headerLines;
-  TransportReply reply;
+  HttpReply reply;
 
-  TransportReply Carry(const TransportRequest& request) override {
+  HttpReply Carry(const HttpRequest& request) override {
     url = request.url;
     method = request.method;
     body = request.body;
@@ -379,6 +368,7 @@ TEST(ComWebRequestTest, InstalledTransportCarriesTheRequest) {
   RecordingTransport transport;
   transport.reply.complete = true;
   transport.reply.outcome.status = 201;
+  transport.reply.statusLine = "HTTP/1.1 201 Created";
   transport.reply.headerLines = "set-cookie: a=1; path=/\r\nX-Kind: test";
   transport.reply.body = "made"s + '\0' + "rest";
   SetWebTransport(&transport);
@@ -386,9 +376,11 @@ TEST(ComWebRequestTest, InstalledTransportCarriesTheRequest) {
   std::string responseHeaders, bytes;
   int status = 0;
   const std::string url = "http://quotes.invalid/list=sh600123";
-  EXPECT_EQ(ComWebRequest(url, 1, "a=b", &cookies, nullptr, nullptr, &responseHeaders, &status,
-                          false, {}, {}, 0, {}, {}, 1, nullptr, &bytes),
-            "made");
+  WebOutcome outcome;
+  EXPECT_EQ(
+      ComWebRequest(url, 1, "a=b", &cookies, nullptr, nullptr, &responseHeaders, &status, false, {},
+                    {}, 0, {}, {}, 1, nullptr, &bytes, ResponseDecoding::Raw, &outcome),
+      "made");
   EXPECT_EQ(transport.url, url);
   EXPECT_EQ(transport.method, "POST");
   EXPECT_EQ(transport.body, "a=b");
@@ -398,12 +390,14 @@ TEST(ComWebRequestTest, InstalledTransportCarriesTheRequest) {
   EXPECT_EQ(responseHeaders, "Set-Cookie: a=1; path=/\r\nX-Kind: test");
   EXPECT_EQ(cookies, "a=1; old=2");
   EXPECT_EQ(bytes, "made"s + '\0' + "rest");
-  EXPECT_TRUE(LastWebOutcome().Succeeded());
+  EXPECT_TRUE(outcome.Succeeded());
 
   transport.reply.body = std::string(kMaxReplyBytes + 1, 'x');
-  EXPECT_EQ(ComWebRequest(url, 0, {}, nullptr, nullptr, nullptr, nullptr, &status), "");
+  EXPECT_EQ(ComWebRequest(url, 0, {}, nullptr, nullptr, nullptr, nullptr, &status, false, {}, {}, 0,
+                          {}, {}, 1, nullptr, nullptr, ResponseDecoding::Raw, &outcome),
+            "");
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(LastWebOutcome().failure, WebFailure::kTooLarge);
+  EXPECT_EQ(outcome.failure, WebFailure::kTooLarge);
   SetWebTransport(nullptr);
 }
 
@@ -416,8 +410,7 @@ TEST(CertificateTest, UnknownAuthorityRefusedUnlessItsCaFileIsSet) {
   EXPECT_EQ(WebRequest(tls.Url()), "");
 
   SetWebCaFile(tls.CaFile());
-  EXPECT_EQ(ComWebRequest(tls.Url(), 0, {}, nullptr, nullptr, nullptr, nullptr, &status),
-            "secure");
+  EXPECT_EQ(ComWebRequest(tls.Url(), 0, {}, nullptr, nullptr, nullptr, nullptr, &status), "secure");
   EXPECT_EQ(status, 200);
   EXPECT_EQ(WebRequest(tls.Url()), "secure");
   SetWebCaFile("");

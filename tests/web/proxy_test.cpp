@@ -215,10 +215,14 @@ TEST(ProxyRouteTest, BothPathsTakeTheRouteAndNameItsFailures) {
     const size_t guardedBefore = guarded.Forwarded().size();
     const size_t originBefore = origin.RequestCount() + tls.RequestCount();
 
-    const std::string posted = WebRequest(url, 1, "&key=SECRET-KEY");
-    const std::string postPhrase = WebFailurePhrase(LastWebOutcome());
-    const std::string got = ComWebRequest(url);
-    const std::string getPhrase = WebFailurePhrase(LastWebOutcome());
+    WebOutcome postOutcome, getOutcome;
+    const std::string posted = WebRequest(url, 1, "&key=SECRET-KEY", nullptr, nullptr, nullptr,
+                                          nullptr, false, nullptr, {}, &postOutcome);
+    const std::string postPhrase = WebFailurePhrase(postOutcome);
+    const std::string got =
+        ComWebRequest(url, 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, false, {}, {}, 0, {},
+                      {}, 1, nullptr, nullptr, ResponseDecoding::Raw, &getOutcome);
+    const std::string getPhrase = WebFailurePhrase(getOutcome);
     SetWebCaFile("");
 
     const bool reached = c.via != kNowhere;

@@ -22,18 +22,21 @@ using std::string_literals::operator""s;
 // The request as both paths make it: WebRequest's POST and ComWebRequest's GET.
 struct Path {
   const char* name;
-  std::function<std::string(const std::string& url, std::string* cookies, std::string* headers)>
+  std::function<std::string(const std::string& url, std::string* cookies, std::string* headers,
+                            WebOutcome* outcome)>
       send;
 };
 
 const Path kPaths[] = {
     {"WebRequest",
-     [](const std::string& url, std::string* cookies, std::string* headers) {
-       return WebRequest(url, 1, "&key=K", cookies, nullptr, headers);
+     [](const std::string& url, std::string* cookies, std::string* headers, WebOutcome* outcome) {
+       return WebRequest(url, 1, "&key=K", cookies, nullptr, headers, nullptr, false, nullptr, {},
+                         outcome);
      }},
     {"ComWebRequest",
-     [](const std::string& url, std::string* cookies, std::string* headers) {
-       return ComWebRequest(url, 0, {}, cookies, nullptr, headers);
+     [](const std::string& url, std::string* cookies, std::string* headers, WebOutcome* outcome) {
+       return ComWebRequest(url, 0, {}, cookies, nullptr, headers, nullptr, nullptr, false, {}, {},
+                            0, {}, {}, 1, nullptr, nullptr, ResponseDecoding::Raw, outcome);
      }},
 };
 
@@ -63,11 +66,13 @@ TEST(RequestSafetyTest, NoTextAddsALine) {
       const size_t before = server.RequestCount();
       std::string cookies = c.cookies;
       std::string headers = c.headers;
-      const std::string result = path.send(server.BaseUrl() + c.urlTail, &cookies, &headers);
+      WebOutcome outcome;
+      const std::string result =
+          path.send(server.BaseUrl() + c.urlTail, &cookies, &headers, &outcome);
       const std::string label = std::string(path.name) + ": " + c.name;
       if (!c.sent) {
         EXPECT_EQ(result, "") << label;
-        EXPECT_EQ(WebFailurePhrase(LastWebOutcome()), "unusable URL") << label;
+        EXPECT_EQ(WebFailurePhrase(outcome), "unusable URL") << label;
         EXPECT_EQ(server.RequestCount(), before) << label;
         EXPECT_EQ(headers, c.headers) << label << ": nothing composed";
         continue;
@@ -104,7 +109,7 @@ TEST(RequestSafetyTest, PathAndQueryGoOnTheWireInOneForm) {
   };
   for (const Path& path : kPaths) {
     for (const auto& c : cases) {
-      EXPECT_EQ(path.send(server.BaseUrl() + c.tail, nullptr, nullptr), "ok") << path.name;
+      EXPECT_EQ(path.send(server.BaseUrl() + c.tail, nullptr, nullptr, nullptr), "ok") << path.name;
       EXPECT_EQ(server.Requests().back().target, c.target) << path.name << ": " << c.target;
     }
   }
@@ -115,7 +120,8 @@ TEST(RequestSafetyTest, Ipv6LiteralsInBrackets) {
   if (!server.Ok()) GTEST_SKIP() << "this machine has no IPv6 loopback address (::1)";
   const std::string host = "[::1]:" + std::to_string(server.Port());
   for (const Path& path : kPaths) {
-    EXPECT_EQ(path.send("http://" + host + "/v6?q=1", nullptr, nullptr), "ok") << path.name;
+    EXPECT_EQ(path.send("http://" + host + "/v6?q=1", nullptr, nullptr, nullptr), "ok")
+        << path.name;
     ASSERT_GT(server.RequestCount(), 0u) << path.name;
     EXPECT_EQ(server.Requests().back().target, "/v6?q=1") << path.name;
     EXPECT_EQ(server.Requests().back().Header("Host"), host) << path.name;
@@ -160,8 +166,10 @@ TEST(RequestSafetyTest, PostFollowsRedirectsOnlyToItsOwnOrigin) {
   };
   for (const auto& c : cases) {
     const size_t before = server.RequestCount();
-    const std::string result = WebRequest(server.BaseUrl() + c.path.substr(1), 1, "&key=K");
-    EXPECT_EQ(WebFailurePhrase(LastWebOutcome()), c.phrase) << c.path;
+    WebOutcome outcome;
+    const std::string result = WebRequest(server.BaseUrl() + c.path.substr(1), 1, "&key=K", nullptr,
+                                          nullptr, nullptr, nullptr, false, nullptr, {}, &outcome);
+    EXPECT_EQ(WebFailurePhrase(outcome), c.phrase) << c.path;
     EXPECT_EQ(result, c.method != nullptr ? "ok" : "") << c.path;
     EXPECT_EQ(server.RequestCount(), before + (c.method != nullptr ? 2 : 1)) << c.path;
     if (c.method != nullptr) {
@@ -186,8 +194,12 @@ TEST(RequestSafetyTest, GetFollowsRedirectsButNeverDownToHttp) {
   ASSERT_TRUE(tls.Ok());
   SetWebCaFile(tls.CaFile());
   EXPECT_EQ(ComWebRequest(tls.Url() + "secure"), "final");
-  EXPECT_EQ(ComWebRequest(tls.Url() + "down"), "");
-  EXPECT_EQ(WebFailurePhrase(LastWebOutcome()),
+  WebOutcome outcome;
+  EXPECT_EQ(
+      ComWebRequest(tls.Url() + "down", 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, false,
+                    {}, {}, 0, {}, {}, 1, nullptr, nullptr, ResponseDecoding::Raw, &outcome),
+      "");
+  EXPECT_EQ(WebFailurePhrase(outcome),
             "redirect to another host refused: http://127.0.0.1:" + std::to_string(plain.Port()));
   SetWebCaFile("");
   EXPECT_EQ(plain.RequestCount(), 0u);

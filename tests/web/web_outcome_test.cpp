@@ -6,8 +6,12 @@
 
 #include <functional>
 #include <memory>
+#include <new>
+#include <stdexcept>
+#include <stop_token>
 #include <string>
 
+#include "runtime/worker_context.h"
 #include "support/fixture_server.h"
 #include "support/tls_server.h"
 #include "web/com_web_request.h"
@@ -152,10 +156,13 @@ TEST(WebOutcomeTest, EachPeerFailureIsNamedOnBothPaths) {
       url = refusing->BaseUrl();
     }
     SetWebCaFile(c.trustTestCa ? tls.CaFile() : "");
-    WebRequest(url, 1, "&a=1");
-    const std::string postPhrase = WebFailurePhrase(LastWebOutcome());
-    ComWebRequest(url, 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, false, {}, {}, 1);
-    const std::string getPhrase = WebFailurePhrase(LastWebOutcome());
+    WebOutcome postOutcome, getOutcome;
+    WebRequest(url, 1, "&a=1", nullptr, nullptr, nullptr, nullptr, false, nullptr, {},
+               &postOutcome);
+    const std::string postPhrase = WebFailurePhrase(postOutcome);
+    ComWebRequest(url, 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, false, {}, {}, 1, {}, {},
+                  1, nullptr, nullptr, ResponseDecoding::Raw, &getOutcome);
+    const std::string getPhrase = WebFailurePhrase(getOutcome);
     for (const std::string& phrase : {postPhrase, getPhrase}) {
       if (c.phrase != nullptr) {
         EXPECT_EQ(phrase, c.phrase) << c.name;
@@ -166,6 +173,55 @@ TEST(WebOutcomeTest, EachPeerFailureIsNamedOnBothPaths) {
   }
   SetWebCaFile("");
   SetWebTimeouts(WebTimeouts{});
+}
+
+// A pause gate that throws where it would park: the progress callback meets the exception inside
+// libcurl, which must not see it; the transfer ends with an outcome instead.
+template <typename Thrown>
+class ThrowingGate final : public PauseGate {
+ public:
+  void ParkWhilePaused(std::stop_token) override { throw Thrown(); }
+};
+
+struct OutOfMemory : std::bad_alloc {};
+struct Unexpected : std::runtime_error {
+  Unexpected() : std::runtime_error("unexpected") {}
+};
+
+TEST(WebOutcomeTest, ExceptionInACallbackEndsTheTransfer) {
+  FixtureServer server([](const FixtureRequest&) {
+    FixtureReply reply;
+    reply.fault = FixtureFault::kSilence;  // the transfer waits, so progress is reported
+    return reply;
+  });
+  ASSERT_TRUE(server.Ok());
+  ThrowingGate<OutOfMemory> outOfMemory;
+  ThrowingGate<Unexpected> unexpected;
+  const struct {
+    const char* name;
+    PauseGate* gate;
+    const char* phrase;
+  } cases[] = {
+      {"bad_alloc", &outOfMemory, "out of memory"},
+      {"anything else", &unexpected, "request failed"},
+  };
+  for (const auto& c : cases) {
+    std::stop_source stop;
+    WorkerScope scope(stop.get_token(), c.gate);
+    WebOutcome postOutcome, getOutcome;
+    EXPECT_EQ(WebRequest(server.BaseUrl(), 1, "&a=1", nullptr, nullptr, nullptr, nullptr, false,
+                         nullptr, {}, &postOutcome),
+              "")
+        << c.name;
+    EXPECT_EQ(
+        ComWebRequest(server.BaseUrl(), 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, false,
+                      {}, {}, 0, {}, {}, 1, nullptr, nullptr, ResponseDecoding::Raw, &getOutcome),
+        "")
+        << c.name;
+    EXPECT_EQ(postOutcome.failure, WebFailure::kOther) << c.name;
+    EXPECT_EQ(WebFailurePhrase(postOutcome), c.phrase) << c.name;
+    EXPECT_EQ(WebFailurePhrase(getOutcome), c.phrase) << c.name;
+  }
 }
 
 }  // namespace
