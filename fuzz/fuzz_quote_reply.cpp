@@ -1,5 +1,5 @@
-// A reply of the public quote endpoint, read as the lookup reads it, plus the change text and the
-// lookup URL built from what the reply gave back.
+// A reply of the public quote endpoint: its last quote line's fields, the lookup's reading of them,
+// the change text and the lookup URL built from what the reply gave back.
 
 #include <FuzzedDataProvider.h>
 
@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "settings/settings.h"
 #include "quote/public_quote.h"
+#include "replies/quote_lines.h"
+#include "settings/settings.h"
 
 using namespace tenlevel;
 
@@ -18,6 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string price = input.ConsumeRandomLengthString(32);
   std::string reply = input.ConsumeRemainingBytesAsString();
   QuoteChangeText(previousClose, price);
+
+  // Every field is a piece of the reply.
+  for (std::string_view field : ReadQuoteLineFields(reply)) {
+    if (field.data() < reply.data() || field.data() + field.size() > reply.data() + reply.size()) {
+      std::abort();
+    }
+  }
 
   std::string code = "600123";
   QuoteValues values;

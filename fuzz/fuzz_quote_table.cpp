@@ -1,5 +1,5 @@
-// A several-symbol reply of the public quote endpoint, read into quote-table rows, with the change
-// and the cells of every row.
+// A several-symbol reply of the public quote endpoint: its quote lines, and the quote-table rows
+// read from them, with the change and the cells of every row.
 
 #include <cmath>
 #include <cstdint>
@@ -14,6 +14,9 @@ using namespace tenlevel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view reply(reinterpret_cast<const char*>(data), size);
+  for (const QuoteLine& line : ReadQuoteLines(reply)) {
+    if (!IsPlainSymbol(line.symbol) || (!line.complete && !line.values.empty())) std::abort();
+  }
   const std::vector<std::string> codes = {"600123", "000001", "600999", "600123"};
   const std::vector<QuoteRow> rows = QuoteRowsOfReply(reply, codes);
   if (rows.size() != codes.size()) std::abort();

@@ -4,11 +4,12 @@
 #include <memory>
 #include <mutex>
 
-#include "runtime/pacing.h"
-#include "text/text.h"
-#include "runtime/worker_context.h"
 #include "batch/thread_pool.h"
 #include "queries/service_request.h"
+#include "replies/ten_level_book.h"
+#include "runtime/pacing.h"
+#include "runtime/worker_context.h"
+#include "text/text.h"
 
 namespace tenlevel {
 namespace {
@@ -52,14 +53,12 @@ void Observe(const BatchReply& reply) {
 std::vector<std::string> BatchCodes(std::string_view text) { return Split(text, "\r\n"); }
 
 std::string BatchLine(int taskNo, std::string_view reply, std::vector<std::string>& bidFields) {
-  std::string head = TextBefore(reply, "|");
-  std::string bids = TextBetween(reply, "|", "[");
-  if (!bids.empty()) bidFields = Split(bids, ",");
-  if (head.empty()) return "";
-  auto headFields = SplitViews(head, ",");
-  if (headFields.size() < 2) return "";
+  const TenLevelBook book = ReadTenLevels(reply);
+  // A reply without bids keeps the fields of the last reply that had them.
+  if (!book.bids.empty()) bidFields.assign(book.bids.begin(), book.bids.end());
+  if (book.quote.size() < 2) return "";
   std::string line = IntToText(taskNo) + "获取成功  ";
-  line += headFields[1];
+  line += book.quote[1];
   line += "  ";
   if (bidFields.size() >= 9) line += bidFields[8];
   line += "\r\n";
@@ -90,7 +89,8 @@ void BatchTask(WindowOps& window, const Settings& settings, int taskNo) {
       code = (*codes)[taskNo - 1];
     }
     auto started = std::chrono::steady_clock::now();
-    std::string reply = PostToService(settings, ServiceBody({{"two", code}}, settings.accessKey)).text;
+    std::string reply =
+        PostToService(settings, ServiceBody({{"two", code}}, settings.accessKey)).text;
     auto latency = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - started);
     if (StopRequested()) return;

@@ -7,14 +7,14 @@
 #include <charconv>
 #include <utility>
 
-#include "market/stock_code.h"
 #include "gui/control_factory.h"
 #include "gui/day_chart.h"
 #include "gui/depth_chart.h"
 #include "gui/qt_window_ops.h"
-#include "queries/book_depth.h"
+#include "market/stock_code.h"
 #include "queries/day_trades.h"
 #include "quote/quote_fetch.h"
+#include "view/book_depth.h"
 
 namespace tenlevel {
 
@@ -64,7 +64,8 @@ void ChartDock::Show(const QueryReport& report) {
   // The form asks for another code: the charts follow it.
   if (report.end == QueryEnd::kRunning && report.code != code_ && isVisible()) Follow(report.code);
   if (report.view != View::kTenLevels || report.end != QueryEnd::kShown) return;
-  if (auto book = BookDepthOf(report.book)) {
+  if (!report.book) return;
+  if (auto book = BookDepthOf(*report.book)) {
     depth_->SetBook(FromGbk(report.code), book->bids, book->asks, book->lastPrice);
   }
 }

@@ -1,18 +1,15 @@
 #include "queries/big_orders.h"
 
-#include "text/text.h"
 #include "queries/query_run.h"
+#include "text/text.h"
 
 namespace tenlevel {
 
-BigOrders BigOrderRows(std::string_view reply) {
+BigOrders BigOrderRows(const FieldLists& records) {
   BigOrders orders;
-  auto records = SplitViews(reply, "|");
   orders.hadRecords = !records.empty();
   orders.rows.reserve(records.size());
-  std::vector<std::string_view> fields;
-  for (std::string_view record : records) {
-    SplitViewsInto(record, ",", fields);
+  for (const std::vector<std::string_view>& fields : records) {
     if (fields.size() < 3) continue;
     BigOrderRow& row = orders.rows.emplace_back();
     row[0] = IntToText(static_cast<long long>(orders.rows.size()));
@@ -20,6 +17,8 @@ BigOrders BigOrderRows(std::string_view reply) {
   }
   return orders;
 }
+
+BigOrders BigOrderRows(std::string_view reply) { return BigOrderRows(ReadBigOrders(reply)); }
 
 void ShowBigOrders(WindowOps& window, const BigOrders& orders) {
   constexpr Control kList = Control::超级列表框_大单;
@@ -44,7 +43,7 @@ bool FillBigOrders(WindowOps& window, std::string_view reply) {
 QueryReport QueryBigOrders(WindowOps& window, const Settings& settings) {
   QueryRun run(window, View::kBigOrders);
   const std::string& reply = run.Post(settings, {{"da", run.Code()}});
-  BigOrders orders = BigOrderRows(reply);
+  const BigOrders orders = BigOrderRows(ReadBigOrders(reply));
   window.ApplyDisplay(run.Ticket(), [&](WindowOps& w) {
     w.SetControlText(Control::编辑框1, reply);
     ShowBigOrders(w, orders);

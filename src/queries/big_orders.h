@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "queries/service_log.h"
+#include "replies/field_lists.h"
 #include "settings/settings.h"
 #include "window/window_ops.h"
-#include "queries/service_log.h"
 
 namespace tenlevel {
 
@@ -21,9 +22,11 @@ struct BigOrders {
   std::vector<BigOrderRow> rows;  // the usable records, numbered from "1" in reply order
 };
 
-// Splits the reply into records at "|" and fields at ","; a record of fewer than 3 fields is
-// skipped and takes no number; a record of exactly 3 fields gets an empty fourth cell; fields after
-// the fourth are dropped. Pure; thread-safe.
+// The rows of a reply's records (ReadBigOrders): a record of fewer than 3 fields is skipped and
+// takes no number; a record of exactly 3 fields gets an empty fourth cell; fields after the fourth
+// are dropped. Pure; thread-safe.
+BigOrders BigOrderRows(const FieldLists& records);
+// The same for a reply text.
 BigOrders BigOrderRows(std::string_view reply);
 
 // Replaces the list's rows with `orders.rows` in one window step.

@@ -1,7 +1,7 @@
 #include "queries/order_queue.h"
 
-#include "text/text.h"
 #include "queries/query_run.h"
+#include "text/text.h"
 
 namespace tenlevel {
 namespace {
@@ -12,8 +12,7 @@ constexpr Colour kLargeEntry = Rgb(255, 0, 0);
 constexpr size_t kEntriesPerLine = 10;
 constexpr size_t kHeaderFields = 3;
 
-std::optional<QueueSide> SideOf(std::string_view section) {
-  auto fields = SplitViews(section, "|");
+std::optional<QueueSide> SideOf(const std::vector<std::string_view>& fields) {
   if (fields.size() < kHeaderFields) return std::nullopt;
   QueueSide side;
   side.caption = "   价格：" + std::string(fields[0]) + "       " + std::string(fields[1]) +
@@ -43,12 +42,13 @@ QueueEntry QueueEntryFor(std::string_view volume) {
   const long long wholeLots = ((shares < 0 ? -shares : shares) + 50) / 100;
   size_t wholeWidth = shares < 0 && wholeLots > 0 ? 2 : 1;  // the sign and the first digit
   for (long long rest = wholeLots / 10; rest > 0; rest /= 10) ++wholeWidth;
-  const Colour colour = wholeWidth <= 2 ? kSmallEntry : wholeWidth == 3 ? kMediumEntry : kLargeEntry;
+  const Colour colour = wholeWidth <= 2   ? kSmallEntry
+                        : wholeWidth == 3 ? kMediumEntry
+                                          : kLargeEntry;
   return QueueEntry{HundredthsToText(shares), colour};
 }
 
-OrderQueue OrderQueueSides(std::string_view reply) {
-  auto sections = SplitViews(reply, "||||");
+OrderQueue OrderQueueSides(const FieldLists& sections) {
   if (sections.size() < 2) return {};
   return OrderQueue{SideOf(sections[0]), SideOf(sections[1])};
 }
@@ -62,6 +62,10 @@ void ShowOrderQueue(WindowOps& window, const OrderQueue& queue) {
   });
 }
 
+OrderQueue OrderQueueSides(std::string_view reply) {
+  return OrderQueueSides(ReadOrderQueue(reply));
+}
+
 void FillOrderQueue(WindowOps& window, std::string_view reply) {
   ShowOrderQueue(window, OrderQueueSides(reply));
 }
@@ -69,7 +73,7 @@ void FillOrderQueue(WindowOps& window, std::string_view reply) {
 QueryReport QueryOrderQueue(WindowOps& window, const Settings& settings) {
   QueryRun run(window, View::kOrderQueue);
   const std::string& reply = run.Post(settings, {{"wt", run.Code()}});
-  OrderQueue queue = OrderQueueSides(reply);
+  const OrderQueue queue = OrderQueueSides(ReadOrderQueue(reply));
   window.ApplyDisplay(run.Ticket(), [&](WindowOps& w) {
     w.SetControlText(Control::编辑框1, reply);
     ShowOrderQueue(w, queue);

@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "queries/service_log.h"
+#include "replies/field_lists.h"
 #include "settings/settings.h"
 #include "window/window_ops.h"
-#include "queries/service_log.h"
 
 namespace tenlevel {
 
@@ -40,8 +41,10 @@ struct OrderQueue {
 // Text that does not start with a number counts as 0. Pure; thread-safe.
 QueueEntry QueueEntryFor(std::string_view volume);
 
-// Splits the reply at "||||" into the bid (first) and ask (second) sections; later sections are
-// ignored. Pure; thread-safe.
+// The sides of a reply's sections (ReadOrderQueue): the first is the bid, the second the ask;
+// later sections are ignored. Pure; thread-safe.
+OrderQueue OrderQueueSides(const FieldLists& sections);
+// The same for a reply text.
 OrderQueue OrderQueueSides(std::string_view reply);
 
 // One window step: empties both boxes, then writes the label and box of each present side, bid

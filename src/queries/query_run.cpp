@@ -21,7 +21,8 @@ const std::string& QueryRun::Post(const Settings& settings, const FormFields& fi
   return reply_.text;
 }
 
-QueryReport QueryRun::Finish(bool shown, std::string name, std::string book) {
+QueryReport QueryRun::Finish(bool shown, std::string name,
+                             std::shared_ptr<const TenLevelBook> book) {
   report_.took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - clock_);
   report_.status = reply_.outcome.status;

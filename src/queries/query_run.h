@@ -3,12 +3,13 @@
 // reply and its outcome, and the report that the window's status strip and the terminal read.
 
 #include <chrono>
+#include <memory>
 #include <string>
 
-#include "settings/settings.h"
-#include "window/window_ops.h"
 #include "queries/service_log.h"
 #include "queries/service_request.h"
+#include "settings/settings.h"
+#include "window/window_ops.h"
 
 namespace tenlevel {
 
@@ -29,9 +30,10 @@ class QueryRun {
   // Ends the query and reports how it ended: cancelled when the worker was asked to stop,
   // superseded when a newer display of the view began, failed when no 2xx reply arrived or the
   // view found nothing to show in it (`shown` false), else shown. `name` is the stock name the
-  // reply gave, if any; `book` the ten-level reply shown, for those who draw from it. Returns the
+  // reply gave, if any; `book` the ten-level book shown, for those who draw from it. Returns the
   // final report. Call once.
-  QueryReport Finish(bool shown, std::string name = {}, std::string book = {});
+  QueryReport Finish(bool shown, std::string name = {},
+                     std::shared_ptr<const TenLevelBook> book = nullptr);
 
  private:
   WindowOps& window_;

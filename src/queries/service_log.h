@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "replies/ten_level_book.h"
 #include "window/window_ops.h"
 
 namespace tenlevel {
@@ -22,7 +24,8 @@ struct QueryReport {
   uint64_t display = 0;  // the number of the query's display ticket
   std::string code;      // the code read from 编辑框2 when the query began
   std::string name;      // the stock's name, when the reply names it (ten levels)
-  std::string book;      // the reply a shown ten-level query showed (small); else ""
+  // The book a shown ten-level query showed (shared, never changed); else null.
+  std::shared_ptr<const TenLevelBook> book;
   std::chrono::system_clock::time_point started{};
   std::chrono::milliseconds took{0};
   QueryEnd end = QueryEnd::kRunning;

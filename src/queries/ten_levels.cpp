@@ -1,6 +1,5 @@
 #include "queries/ten_levels.h"
 
-#include "text/text.h"
 #include "queries/query_run.h"
 
 namespace tenlevel {
@@ -17,29 +16,28 @@ constexpr Colour kOlive = Rgb(216, 216, 0);
 
 const char* const kCircled[10] = {"①", "②", "③", "④", "⑤", "⑥", "⑦", "⑧", "⑨", "⑩"};
 
-// The first ten fields of a side (all the book shows); the rest of the part is not scanned.
-std::vector<std::string_view> Fields(std::string_view part) {
-  if (part.empty()) return {};
-  return SplitViews(part, ",", 10);
-}
-
 // Field `i` of `fields`, or "" when the reply is too short to have it.
 std::string_view Field(const std::vector<std::string_view>& fields, size_t i) {
   return i < fields.size() ? fields[i] : std::string_view();
 }
 
+// Replaces the box's content with `segments` in one window step.
+void ApplySegments(WindowOps& window, const std::vector<TenLevelSegment>& segments) {
+  window.Apply([&](WindowOps& w) {
+    w.SetControlText(Control::超级编辑框_十档数据, "");
+    CharFormat format{kWhite, 9, DefaultRichFont(), 0, 0};
+    for (const auto& segment : segments) {
+      format.colour = segment.colour;
+      format.effects = segment.bold ? kBold : 0;
+      w.RichAppend(Control::超级编辑框_十档数据, segment.text, format);
+    }
+  });
+}
+
 }  // namespace
 
-std::optional<std::vector<TenLevelSegment>> TenLevelSegments(std::string_view reply) {
-  if (reply.empty()) return std::nullopt;
-  std::string quotePart = TextBefore(reply, "|");
-  std::string bidPart = TextBetween(reply, "|", "[");
-  std::string trade = TextBetween(reply, "[", "]");
-  std::string askPart = TextAfterLast(reply, "]");
-  auto bids = Fields(bidPart);
-  auto asks = Fields(askPart);
-  if (quotePart.empty()) return std::nullopt;
-  auto quote = SplitViews(quotePart, ",");
+std::optional<std::vector<TenLevelSegment>> TenLevelSegments(const TenLevelBook& book) {
+  const std::vector<std::string_view>& quote = book.quote;
   if (quote.size() < 2) return std::nullopt;
 
   std::vector<TenLevelSegment> s;
@@ -60,48 +58,43 @@ std::optional<std::vector<TenLevelSegment>> TenLevelSegments(std::string_view re
   add(std::string(30, '='), kBlue);
   for (int level = 10; level >= 1; --level) {
     add(std::string("\r\n   卖") + kCircled[level - 1] + "：", kWhite);
-    std::string value(Field(asks, level - 1));
+    std::string value(Field(book.asks, level - 1));
     if (level == 1) value += "\r\n";
     add(std::move(value), kOrange);
   }
   add("   成交：", kGreen, true);
-  add(trade, kGreen, true);
+  add(std::string(book.trade), kGreen, true);
   for (int level = 1; level <= 10; ++level) {
     add(std::string("\r\n   买") + kCircled[level - 1] + "：", kWhite);
-    add(std::string(Field(bids, level - 1)), kOlive);
+    add(std::string(Field(book.bids, level - 1)), kOlive);
   }
   return s;
 }
 
-void ShowTenLevels(WindowOps& window, std::string_view reply) {
-  auto segments = TenLevelSegments(reply);
-  if (!segments) return;
-  window.Apply([&](WindowOps& w) {
-    w.SetControlText(Control::超级编辑框_十档数据, "");
-    CharFormat format{kWhite, 9, DefaultRichFont(), 0, 0};
-    for (const auto& segment : *segments) {
-      format.colour = segment.colour;
-      format.effects = segment.bold ? kBold : 0;
-      w.RichAppend(Control::超级编辑框_十档数据, segment.text, format);
-    }
-  });
+std::optional<std::vector<TenLevelSegment>> TenLevelSegments(std::string_view reply) {
+  return TenLevelSegments(ReadTenLevels(reply));
 }
 
-std::string StockNameOf(std::string_view reply) {
-  const std::string quotePart = TextBefore(reply, "|");
-  auto quote = SplitViews(quotePart, ",");
-  return quote.size() >= 2 ? std::string(quote[1]) : std::string();
+void ShowTenLevels(WindowOps& window, const TenLevelBook& book) {
+  if (auto segments = TenLevelSegments(book)) ApplySegments(window, *segments);
+}
+
+void ShowTenLevels(WindowOps& window, std::string_view reply) {
+  ShowTenLevels(window, ReadTenLevels(reply));
 }
 
 QueryReport QueryTenLevels(WindowOps& window, const Settings& settings) {
   QueryRun run(window, View::kTenLevels);
   const std::string& reply = run.Post(settings, {{"two", run.Code()}});
-  bool shown = TenLevelSegments(reply).has_value();
+  std::shared_ptr<const TenLevelBook> book = KeepTenLevels(reply);
+  const auto segments = TenLevelSegments(*book);
   window.ApplyDisplay(run.Ticket(), [&](WindowOps& w) {
     w.SetControlText(Control::编辑框1, reply);
-    ShowTenLevels(w, reply);
+    if (segments) ApplySegments(w, *segments);
   });
-  return shown ? run.Finish(true, StockNameOf(reply), reply) : run.Finish(false);
+  if (!segments) return run.Finish(false);
+  std::string name(book->quote[1]);
+  return run.Finish(true, std::move(name), std::move(book));
 }
 
 }  // namespace tenlevel

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "replies/quote_lines.h"
 #include "text/text.h"
 #include "web/com_web_request.h"
 #include "web/url.h"
@@ -24,7 +25,6 @@ constexpr size_t kTimeField = 32;
 // the first, then the buy side from the fifth level down to the first. Each level's volume is the
 // field before its price.
 constexpr size_t kLevelPriceFields[10] = {30, 28, 26, 24, 22, 20, 18, 16, 14, 12};
-
 
 void Store(std::string* output, std::string_view field) {
   if (output != nullptr && !field.empty()) *output = field;
@@ -66,8 +66,7 @@ std::string PublicQuoteUrl(std::string_view code, const Settings& settings) {
   return QuoteBaseUrl(settings) + "list=" + QuoteMarketPrefix(code) + PercentEncode(code);
 }
 
-std::optional<std::string> QuoteChangeText(std::string_view previousClose,
-                                           std::string_view price) {
+std::optional<std::string> QuoteChangeText(std::string_view previousClose, std::string_view price) {
   const double base = TextToNumber(previousClose);
   const double now = TextToNumber(price);
   if (base == 0 || now == 0 || !std::isfinite(base) || !std::isfinite(now)) return std::nullopt;
@@ -78,9 +77,7 @@ std::optional<std::string> QuoteChangeText(std::string_view previousClose,
 }
 
 bool ReadQuoteReply(std::string_view reply, std::string& code, const QuoteOutputs& outputs) {
-  const std::string line = Replace(TextAfterLast(reply, "hq_str_"), "=\"", ",");
-  std::vector<std::string_view> fields;  // views into `line`
-  SplitViewsInto(line, ",", fields);
+  const std::vector<std::string_view> fields = ReadQuoteLineFields(reply);
   if (fields.size() < kUsableFieldCount) return false;
 
   if (!fields[0].empty()) code = DigitsOf(fields[0]);

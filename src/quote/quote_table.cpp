@@ -8,14 +8,11 @@
 #include <cstdio>
 #include <map>
 
-#include "text/text.h"
 #include "quote/public_quote.h"
+#include "text/text.h"
 
 namespace tenlevel {
 namespace {
-
-constexpr std::string_view kMarker = "hq_str_";
-constexpr size_t kMaxSymbolLength = 16;
 
 // Digits after the decimal point of a number as received ("10.230" has 3).
 int DecimalsOf(std::string_view number) {
@@ -56,47 +53,6 @@ double FieldNumber(const QuoteRow& row, QuoteField field) {
 }
 
 }  // namespace
-
-bool IsPlainSymbol(std::string_view symbol) {
-  if (symbol.empty() || symbol.size() > kMaxSymbolLength) return false;
-  for (char c : symbol) {
-    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!alnum) return false;
-  }
-  return true;
-}
-
-std::vector<QuoteLine> ReadQuoteLines(std::string_view reply) {
-  std::vector<QuoteLine> lines;
-  int from = 1;
-  for (;;) {
-    const int marker = Find(reply, kMarker, from);
-    if (marker < 1) break;
-    const size_t symbolStart = static_cast<size_t>(marker - 1) + kMarker.size();
-    from = static_cast<int>(symbolStart) + 1;
-    const size_t opening = reply.find("=\"", symbolStart);
-    if (opening == std::string_view::npos) break;
-    const std::string_view symbol = reply.substr(symbolStart, opening - symbolStart);
-    if (!IsPlainSymbol(symbol)) continue;
-    QuoteLine line;
-    line.symbol = symbol;
-    // A GBK trail byte is never below 0x40, so the quote, comma and line feed bytes are never part
-    // of a double-byte character and a byte search is exact.
-    const size_t valuesStart = opening + 2;
-    const size_t closing = reply.find_first_of("\"\n", valuesStart);
-    if (closing == std::string_view::npos || reply[closing] == '\n') {
-      lines.push_back(std::move(line));
-      if (closing == std::string_view::npos) break;
-      from = static_cast<int>(closing) + 2;
-      continue;
-    }
-    line.values = Split(reply.substr(valuesStart, closing - valuesStart), ",");
-    line.complete = true;
-    lines.push_back(std::move(line));
-    from = static_cast<int>(closing) + 2;
-  }
-  return lines;
-}
 
 QuoteRow QuoteRowOf(std::string_view code, const QuoteLine* line) {
   QuoteRow row;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "replies/quote_lines.h"
+
 namespace tenlevel {
 
 // Field numbers of a quote line once its `="` became "," (field 0 is the symbol), as the public
@@ -58,24 +60,6 @@ struct QuoteRow {
 
   bool operator==(const QuoteRow&) const = default;
 };
-
-// True for a quote symbol the table reads: 1 to 16 ASCII letters and digits. Pure.
-bool IsPlainSymbol(std::string_view symbol);
-
-// One quote line found in a reply. `complete` is false for a line cut off before its closing
-// quote; its values are then empty.
-struct QuoteLine {
-  std::string symbol;
-  std::vector<std::string> values;  // fields 1 and after; none for `=""`
-  bool complete = false;
-};
-
-// Every quote line of `reply`, in reply order: each "hq_str_" marker followed by a symbol of
-// letters and digits (at most 16), `="`, the values separated by "," and a closing `"` on the
-// same line. A marker not followed by that shape is skipped; a line whose closing quote is missing
-// before the line feed or the end of the reply (a line cut short) is returned with complete =
-// false, and reading goes on after that line feed.
-std::vector<QuoteLine> ReadQuoteLines(std::string_view reply);
 
 // The row of `code` (six digits) given the line the reply holds for its symbol (null: none).
 // kFailed without a line or with an incomplete one; kNoData for fewer than kQuoteTableFields

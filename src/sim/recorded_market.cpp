@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "replies/ten_level_book.h"
 #include "text/text.h"
 
 namespace tenlevel {
@@ -54,9 +55,9 @@ bool ReadLevel(std::string_view text, int32_t& priceFen, int32_t& lots) {
   return true;
 }
 
-bool ReadSide(std::string_view text, std::array<BookLevel, kBookLevels>& levels,
+bool ReadSide(const std::vector<std::string_view>& parts,
+              std::array<BookLevel, kBookLevels>& levels,
               std::array<int32_t, kBookLevels>& prices) {
-  const std::vector<std::string_view> parts = SplitViews(text, ",");
   if (parts.size() != kBookLevels) return false;
   for (size_t i = 0; i < parts.size(); ++i) {
     int32_t lots = 0;
@@ -104,18 +105,11 @@ std::optional<Tick> TickOf(const RecordedTrade& trade) {
 }  // namespace
 
 bool ReadBook(std::string_view body, StockState& stock, BookPrices& prices) {
-  // Cut as the client cuts: the first "|", the first "[" after it, the first "]" after that, which
-  // must also be the last one.
-  const int bar = Find(body, "|");
-  const int open = bar > 0 ? Find(body, "[", bar + 1) : -1;
-  const int close = open > 0 ? Find(body, "]", open + 1) : -1;
-  if (close < 0 || FindLast(body, "]") != close) return false;
-  const std::string_view quote = body.substr(0, bar - 1);
-  const std::string_view bids = body.substr(bar, open - bar - 1);
-  const std::string_view trade = body.substr(open, close - open - 1);
-  const std::string_view asks = body.substr(close);
-
-  const std::vector<std::string_view> fields = SplitViews(quote, ",");
+  // Only a reply that is exactly its four parts, one marker apart: the "[" that ends the bids opens
+  // the trade, and the "]" that ends the trade is the last.
+  const TenLevelBook book = ReadTenLevels(body);
+  if (!book.whole) return false;
+  const std::vector<std::string_view>& fields = book.quote;
   if (fields.size() != 9) return false;
   std::array<int32_t, 7> fen{};
   for (size_t i = 0; i < fen.size(); ++i) {
@@ -123,8 +117,9 @@ bool ReadBook(std::string_view body, StockState& stock, BookPrices& prices) {
     if (!price) return false;
     fen[i] = *price;
   }
-  if (!ReadLevel(trade, stock.lastFen, stock.lastLots) ||
-      !ReadSide(bids, stock.bids, prices.bidFen) || !ReadSide(asks, stock.asks, prices.askFen)) {
+  if (!ReadLevel(book.trade, stock.lastFen, stock.lastLots) ||
+      !ReadSide(book.bids, stock.bids, prices.bidFen) ||
+      !ReadSide(book.asks, stock.asks, prices.askFen)) {
     return false;
   }
   stock.code = fields[0];

@@ -2,7 +2,11 @@
 
 #include <charconv>
 #include <chrono>
+#include <vector>
 
+#include "replies/field_lists.h"
+#include "replies/quote_lines.h"
+#include "replies/ten_level_book.h"
 #include "sim/universe.h"
 
 namespace tenlevel {
@@ -26,10 +30,24 @@ void AppendTwoDigits(std::string& out, int value) {
   out.push_back(static_cast<char>('0' + value % 10));
 }
 
-void AppendLevel(std::string& out, int32_t priceFen, int64_t lots) {
-  AppendPrice(out, priceFen);
+std::string IntText(int64_t value) {
+  std::string out;
+  AppendInt(out, value);
+  return out;
+}
+
+std::string PriceText(int64_t fen) {
+  std::string out;
+  AppendPrice(out, fen);
+  return out;
+}
+
+// "price/lots"
+std::string LevelText(int32_t priceFen, int64_t lots) {
+  std::string out = PriceText(priceFen);
   out.push_back('/');
   AppendInt(out, lots);
+  return out;
 }
 
 // id|HH:MM:SS.mmm|price|shares|amount|buyOrderNo|sellOrderNo|dir
@@ -51,17 +69,16 @@ void AppendTick(std::string& out, const Tick& tick) {
   out.push_back(tick.buy ? '2' : '1');
 }
 
-void AppendQueueSection(std::string& out, int32_t priceFen, const BookLevel& level) {
-  AppendPrice(out, priceFen);
-  out.push_back('|');
-  AppendInt(out, static_cast<int64_t>(level.orders.size()));
-  out.push_back('|');
-  AppendInt(out, level.totalLots);
+// price|orders|lots|v1|...|vN, the volumes in shares
+std::vector<std::string> QueueSection(int32_t priceFen, const BookLevel& level) {
   const size_t shown = std::min(level.orders.size(), static_cast<size_t>(kQueueShown));
-  for (size_t i = 0; i < shown; ++i) {
-    out.push_back('|');
-    AppendInt(out, int64_t{level.orders[i]} * 100);
-  }
+  std::vector<std::string> fields;
+  fields.reserve(3 + shown);
+  fields.push_back(PriceText(priceFen));
+  fields.push_back(IntText(static_cast<int64_t>(level.orders.size())));
+  fields.push_back(IntText(level.totalLots));
+  for (size_t i = 0; i < shown; ++i) fields.push_back(IntText(int64_t{level.orders[i]} * 100));
+  return fields;
 }
 
 // A page field is a number only when it is one to nine ASCII digits.
@@ -120,56 +137,35 @@ std::string TradingDate(int dayIndex) {
 }
 
 std::string TenLevelsReply(const StockState& stock) {
-  std::string out;
-  out.reserve(320);
-  out += stock.code;
-  out.push_back(',');
-  out += stock.name;
+  BasicTenLevelBook<std::string> book;
+  book.quote = {stock.code, stock.name};
   for (int32_t fen : {stock.prevCloseFen, stock.openFen, stock.highFen, stock.lowFen, stock.lastFen,
                       stock.limitUpFen, stock.limitDownFen}) {
-    out.push_back(',');
-    AppendPrice(out, fen);
+    book.quote.push_back(PriceText(fen));
   }
-  out.push_back('|');
   for (int i = 0; i < kBookLevels; ++i) {
-    if (i > 0) out.push_back(',');
-    AppendLevel(out, stock.bestBidFen - i, stock.bids[i].totalLots);
+    book.bids.push_back(LevelText(stock.bestBidFen - i, stock.bids[i].totalLots));
+    book.asks.push_back(LevelText(stock.bestAskFen + i, stock.asks[i].totalLots));
   }
-  out.push_back('[');
-  AppendLevel(out, stock.lastFen, stock.lastLots);
-  out.push_back(']');
-  for (int i = 0; i < kBookLevels; ++i) {
-    if (i > 0) out.push_back(',');
-    AppendLevel(out, stock.bestAskFen + i, stock.asks[i].totalLots);
-  }
-  return out;
+  book.trade = LevelText(stock.lastFen, stock.lastLots);
+  return WriteTenLevels(book);
 }
 
 std::string OrderQueueReply(const StockState& stock) {
-  std::string out;
-  out.reserve(800);
-  AppendQueueSection(out, stock.bestBidFen, stock.bids[0]);
-  out += "||||";
-  AppendQueueSection(out, stock.bestAskFen, stock.asks[0]);
-  return out;
+  const BasicFieldLists<std::string> sections = {QueueSection(stock.bestBidFen, stock.bids[0]),
+                                                 QueueSection(stock.bestAskFen, stock.asks[0])};
+  return WriteOrderQueue(sections);
 }
 
 std::string BigOrdersReply(const StockState& stock) {
-  std::string out;
-  int count = 0;
-  for (auto it = stock.ticks.rbegin(); it != stock.ticks.rend() && count < kBigOrdersPerReply;
-       ++it) {
+  BasicFieldLists<std::string> records;
+  for (auto it = stock.ticks.rbegin();
+       it != stock.ticks.rend() && records.size() < static_cast<size_t>(kBigOrdersPerReply); ++it) {
     if (it->amountYuan < kBigOrderYuan) continue;
-    if (count++ > 0) out.push_back('|');
-    out += SessionClock(it->timeMs, false);
-    out.push_back(',');
-    AppendPrice(out, it->priceFen);
-    out.push_back(',');
-    AppendInt(out, it->lots);
-    out.push_back(',');
-    out += it->buy ? "买盘" : "卖盘";
+    records.push_back({SessionClock(it->timeMs, false), PriceText(it->priceFen), IntText(it->lots),
+                       it->buy ? "买盘" : "卖盘"});
   }
-  return out;
+  return WriteBigOrders(records);
 }
 
 std::string TicksReply(const StockState& stock) {
@@ -233,43 +229,32 @@ std::string QuoteLineOf(const StockState& stock) {
 }
 
 std::string QuoteLineOf(const QuoteFigures& figures) {
-  std::string out;
-  out.reserve(400);
-  out += "var hq_str_";
-  out += MarketPrefix(figures.code);
-  out += figures.code;
-  out += "=\"";
-  out += figures.name;
+  QuoteLine line;
+  line.symbol = std::string(MarketPrefix(figures.code)) + std::string(figures.code);
+  line.complete = true;
+  std::vector<std::string>& values = line.values;
+  values.reserve(33);
+  values.emplace_back(figures.name);
   for (int32_t fen : {figures.openFen, figures.prevCloseFen, figures.lastFen, figures.highFen,
                       figures.lowFen, figures.bids[0].priceFen, figures.asks[0].priceFen}) {
-    out.push_back(',');
-    AppendPrice(out, fen);
+    values.push_back(PriceText(fen));
   }
-  out.push_back(',');
-  AppendInt(out, figures.volumeShares);
-  out.push_back(',');
-  AppendInt(out, figures.amountYuan);
+  values.push_back(IntText(figures.volumeShares));
+  values.push_back(IntText(figures.amountYuan));
   for (const auto* side : {&figures.bids, &figures.asks}) {
     for (const QuoteFigures::Level& level : *side) {
-      out.push_back(',');
-      AppendInt(out, level.lots * 100);
-      out.push_back(',');
-      AppendPrice(out, level.priceFen);
+      values.push_back(IntText(level.lots * 100));
+      values.push_back(PriceText(level.priceFen));
     }
   }
-  out.push_back(',');
-  out += figures.date;
-  out.push_back(',');
-  out += figures.time;
-  out += ",00\";\n";
-  return out;
+  values.emplace_back(figures.date);
+  values.emplace_back(figures.time);
+  values.emplace_back("00");
+  return WriteQuoteLine(line);
 }
 
 std::string EmptyQuoteLine(std::string_view symbol) {
-  std::string out = "var hq_str_";
-  out += symbol;
-  out += "=\"\";\n";
-  return out;
+  return WriteQuoteLine(QuoteLine{std::string(symbol), {}, true});
 }
 
 }  // namespace tenlevel

@@ -2,17 +2,16 @@
 
 #include <algorithm>
 
-#include "view/pinyin_initials.h"
+#include "replies/ten_level_book.h"
 #include "text/text.h"
+#include "view/pinyin_initials.h"
 
 namespace tenlevel {
 
 std::optional<CodeSuggestion> CodeAndNameOfTenLevelReply(std::string_view reply) {
-  int bar = Find(reply, "|");
-  if (bar < 1) return std::nullopt;
-  int open = Find(reply, "[", bar);
-  if (open < 1 || Find(reply, "]", open) < 1) return std::nullopt;
-  auto quote = SplitViews(reply.substr(0, static_cast<size_t>(bar - 1)), ",");
+  const TenLevelBook book = ReadTenLevels(reply);
+  if (!book.hasBids || !book.hasTrade || !book.hasAsks) return std::nullopt;
+  const std::vector<std::string_view>& quote = book.quote;
   if (quote.size() < 2 || !IsStockCode(quote[0]) || quote[1].empty()) return std::nullopt;
   return CodeSuggestion{std::string(quote[0]), std::string(quote[1])};
 }

@@ -1,6 +1,6 @@
 // The ten-level reply's numbers for the charts.
 
-#include "queries/book_depth.h"
+#include "view/book_depth.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +72,7 @@ TEST(BookDepth, ReadsTheBookAsTheDisplayCutsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<BookDepth> depth = BookDepthOf(c.reply);
+    const std::optional<BookDepth> depth = BookDepthOf(ReadTenLevels(c.reply));
     ASSERT_EQ(depth.has_value(), c.shown);
     if (!depth) continue;
     EXPECT_DOUBLE_EQ(depth->previousClose, c.previousClose);
