@@ -20,22 +20,12 @@
 #include <string_view>
 #include <vector>
 
+#include "record/recorded_trade.h"
+
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace tenlevel {
-
-// One row of the trades table, as stored.
-struct RecordedTrade {
-  std::string field1;
-  std::string time;  // HH:MM:SS.fff as sent
-  std::string price;
-  int64_t volume = 0;  // shares
-  int64_t sizeFigure = 0;
-  std::string field6;
-  std::string field7;
-  std::string direction;
-};
 
 class Recording {
  public:
