@@ -11,14 +11,15 @@
 #include <map>
 #include <string>
 
-#include "window/memory_window.h"
-#include "text/text.h"
 #include "bench_row.h"
 #include "queries/big_orders.h"
 #include "queries/order_queue.h"
 #include "queries/ten_levels.h"
 #include "queries/tick_rows.h"
+#include "replies/tick_replies.h"
 #include "reply_samples.h"
+#include "text/text.h"
+#include "window/memory_window.h"
 
 namespace tenlevel {
 namespace {
@@ -90,39 +91,50 @@ void FillBigOrdersBench(benchmark::State& state) {
   CountBytes(state, reply);
 }
 
-// A tick fill as FillTicks / FillTickPage make it, one window step per row, minus the lookups.
-void FillTickList(MemoryWindow& window, Control list, const std::string& reply,
-                  std::string_view delimiter, int shift) {
-  const DisplayTicket ticket = window.BeginDisplay(shift ? View::kTickPage : View::kTicks);
-  window.ApplyDisplay(ticket, [&](WindowOps& w) { w.ListClear(list); });
-  if (shift) {
-    const std::string pages = "总页数：" + TextBefore(reply, "^^") + " 页";
-    window.ApplyDisplay(ticket, [&](WindowOps& w) { w.SetControlText(Control::总页数, pages); });
-  }
-  const auto split = SplitViews(reply, delimiter);
-  const int total = static_cast<int>(split.size());
-  std::vector<std::string_view> fields;
+// A tick fill as FillTicks / FillTickPage make it: the reply read, then one window step per row,
+// minus the lookups.
+void FillTickList(MemoryWindow& window, const DisplayTicket& ticket, Control list,
+                  const TickRecords& records, int shift) {
+  const int total = static_cast<int>(records.Size());
   for (int i = 0; i < total; ++i) {
-    SplitViewsInto(split[i], "|", fields);
+    const auto fields = records.Fields(static_cast<size_t>(i));
     if (fields.size() < 6) continue;
     const TickRow row = BuildTickRow(TickFieldsOf(fields, shift), "+0.5%");
     window.ApplyDisplay(ticket, [&](WindowOps& w) { AddTickRow(w, list, row, i + 1, total); });
   }
 }
 
+void FillRealTimeTicks(MemoryWindow& window, const std::string& reply) {
+  constexpr Control kList = Control::超级列表框_逐笔;
+  const DisplayTicket ticket = window.BeginDisplay(View::kTicks);
+  window.ApplyDisplay(ticket, [&](WindowOps& w) { w.ListClear(kList); });
+  FillTickList(window, ticket, kList, ReadRealTimeTicks(reply).records, 0);
+}
+
+void FillTickPage(MemoryWindow& window, const std::string& reply) {
+  constexpr Control kList = Control::超级列表框_逐笔1;
+  const DisplayTicket ticket = window.BeginDisplay(View::kTickPage);
+  window.ApplyDisplay(ticket, [&](WindowOps& w) { w.ListClear(kList); });
+  const PagedTicks page = ReadPagedTicks(reply);
+  const std::string pages =
+      "总页数：" + std::string(page.pageCount.value_or(std::string_view())) + " 页";
+  window.ApplyDisplay(ticket, [&](WindowOps& w) { w.SetControlText(Control::总页数, pages); });
+  FillTickList(window, ticket, kList, page.records, 1);
+}
+
 void FillTicksBench(benchmark::State& state) {
   const std::string& reply = Reply(state, ReplyKind::kTicks);
   MemoryWindow window;
-  FillTickList(window, Control::超级列表框_逐笔, reply, ",", 0);  // warm-up, untimed
-  for (auto _ : state) FillTickList(window, Control::超级列表框_逐笔, reply, ",", 0);
+  FillRealTimeTicks(window, reply);  // warm-up, untimed
+  for (auto _ : state) FillRealTimeTicks(window, reply);
   CountBytes(state, reply);
 }
 
 void FillTickPageBench(benchmark::State& state) {
   const std::string& reply = Reply(state, ReplyKind::kTickPage);
   MemoryWindow window;
-  FillTickList(window, Control::超级列表框_逐笔1, reply, "/", 1);  // warm-up, untimed
-  for (auto _ : state) FillTickList(window, Control::超级列表框_逐笔1, reply, "/", 1);
+  FillTickPage(window, reply);  // warm-up, untimed
+  for (auto _ : state) FillTickPage(window, reply);
   CountBytes(state, reply);
 }
 
@@ -193,8 +205,7 @@ void PrintRows(const ThroughputReporter& reporter) {
         std::string(item.figure) + " @" + std::to_string(worstSize / 1024) + " KB";
     const double ratio = worst > 0 ? floorAtWorst / worst : 0;
     PrintRow(figure, Quantity(worst, "MB/s", 1), Quantity(floorAtWorst, "MB/s", 1), ratio,
-             item.display ? ">= 50 MB/s" : "report",
-             !item.display || worst >= kDisplayGoalMBps);
+             item.display ? ">= 50 MB/s" : "report", !item.display || worst >= kDisplayGoalMBps);
   }
 }
 
@@ -206,8 +217,9 @@ int main(int argc, char** argv) {
   tenlevel::ThroughputReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  std::printf("(each row: the slowest of 1 KB, 32 KB and 1 MB replies; the ratio is how many times "
-              "faster memchr scans the same bytes)\n");
+  std::printf(
+      "(each row: the slowest of 1 KB, 32 KB and 1 MB replies; the ratio is how many times "
+      "faster memchr scans the same bytes)\n");
   tenlevel::PrintRows(reporter);
   return 0;
 }

@@ -1,18 +1,25 @@
-// A data-service reply to "&zb=...&page=": the page count and the paged tick list in the in-memory
-// window, its lookups answered in-process.
+// A data-service reply to "&zb=...&page=": read into its page count and records, written back byte
+// for byte, and shown as the page count and the paged tick list in the in-memory window, its
+// lookups answered in-process.
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "window/memory_window.h"
 #include "in_process_quotes.h"
 #include "queries/tick_page.h"
+#include "replies/tick_replies.h"
+#include "window/memory_window.h"
 
 using namespace tenlevel;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view reply(reinterpret_cast<const char*>(data), size);
+  const PagedTicks page = ReadPagedTicks(reply);
+  // The reader loses nothing: its model writes the reply again, and reads as itself.
+  const std::string written = WritePagedTicks(page);
+  if (written != reply || !(ReadPagedTicks(written) == page)) std::abort();
   static InProcessQuotes quotes;
   quotes.Restart();
   static MemoryWindow window;
@@ -20,6 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DisplayTicket ticket = window.BeginDisplay(View::kTickPage);
   window.ApplyDisplay(ticket, [](WindowOps& w) { w.ListClear(kList); });
   std::string code = "000001";
-  FillTickPage(window, ticket, kList, reply, code, quotes);
+  FillTickPage(window, ticket, kList, page, code, quotes);
   return 0;
 }

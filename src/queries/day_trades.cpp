@@ -11,6 +11,7 @@
 #include "queries/service_log.h"
 #include "queries/service_request.h"
 #include "queries/tick_rows.h"
+#include "replies/tick_replies.h"
 #include "runtime/worker_context.h"
 #include "text/text.h"
 #include "web/com_web_request.h"
@@ -128,19 +129,14 @@ int32_t TimeOfDayMs(std::string_view clock) {
 bool ParseTickPage(std::string replyText, TickPage& page) {
   page = TickPage{};
   page.text = std::make_shared<const std::string>(std::move(replyText));
-  const std::string_view reply = *page.text;
-  const int headerEnd = Find(reply, "^^");
-  if (headerEnd < 1) return false;
-  page.pageCount = PageNumberOf(reply.substr(0, static_cast<size_t>(headerEnd - 1)));
+  const PagedTicks read = ReadPagedTicks(*page.text);
+  if (!read.pageCount) return false;
+  page.pageCount = PageNumberOf(*read.pageCount);
   if (page.pageCount < 1) return false;
-  if (Find(reply, "/") < 0) return true;
-  std::vector<std::string_view> records;
-  SplitViewsInto(reply, "/", records);
-  page.records.reserve(records.size());
-  std::vector<std::string_view> fields;
-  for (std::string_view record : records) {
-    // The first six fields are all a trade needs (the identity is the record's text).
-    SplitViewsInto(record, "|", fields, 6);
+  const TickRecords& records = read.records;
+  page.records.reserve(records.Size());
+  for (size_t i = 0; i < records.Size(); ++i) {
+    const std::span<const std::string_view> fields = records.Fields(i);
     if (fields.size() < 6) continue;  // no trade, by the paged tick rules
     const TickFields tick = TickFieldsOf(fields, 1);
     const int32_t time = TimeOfDayMs(tick.time);
@@ -150,8 +146,12 @@ bool ParseTickPage(std::string replyText, TickPage& page) {
       ++page.skipped;
       continue;
     }
-    // The identity leaves out the first field: the record's place, which new trades move on.
-    page.records.emplace_back(record.substr(fields[0].size() + 1), Trade{time, *price, volume});
+    // The identity is the rest of the record after its first field, the record's place, which
+    // new trades move on. The fields are views into the reply, so the record's text runs from the
+    // second field to the end of the last, and a bar that ends it.
+    const char* end = fields.back().data() + fields.back().size() + (records.EndsInBar(i) ? 1 : 0);
+    page.records.emplace_back(std::string_view(fields[1].data(), end - fields[1].data()),
+                              Trade{time, *price, volume});
   }
   return true;
 }

@@ -20,14 +20,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <memory>
 #include <vector>
 
-#include "view/minute_bars.h"
-#include "settings/settings.h"
 #include "queries/trade_ids.h"
+#include "replies/trade.h"
+#include "settings/settings.h"
 #include "web/web_outcome.h"
 
 namespace tenlevel {
@@ -49,9 +49,9 @@ struct TickPage {
 // the point), in milliseconds since midnight; -1 when it is not such a time. Pure.
 int32_t TimeOfDayMs(std::string_view clock);
 
-// Reads a tick page reply. The header must be a page count of 1 to 9 digits, else false. Records
-// follow the paged tick rules: the reply is split at "/" (no "/": no record), a record with fewer
-// than 6 "|"-fields is no trade, and time, price and volume are the 3rd, 4th and 5th fields; a
+// Reads a tick page reply (ReadPagedTicks). The page count must be 1 to 9 digits, else false. A
+// record with fewer than 6 fields is no trade, and time, price and volume are the 3rd, 4th and
+// 5th fields; a
 // record whose time, price or volume is not a number is counted in `skipped`. The page keeps the
 // reply (TickPage::text). Pure.
 bool ParseTickPage(std::string reply, TickPage& page);

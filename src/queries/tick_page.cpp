@@ -1,29 +1,20 @@
 #include "queries/tick_page.h"
 
-#include "text/text.h"
 #include "queries/query_run.h"
 
 namespace tenlevel {
 
 bool FillTickPage(WindowOps& window, const DisplayTicket& ticket, Control list,
-                  std::string_view reply, std::string& code, const Settings& settings) {
-  EndpointQuotes quotes(settings);
-  return FillTickPage(window, ticket, list, reply, code, quotes);
-}
-
-bool FillTickPage(WindowOps& window, const DisplayTicket& ticket, Control list,
-                  std::string_view reply, std::string& code, RowQuotes& quotes) {
-  if (Find(reply, "/") < 0) return false;
-  std::string pages = "总页数：" + TextBefore(reply, "^^") + " 页";
+                  const PagedTicks& page, std::string& code, RowQuotes& quotes) {
+  if (page.records.Empty()) return false;
+  std::string pages = "总页数：";
+  pages += page.pageCount.value_or(std::string_view());
+  pages += " 页";
   if (!window.ApplyDisplay(ticket,
                            [&](WindowOps& w) { w.SetControlText(Control::总页数, pages); })) {
     return true;
   }
-  TickRecords records;
-  records.records = SplitViews(reply, "/");
-  records.minFields = 6;
-  records.shift = 1;
-  FillTickRows(window, ticket, list, records, code, quotes);
+  FillTickRows(window, ticket, list, page.records, 6, 1, code, quotes);
   return true;
 }
 
@@ -40,7 +31,9 @@ QueryReport QueryTickPage(WindowOps& window, const Settings& settings) {
     return run.Finish(false);
   }
   std::string lookupCode = window.GetControlText(Control::编辑框2);
-  bool shown = FillTickPage(window, run.Ticket(), kList, reply, lookupCode, settings);
+  const PagedTicks read = ReadPagedTicks(reply);
+  EndpointQuotes quotes(settings);
+  bool shown = FillTickPage(window, run.Ticket(), kList, read, lookupCode, quotes);
   return run.Finish(shown);
 }
 

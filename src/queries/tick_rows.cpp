@@ -1,8 +1,8 @@
 #include "queries/tick_rows.h"
 
 #include "runtime/pacing.h"
-#include "text/text.h"
 #include "runtime/worker_context.h"
+#include "text/text.h"
 
 namespace tenlevel {
 namespace {
@@ -10,7 +10,7 @@ namespace {
 constexpr Colour kRowBackground = Rgb(255, 255, 255);
 
 // Field `position` (1-based) of `fields`, or "" when the record is too short.
-std::string_view FieldAt(const std::vector<std::string_view>& fields, size_t position) {
+std::string_view FieldAt(std::span<const std::string_view> fields, size_t position) {
   return position <= fields.size() ? fields[position - 1] : std::string_view();
 }
 
@@ -59,7 +59,7 @@ std::string AmountText(float price, double lots) {
   return NumberToText(RoundTo(static_cast<double>(TextToFloat(amount)) / 10000, 2)) + "万";
 }
 
-TickFields TickFieldsOf(const std::vector<std::string_view>& fields, int shift) {
+TickFields TickFieldsOf(std::span<const std::string_view> fields, int shift) {
   const size_t s = shift > 0 ? static_cast<size_t>(shift) : 0;
   TickFields f;
   f.time = FieldAt(fields, 2 + s);
@@ -102,23 +102,23 @@ bool EndpointQuotes::Lookup(std::string& code, const QuoteOutputs& outputs) {
 }
 
 int FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
-                 const TickRecords& records, std::string& code, RowQuotes& quotes) {
+                 const TickRecords& records, size_t minFields, int shift, std::string& code,
+                 RowQuotes& quotes) {
   std::string change;  // a failed lookup leaves it as the previous row had it
   QuoteOutputs outputs;
   outputs.changeText = &change;
-  const int total = static_cast<int>(records.records.size());
+  const int total = static_cast<int>(records.Size());
   int shown = 0;  // records through when progress was last shown
   int rows = 0;
-  std::vector<std::string_view> fields;
   for (int i = 0; i < total; ++i) {
     if (StopRequested() || !window.IsCurrent(ticket)) return rows;
-    SplitViewsInto(records.records[i], "|", fields);
-    if (fields.size() >= records.minFields) {
+    const std::span<const std::string_view> fields = records.Fields(static_cast<size_t>(i));
+    if (fields.size() >= minFields) {
       quotes.Lookup(code, outputs);
       // Posted, not waited for: the next lookup starts while the window shows this row.
       bool posted = window.PostDisplay(
-          ticket, [list, row = BuildTickRow(TickFieldsOf(fields, records.shift), change),
-                   done = i + 1, total](WindowOps& w) { AddTickRow(w, list, row, done, total); });
+          ticket, [list, row = BuildTickRow(TickFieldsOf(fields, shift), change), done = i + 1,
+                   total](WindowOps& w) { AddTickRow(w, list, row, done, total); });
       if (!posted) return rows;
       shown = i + 1;
       ++rows;

@@ -4,15 +4,16 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "window/row_colours.h"
-#include "settings/settings.h"
-#include "window/window_ops.h"
 #include "quote/public_quote.h"
+#include "replies/tick_replies.h"
+#include "settings/settings.h"
 #include "web/request_session.h"
+#include "window/row_colours.h"
+#include "window/window_ops.h"
 
 namespace tenlevel {
 
@@ -45,7 +46,7 @@ struct TickFields {
 // Reads a record's fields ("|"-split): real-time records hold time, price, volume and size figure
 // at 1-based positions 2-5 and the direction at 8; a paged record has `shift` = 1 more field in
 // front. Never reads past the end. Pure.
-TickFields TickFieldsOf(const std::vector<std::string_view>& fields, int shift);
+TickFields TickFieldsOf(std::span<const std::string_view> fields, int shift);
 
 // Columns 1-6 of a row (time, price, change, lots, amount, direction) and its colours.
 struct TickRow {
@@ -61,13 +62,6 @@ TickRow BuildTickRow(const TickFields& fields, std::string_view changeText);
 // Appends `row` to `list` numbered by its position (index + 1), with its cells and colours, then
 // reports `done` of `total` records through. Direct operations: call inside one window step.
 void AddTickRow(WindowOps& window, Control list, const TickRow& row, int done, int total);
-
-// Records of one reply and the rule that decides which of them become rows.
-struct TickRecords {
-  std::vector<std::string_view> records;
-  size_t minFields = 6;  // a record with fewer "|"-fields is skipped
-  int shift = 0;         // see TickFieldsOf
-};
 
 // Where a tick fill's rows get their quotes: the public quote endpoint (EndpointQuotes), or an
 // answerer of a program's own that must not wait on a network (the fuzz programs).
@@ -91,14 +85,17 @@ class EndpointQuotes final : public RowQuotes {
   RequestSession session_;
 };
 
-// Fills `list` with one row per usable record, in reply order. Each row costs one lookup of
-// `code` in `quotes` (which may rewrite it, and the next lookup then gets the rewritten code). A
-// failed lookup keeps the previous row's change text. Each row (insert, cells, colours, progress) is one PostDisplay step under `ticket`, so
-// rows appear as they are built and the fill never waits for the window; the fill stops as soon as
-// a newer display of the ticket's view has begun, the window closes or the worker is asked to stop.
-// Pumps window events after every record. Returns the number of rows handed to the window (a
-// newer display may still drop those it has not run yet). Blocking; call from a worker.
+// Fills `list` with one row per record of at least `minFields` fields (fields read as TickFieldsOf
+// reads them with `shift`), in reply order. Each row costs one lookup of `code` in `quotes` (which
+// may rewrite it, and the next lookup then gets the rewritten code). A failed lookup keeps the
+// previous row's change text. Each row (insert, cells, colours, progress) is one PostDisplay step
+// under `ticket`, so rows appear as they are built and the fill never waits for the window; the
+// fill stops as soon as a newer display of the ticket's view has begun, the window closes or the
+// worker is asked to stop. Pumps window events after every record. Returns the number of rows
+// handed to the window (a newer display may still drop those it has not run yet). Blocking; call
+// from a worker.
 int FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
-                 const TickRecords& records, std::string& code, RowQuotes& quotes);
+                 const TickRecords& records, size_t minFields, int shift, std::string& code,
+                 RowQuotes& quotes);
 
 }  // namespace tenlevel

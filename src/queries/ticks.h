@@ -5,28 +5,30 @@
 #include <string>
 #include <string_view>
 
-#include "settings/settings.h"
-#include "window/window_ops.h"
 #include "queries/service_log.h"
 #include "queries/tick_rows.h"
+#include "replies/tick_replies.h"
+#include "settings/settings.h"
+#include "window/window_ops.h"
 
 namespace tenlevel {
 
-// Fills `list` from a real-time tick reply: records are ","-separated, fields "|"-separated. A
-// reply without "," is one record when it holds a "|" and at least 7 fields; otherwise records
-// with at least 6 fields become rows. `code` is what the per-row quote lookups receive (they may
-// rewrite it). Rows appear one by one under `ticket`; see FillTickRows. Returns the number of rows
-// added. Blocking; from a worker.
+// Shows a read real-time tick reply in `list`: with no record nothing; a one-record reply
+// (no ",") becomes a row when it has at least 7 fields, and every record of a ","-separated reply
+// with at least 6 fields becomes a row. `code` is what the per-row quote lookups of `quotes`
+// receive (they may rewrite it). Rows appear one by one under `ticket`; see FillTickRows. Returns
+// the number of rows added. Blocking; from a worker. `ticks` is only read.
+int FillTicks(WindowOps& window, const DisplayTicket& ticket, Control list,
+              const RealTimeTicks& ticks, std::string& code, RowQuotes& quotes);
+// Reads a real-time tick reply (ReadRealTimeTicks) and fills `list` from it, the rows' quotes
+// from the public endpoint of `settings`.
 int FillTicks(WindowOps& window, const DisplayTicket& ticket, Control list, std::string_view reply,
               std::string& code, const Settings& settings);
-// The same with the rows' quotes from `quotes` in place of the public endpoint.
-int FillTicks(WindowOps& window, const DisplayTicket& ticket, Control list, std::string_view reply,
-              std::string& code, RowQuotes& quotes);
 
 // The worker: clears 超级列表框_逐笔 before sending, reads 编辑框2, POSTs "&zb=CODE&key=KEY", shows
-// the raw reply in 编辑框1, reads 编辑框2 again for the lookups and fills the list. A newer tick
-// query supersedes this one: its rows stop at once and nothing of it is shown afterwards.
-// Returns (and reports) how the query ended; a reply without a row is a failure.
+// the raw reply in 编辑框1, reads 编辑框2 again for the lookups, reads the reply and renders it. A
+// newer tick query supersedes this one: its rows stop at once and nothing of it is shown
+// afterwards. Returns (and reports) how the query ended; a reply without a row is a failure.
 QueryReport QueryTicks(WindowOps& window, const Settings& settings);
 
 }  // namespace tenlevel

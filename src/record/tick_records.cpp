@@ -1,9 +1,11 @@
 #include "record/tick_records.h"
 
 #include <optional>
+#include <span>
 
-#include "text/text.h"
 #include "queries/day_trades.h"
+#include "replies/tick_replies.h"
+#include "text/text.h"
 
 namespace tenlevel::record {
 namespace {
@@ -23,7 +25,7 @@ std::optional<int64_t> Digits(std::string_view text) {
 
 // Adds the trade of one record's fields (real-time numbering from fields[0]); clears `whole` when
 // the record is not all a trade.
-void AddRecord(const std::vector<std::string_view>& fields, size_t first, TickTrades& out) {
+void AddRecord(std::span<const std::string_view> fields, size_t first, TickTrades& out) {
   if (fields.size() < first + kTradeFields) {
     out.whole = false;
     return;
@@ -43,36 +45,30 @@ void AddRecord(const std::vector<std::string_view>& fields, size_t first, TickTr
 
 }  // namespace
 
-double RecordedTrade::Amount() const {
-  return PlainDecimal(price).value_or(0) * static_cast<double>(volume);
-}
-
 TickTrades ReadTicksReply(std::string_view reply) {
   TickTrades out;
-  if (reply.empty()) return out;
-  if (Find(reply, ",") < 0 && Find(reply, "|") < 0) {
-    out.whole = false;
+  const RealTimeTicks ticks = ReadRealTimeTicks(reply);
+  // A reply with no record is whole only when empty; otherwise it is a failure text.
+  if (ticks.records.Empty()) {
+    out.whole = ticks.text.empty();
     return out;
   }
-  for (std::string_view record : SplitViews(reply, ",")) AddRecord(SplitViews(record, "|"), 0, out);
+  for (size_t i = 0; i < ticks.records.Size(); ++i) AddRecord(ticks.records.Fields(i), 0, out);
   return out;
 }
 
 bool ReadTickPageReply(std::string_view reply, TickTrades& page) {
   page = TickTrades{};
-  const int headerEnd = Find(reply, "^^");
-  if (headerEnd < 2) return false;
-  const std::optional<int64_t> count = Digits(reply.substr(0, static_cast<size_t>(headerEnd - 1)));
+  const PagedTicks read = ReadPagedTicks(reply);
+  if (!read.pageCount) return false;
+  const std::optional<int64_t> count = Digits(*read.pageCount);
   if (!count || *count < 1 || *count > 999'999'999) return false;
   page.pageCount = static_cast<int>(*count);
-  if (Find(reply, "/") < 0) {
-    page.whole = reply.size() == static_cast<size_t>(headerEnd + 1);
+  if (read.records.Empty()) {
+    page.whole = read.text.empty();  // nothing after the header
     return true;
   }
-  for (std::string_view record : SplitViews(reply, "/")) {
-    std::vector<std::string_view> fields = SplitViews(record, "|");
-    AddRecord(fields, 1, page);
-  }
+  for (size_t i = 0; i < read.records.Size(); ++i) AddRecord(read.records.Fields(i), 1, page);
   return true;
 }
 

@@ -1,29 +1,12 @@
 #pragma once
 // The trades of the two tick replies as the recorder stores them: every field of a record, as sent.
-//
-// A real-time record is "id|HH:MM:SS.mmm|price|shares|sizeFigure|field6|field7|direction"; a paged
-// record has one more field in front (its place in the list), which is no part of the trade.
 
-#include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
+#include "record/recorded_trade.h"
+
 namespace tenlevel::record {
-
-// One trade, its fields as sent (GBK), plus the amount derived from them.
-struct RecordedTrade {
-  std::string field1;  // the trade's number
-  std::string time;    // "HH:MM:SS.mmm"
-  std::string price;   // decimal text
-  int64_t volume = 0;  // shares
-  int64_t sizeFigure = 0;
-  std::string field6;     // buy order number
-  std::string field7;     // sell order number
-  std::string direction;  // "2" = buy
-
-  double Amount() const;  // price x volume, in yuan
-};
 
 // The trades of one tick reply, newest first as sent.
 struct TickTrades {

@@ -20,21 +20,10 @@
 #include <string_view>
 #include <vector>
 
+#include "record/recorded_trade.h"
 #include "record/sqlite_db.h"
 
 namespace tenlevel {
-
-// One row of the trades table, as stored.
-struct RecordedTrade {
-  std::string field1;
-  std::string time;  // HH:MM:SS.fff as sent
-  std::string price;
-  int64_t volume = 0;  // shares
-  int64_t sizeFigure = 0;
-  std::string field6;
-  std::string field7;
-  std::string direction;
-};
 
 class Recording {
  public:

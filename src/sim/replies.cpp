@@ -7,6 +7,7 @@
 #include "replies/field_lists.h"
 #include "replies/quote_lines.h"
 #include "replies/ten_level_book.h"
+#include "replies/tick_replies.h"
 #include "sim/universe.h"
 
 namespace tenlevel {
@@ -50,24 +51,66 @@ std::string LevelText(int32_t priceFen, int64_t lots) {
   return out;
 }
 
-// id|HH:MM:SS.mmm|price|shares|amount|buyOrderNo|sellOrderNo|dir
-void AppendTick(std::string& out, const Tick& tick) {
-  AppendInt(out, tick.id);
-  out.push_back('|');
-  out += SessionClock(tick.timeMs, true);
-  out.push_back('|');
-  AppendPrice(out, tick.priceFen);
-  out.push_back('|');
-  AppendInt(out, int64_t{tick.lots} * 100);
-  out.push_back('|');
-  AppendInt(out, tick.amountYuan);
-  out.push_back('|');
-  AppendInt(out, tick.buyOrderNo);
-  out.push_back('|');
-  AppendInt(out, tick.sellOrderNo);
-  out.push_back('|');
-  out.push_back(tick.buy ? '2' : '1');
-}
+// Field texts written one after another, handed out as the records of a tick reply once all are
+// written (a view into the text is only safe when it no longer grows).
+class TickFieldTexts {
+ public:
+  explicit TickFieldTexts(size_t records) {
+    text_.reserve(records * 64);
+    fieldEnds_.reserve(records * 9);
+    recordEnds_.reserve(records);
+  }
+
+  // Where the next field's text goes.
+  std::string& Text() { return text_; }
+  void EndField() { fieldEnds_.push_back(text_.size()); }
+  void EndRecord() { recordEnds_.push_back(fieldEnds_.size()); }
+  size_t Records() const { return recordEnds_.size(); }
+
+  // id|HH:MM:SS.mmm|price|shares|amount|buyOrderNo|sellOrderNo|dir, as fields of the record being
+  // written.
+  void AddTick(const Tick& tick) {
+    AppendInt(text_, tick.id);
+    EndField();
+    text_ += SessionClock(tick.timeMs, true);
+    EndField();
+    AppendPrice(text_, tick.priceFen);
+    EndField();
+    AppendInt(text_, int64_t{tick.lots} * 100);
+    EndField();
+    AppendInt(text_, tick.amountYuan);
+    EndField();
+    AppendInt(text_, tick.buyOrderNo);
+    EndField();
+    AppendInt(text_, tick.sellOrderNo);
+    EndField();
+    text_.push_back(tick.buy ? '2' : '1');
+    EndField();
+  }
+
+  // The records written, as views into this object's text; valid while it lives unchanged.
+  TickRecords Records(bool endsInSeparator) const {
+    TickRecords records;
+    std::vector<std::string_view> fields;
+    size_t field = 0;
+    size_t start = 0;
+    for (size_t recordEnd : recordEnds_) {
+      fields.clear();
+      for (; field < recordEnd; ++field) {
+        fields.push_back(std::string_view(text_).substr(start, fieldEnds_[field] - start));
+        start = fieldEnds_[field];
+      }
+      records.Add(fields, false);
+    }
+    records.SetEndsInSeparator(endsInSeparator);
+    return records;
+  }
+
+ private:
+  std::string text_;
+  std::vector<size_t> fieldEnds_;   // the end of each field in text_
+  std::vector<size_t> recordEnds_;  // the number of fields written by the end of each record
+};
 
 // price|orders|lots|v1|...|vN, the volumes in shares
 std::vector<std::string> QueueSection(int32_t priceFen, const BookLevel& level) {
@@ -169,14 +212,16 @@ std::string BigOrdersReply(const StockState& stock) {
 }
 
 std::string TicksReply(const StockState& stock) {
-  std::string out;
-  out.reserve(kTicksPerReply * 64);
-  int count = 0;
-  for (auto it = stock.ticks.rbegin(); it != stock.ticks.rend() && count < kTicksPerReply; ++it) {
-    if (count++ > 0) out.push_back(',');
-    AppendTick(out, *it);
+  constexpr size_t kRecords = kTicksPerReply;
+  TickFieldTexts texts(kRecords);
+  for (auto it = stock.ticks.rbegin(); it != stock.ticks.rend() && texts.Records() < kRecords;
+       ++it) {
+    texts.AddTick(*it);
+    texts.EndRecord();
   }
-  return out;
+  RealTimeTicks reply;
+  reply.records = texts.Records(false);
+  return WriteRealTimeTicks(reply);
 }
 
 std::string TickPageReply(const StockState& stock, std::string_view pageText) {
@@ -184,20 +229,28 @@ std::string TickPageReply(const StockState& stock, std::string_view pageText) {
   const int64_t pages = std::max<int64_t>(1, (total + kTicksPerPage - 1) / kTicksPerPage);
   int64_t page = ParsePage(pageText);
   if (page < 1 || page > pages) page = 1;
-  std::string out;
-  out.reserve(kTicksPerPage * 72);
-  AppendInt(out, pages);
-  out += "^^";
-  // Every record ends in "/", so a page of a single record still holds a "/".
+  TickFieldTexts texts(kTicksPerPage);
+  AppendInt(texts.Text(), pages);
+  const size_t countLength = texts.Text().size();
+  texts.Text() += "^^";
+  // Each record is its place in the list and a real-time record; the first begins with the header.
   const int64_t first = (page - 1) * kTicksPerPage;
   const int64_t last = std::min(total, first + kTicksPerPage);
   for (int64_t n = first; n < last; ++n) {
-    AppendInt(out, n + 1);
-    out.push_back('|');
-    AppendTick(out, stock.ticks[static_cast<size_t>(total - 1 - n)]);
-    out.push_back('/');
+    AppendInt(texts.Text(), n + 1);
+    texts.EndField();
+    texts.AddTick(stock.ticks[static_cast<size_t>(total - 1 - n)]);
+    texts.EndRecord();
   }
-  return out;
+  PagedTicks reply;
+  // Every record ends in "/", so a page of a single record still holds a "/".
+  reply.records = texts.Records(true);
+  if (reply.records.Empty()) {
+    reply.pageCount = std::string_view(texts.Text()).substr(0, countLength);
+  } else {
+    reply.pageCount = reply.records.Fields(0)[0].substr(0, countLength);
+  }
+  return WritePagedTicks(reply);
 }
 
 QuoteFigures DayFigures(const StockState& stock, std::string_view date, std::string_view time) {

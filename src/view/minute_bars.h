@@ -11,17 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "replies/trade.h"
+
 namespace tenlevel {
 
 inline constexpr int kSessionMinutes = 240;
 inline constexpr int kMorningMinutes = 120;
-
-// One trade as the charts need it.
-struct Trade {
-  int32_t timeMs = 0;  // milliseconds since midnight
-  double price = 0;    // yuan; 0 for a record that carries no price (never charted)
-  int64_t shares = 0;
-};
 
 struct MinuteBar {
   int slot = 0;  // session slot, 0-239
