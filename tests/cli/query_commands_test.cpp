@@ -5,9 +5,9 @@
 
 #include <sstream>
 
-#include "text/gbk.h"
 #include "cli/cli_run.h"
 #include "support/fixture_server.h"
+#include "text/gbk.h"
 
 namespace tenlevel {
 namespace {
