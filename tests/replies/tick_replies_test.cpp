@@ -245,8 +245,9 @@ TEST(TickReplies, GeneratedModelsReadBackFromWhatIsWrittenOfThem) {
     const PagedTicks page = generate.Page();
     const std::string pageReply = WritePagedTicks(page);
     EXPECT_EQ(ReadPagedTicks(pageReply), page) << i << ": " << pageReply;
-    if (!page.records.Empty())
+    if (!page.records.Empty()) {
       EXPECT_EQ(Describe(page.records), DescribeSplit(pageReply, "/")) << i;
+    }
   }
 }
 
