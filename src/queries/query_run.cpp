@@ -21,6 +21,17 @@ const std::string& QueryRun::Post(const Settings& settings, const FormFields& fi
   return reply_.text;
 }
 
+const std::string* QueryRun::PostIntoList(const Settings& settings, const FormFields& fields,
+                                          Control list) {
+  if (!window_.ApplyDisplay(ticket_, [list](WindowOps& w) { w.ListClear(list); })) return nullptr;
+  const std::string& reply = Post(settings, fields);
+  if (!window_.ApplyDisplay(ticket_,
+                            [&](WindowOps& w) { w.SetControlText(Control::编辑框1, reply); })) {
+    return nullptr;
+  }
+  return &reply;
+}
+
 QueryReport QueryRun::Finish(bool shown, std::string name,
                              std::shared_ptr<const TenLevelBook> book) {
   report_.took = std::chrono::duration_cast<std::chrono::milliseconds>(

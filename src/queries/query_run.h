@@ -27,6 +27,11 @@ class QueryRun {
   // Returns the reply text ("" when none arrived). Blocking.
   const std::string& Post(const Settings& settings, const FormFields& fields);
 
+  // Post for a list view: `list` is emptied before the request, so it stays empty while the
+  // request runs, and the raw reply goes into 编辑框1 once it arrives. Null, with nothing more
+  // shown, when a newer display of the view began before either step. Blocking.
+  const std::string* PostIntoList(const Settings& settings, const FormFields& fields, Control list);
+
   // Ends the query and reports how it ended: cancelled when the worker was asked to stop,
   // superseded when a newer display of the view began, failed when no 2xx reply arrived or the
   // view found nothing to show in it (`shown` false), else shown. `name` is the stock name the

@@ -21,17 +21,12 @@ bool FillTickPage(WindowOps& window, const DisplayTicket& ticket, Control list,
 QueryReport QueryTickPage(WindowOps& window, const Settings& settings) {
   constexpr Control kList = Control::超级列表框_逐笔1;
   QueryRun run(window, View::kTickPage);
-  if (!window.ApplyDisplay(run.Ticket(), [](WindowOps& w) { w.ListClear(kList); })) {
-    return run.Finish(false);
-  }
-  std::string page = window.GetControlText(Control::页码);
-  const std::string& reply = run.Post(settings, {{"zb", run.Code()}, {"page", page}});
-  if (!window.ApplyDisplay(run.Ticket(),
-                           [&](WindowOps& w) { w.SetControlText(Control::编辑框1, reply); })) {
-    return run.Finish(false);
-  }
+  const std::string page = window.GetControlText(Control::页码);
+  const std::string* reply =
+      run.PostIntoList(settings, {{"zb", run.Code()}, {"page", page}}, kList);
+  if (!reply) return run.Finish(false);
   std::string lookupCode = window.GetControlText(Control::编辑框2);
-  const PagedTicks read = ReadPagedTicks(reply);
+  const PagedTicks read = ReadPagedTicks(*reply);
   EndpointQuotes quotes(settings);
   bool shown = FillTickPage(window, run.Ticket(), kList, read, lookupCode, quotes);
   return run.Finish(shown);

@@ -21,18 +21,11 @@ int FillTicks(WindowOps& window, const DisplayTicket& ticket, Control list, std:
 QueryReport QueryTicks(WindowOps& window, const Settings& settings) {
   constexpr Control kList = Control::超级列表框_逐笔;
   QueryRun run(window, View::kTicks);
-  // Emptied before the request, so the list stays empty while it runs.
-  if (!window.ApplyDisplay(run.Ticket(), [](WindowOps& w) { w.ListClear(kList); })) {
-    return run.Finish(false);
-  }
-  const std::string& reply = run.Post(settings, {{"zb", run.Code()}});
-  if (!window.ApplyDisplay(run.Ticket(),
-                           [&](WindowOps& w) { w.SetControlText(Control::编辑框1, reply); })) {
-    return run.Finish(false);
-  }
+  const std::string* reply = run.PostIntoList(settings, {{"zb", run.Code()}}, kList);
+  if (!reply) return run.Finish(false);
   // The code may have been edited while the request ran; the lookups get what stands there now.
   std::string lookupCode = window.GetControlText(Control::编辑框2);
-  const RealTimeTicks ticks = ReadRealTimeTicks(reply);
+  const RealTimeTicks ticks = ReadRealTimeTicks(*reply);
   EndpointQuotes quotes(settings);
   int rows = FillTicks(window, run.Ticket(), kList, ticks, lookupCode, quotes);
   return run.Finish(rows > 0);
