@@ -2,12 +2,14 @@
 
 #include "batch/thread_pool.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <mutex>
 #include <system_error>
 
 #include "batch/pool_table.h"
@@ -29,6 +31,20 @@ struct Table {
 void YieldToWindow() {
   constexpr int kBelowWindow = 5;
   setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kBelowWindow);
+}
+
+// Pool threads are many (a batch has one per code), long-lived, and allocate little at a time
+// between network waits. glibc would give each its own malloc arena, up to eight per core, and
+// every arena keeps the pages of its own high-water mark: over hours of replies of varying sizes
+// the resident memory of a dozen arenas creeps up by a megabyte while the memory in use stays
+// flat. From the first pool on, the process shares two arenas; the workers' allocations are short
+// and far apart, so they seldom wait for each other. Arenas made before stay.
+void ShareAllocatorArenas() {
+#ifdef __GLIBC__
+  constexpr int kArenas = 2;
+  static std::once_flag once;
+  std::call_once(once, [] { mallopt(M_ARENA_MAX, kArenas); });
+#endif
 }
 
 Table& ThePoolTable() {
@@ -116,6 +132,7 @@ constexpr std::chrono::milliseconds kStopLimit{5000};
 bool StartRun(int workers, int tasks, TaskRoutine routine, int& poolId, WindowOps* feedbackWindow,
               Control feedbackLabel, int pauseInterval, RunFinished finished) {
   if (workers <= 0 || tasks <= 0 || !routine) return false;
+  pool::ShareAllocatorArenas();
   Record* record = pool::FindRecord(poolId);
   int id = poolId;
   if (record == nullptr) record = &pool::AppendRecord(id);

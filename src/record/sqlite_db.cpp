@@ -86,11 +86,11 @@ std::unique_ptr<SqlDatabase> SqlDatabase::Open(const std::string& path, SqlAcces
   }
   // Owned from here: a failed open still allocates a handle that must be closed.
   std::unique_ptr<SqlDatabase> database(new SqlDatabase(db));
-  if (code != SQLITE_OK) {
-    error = database->Status(code);
+  const int status = code != SQLITE_OK ? code : sqlite3_extended_result_codes(db, 1);
+  if (status != SQLITE_OK) {
+    error = database->Status(status);
     return nullptr;
   }
-  sqlite3_extended_result_codes(db, 1);
   return database;
 }
 

@@ -75,8 +75,8 @@ class SqlStatement {
   // bindings kept.
   SqlStatus Step();
 
-  // Ends a use that stopped before the statement ran to its end (a read that needed one row), so
-  // it holds no read open. Fails with the error of the step before it, if that failed.
+  // Ends a use that stopped at a row, before the statement ran to its end (a read that needed one
+  // row), so that it holds no read open.
   SqlStatus Reset();
 
   // The column `column` (0-based) of the current row, as bytes (text or blob; "" for NULL) or as
