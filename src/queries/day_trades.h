@@ -50,10 +50,9 @@ struct TickPage {
 int32_t TimeOfDayMs(std::string_view clock);
 
 // Reads a tick page reply (ReadPagedTicks). The page count must be 1 to 9 digits, else false. A
-// record with fewer than 6 fields is no trade, and time, price and volume are the 3rd, 4th and
-// 5th fields; a
-// record whose time, price or volume is not a number is counted in `skipped`. The page keeps the
-// reply (TickPage::text). Pure.
+// record with fewer than 6 fields is no trade, and time, price and volume are its 3rd, 4th and 5th
+// fields; a record whose time, price or volume is not a number is counted in `skipped`. The page
+// keeps the reply (TickPage::text). Pure.
 bool ParseTickPage(std::string reply, TickPage& page);
 
 // The assembled trades of one code's day. A value: copy it freely. Not thread-safe; a fetch reads
