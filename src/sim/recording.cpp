@@ -4,6 +4,7 @@
 #include <chrono>
 #include <limits>
 
+#include "replies/tick_replies.h"
 #include "sim/market.h"
 #include "sim/replies.h"
 
@@ -41,18 +42,16 @@ std::optional<int32_t> ReceivedClock(std::string_view receivedAt) {
 }
 
 // The time of the newest trade of a real-time tick reply ("ticks": the second field of its first
-// record) or of a tick page's first page ("page": the third).
+// record) or of a tick page's first page ("page": the third, after the header and the record's
+// place). `body` may be the reply's first bytes only.
 std::optional<int32_t> NewestTradeClock(std::string_view query, std::string_view body) {
-  const int field = query == "ticks" ? 1 : 2;
-  size_t start = 0;
-  for (int i = 0; i < field; ++i) {
-    start = body.find('|', start);
-    if (start == body.npos) return std::nullopt;
-    ++start;
-  }
-  const size_t end = body.find('|', start);
-  if (end == body.npos) return std::nullopt;
-  return ParseDayClock(body.substr(start, end - start));
+  const bool ticks = query == "ticks";
+  // Cut as the tick readers cut; the first bytes need not hold a whole record.
+  const TickRecords records = TickRecords::Cut(body, ticks ? ',' : '/');
+  const size_t field = ticks ? 1 : 2;
+  // The field must be followed by another: a field cut off by the prefix is no whole time.
+  if (records.Empty() || records.Fields(0).size() <= field + 1) return std::nullopt;
+  return ParseDayClock(records.Fields(0)[field]);
 }
 
 int32_t ClampToDay(int64_t ms) {
