@@ -24,8 +24,6 @@
 #include <thread>
 #include <vector>
 
-#include "view/chart_scales.h"
-#include "settings/settings.h"
 #include "bench_row.h"
 #include "event_wait.h"
 #include "floor_requests.h"
@@ -37,7 +35,9 @@
 #include "queries/day_trades.h"
 #include "queries/service_request.h"
 #include "quote/quote_fetch.h"
+#include "settings/settings.h"
 #include "sim/sim_server.h"
+#include "view/chart_scales.h"
 
 namespace tenlevel {
 namespace {
@@ -193,7 +193,7 @@ bool DayChartFigures(const Settings& settings, int rounds) {
   std::vector<MinuteBar> bars = BuildMinuteBars(trades, previousClose);
   DayChart chart;
   chart.resize(kChartWidth, kChartHeight);
-  const PriceLimits limits = LimitsOf(previousClose, LimitPercentOf(kCode));
+  const PriceLimits limits = DayLimitsOf(kCode, previousClose);
   chart.SetDay(QString::fromLatin1(kCode), bars, previousClose, limits);
   // The floor's points: the chart's price line, where the chart draws it (its price area and
   // price range).

@@ -8,6 +8,7 @@
 
 #include "cli/commands.h"
 #include "cli/json_text.h"
+#include "market/market_table.h"
 #include "quote/public_quote.h"
 #include "text/gbk.h"
 #include "text/text.h"
@@ -40,10 +41,12 @@ constexpr const char* kLevelLabels[10] = {"sell 5", "sell 4", "sell 3", "sell 2"
                                           "buy 5",  "buy 4",  "buy 3",  "buy 2",  "buy 1"};
 
 // Runs the lookup with every output asked for; `web` receives how its request went. An output is
-// only ever written with a non-empty text (and the limits together with the level texts), so an
-// empty one is one the lookup left alone.
+// only ever written with a non-empty text, so an empty one is one the lookup left alone. The
+// limits are the board's (LimitPricesOf) for the symbol asked for and the line's previous close,
+// not the lookup's own +-10%: none for a board without limits or a code no board lists.
 bool Lookup(std::string& code, const Settings& settings, PrintedQuote& values,
             std::optional<std::string>& change, WebOutcome& web) {
+  const std::optional<Listing> listing = ListingOf(QuoteMarketPrefix(code) + code);
   QuoteValues all;
   bool usable = PublicQuoteLookup(code, all.Outputs(), settings, nullptr, &web);
   const std::string* texts[9] = {nullptr,   &all.marketPrefix,  &all.name,
@@ -58,9 +61,11 @@ bool Lookup(std::string& code, const Settings& settings, PrintedQuote& values,
     if (!all.levels[i].empty()) values.levels[i] = all.levels[i];
   }
   if (!all.changeText.empty()) change = all.changeText;
-  if (!all.levels[0].empty()) {
-    values.upperLimit = all.upperLimit;
-    values.lowerLimit = all.lowerLimit;
+  const std::optional<LimitPrices> limits =
+      usable && listing ? LimitPricesOf(*listing, TextToNumber(all.previousClose)) : std::nullopt;
+  if (limits) {
+    values.upperLimit = limits->up;
+    values.lowerLimit = limits->down;
   }
   return usable;
 }

@@ -7,11 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "market/stock_code.h"
-#include "text/gbk.h"
-#include "window/row_colours.h"
-#include "text/text.h"
-#include "window/window_model.h"
 #include "cli/code_file.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
@@ -19,6 +14,10 @@
 #include "queries/service_log.h"
 #include "quote/public_quote.h"
 #include "quote/quote_fetch.h"
+#include "text/gbk.h"
+#include "text/text.h"
+#include "window/row_colours.h"
+#include "window/window_model.h"
 
 namespace tenlevel {
 namespace {
@@ -37,11 +36,12 @@ struct QuotesArgs {
 };
 
 // The codes the arguments name: the CODE arguments, then the lines of the --codes files in turn
-// (blank lines skipped); the built-in codes when there are none. A usage error text (UTF-8) when
-// they are not usable.
+// (blank lines skipped); the built-in codes when there are none. Each is six digits or a symbol
+// with its market prefix (QuoteListSymbol: "sh000001" names the Shanghai index, "000001" the
+// Shenzhen stock). A usage error text (UTF-8) when they are not usable.
 std::optional<std::string> CodesOf(const QuotesArgs& args, std::vector<std::string>& codes) {
   for (const std::string& code : args.codes) {
-    if (!IsStockCode(code)) return "not a six-digit code: " + code;
+    if (QuoteListSymbol(code).empty()) return "not a six-digit code or market symbol: " + code;
     codes.push_back(code);
   }
   for (const std::string& path : args.files) {
@@ -51,8 +51,9 @@ std::optional<std::string> CodesOf(const QuotesArgs& args, std::vector<std::stri
     for (size_t n = 0; n < lines->size(); ++n) {
       std::string code = Trim((*lines)[n]);
       if (code.empty()) continue;
-      if (!IsStockCode(code)) {
-        return path + ":" + std::to_string(n + 1) + ": not a six-digit code: " + GbkToUtf8(code);
+      if (QuoteListSymbol(code).empty()) {
+        return path + ":" + std::to_string(n + 1) +
+               ": not a six-digit code or market symbol: " + GbkToUtf8(code);
       }
       codes.push_back(std::move(code));
     }
@@ -169,9 +170,10 @@ CliCommand QuotesCommand() {
   return {"quotes", "the quote table of many codes (default: the built-in list)",
           [](CLI::App& command) -> CommandRunner {
             auto args = std::make_shared<QuotesArgs>();
-            command.add_option("CODE", args->codes, "six-digit codes");
-            command.add_option("--codes", args->files,
-                               "read more codes from FILE (UTF-8, one a line); may be repeated")
+            command.add_option("CODE", args->codes, "six-digit codes or market symbols (sh000001)");
+            command
+                .add_option("--codes", args->files,
+                            "read more codes from FILE (UTF-8, one a line); may be repeated")
                 ->type_name("FILE")
                 ->allow_extra_args(false);  // one FILE each time: codes may follow
             return [args](CommandRun& run) { return RunQuotes(run, *args); };

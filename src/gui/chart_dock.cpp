@@ -123,9 +123,8 @@ void ChartDock::Apply(const std::string& code, DayFetchResult result, double pre
   if (code == code_) {
     if (result.ok) {
       *known_ = result.day;
-      const int percent = LimitPercentOf(code);
       day_->SetDay(FromGbk(code), BuildMinuteBars(known_->Trades(), previousClose), previousClose,
-                   LimitsOf(previousClose, percent));
+                   DayLimitsOf(code, previousClose));
     } else {
       day_->SetNote(FromGbk(code) + QStringLiteral(" 失败：") + FromGbk(result.failure));
     }

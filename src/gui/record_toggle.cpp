@@ -5,13 +5,14 @@
 #include <QStandardPaths>
 #include <filesystem>
 
-#include "runtime/worker_context.h"
-#include "runtime/workers.h"
 #include "gui/control_factory.h"
 #include "gui/qt_window_ops.h"
 #include "gui/status_line.h"
 #include "gui/watchlist_model.h"
+#include "market/stock_code.h"
 #include "record/recorder.h"
+#include "runtime/worker_context.h"
+#include "runtime/workers.h"
 
 namespace tenlevel {
 
@@ -54,7 +55,10 @@ void RecordToggle::Toggled(bool on) {
 
 void RecordToggle::Begin() {
   record::RecorderOptions options;
-  for (const QString& code : model_->Codes()) options.codes.push_back(code.toStdString());
+  // The data service knows six-digit codes: a symbol of the watchlist (an index) is not recorded.
+  for (const QString& code : model_->Codes()) {
+    if (IsStockCode(code.toStdString())) options.codes.push_back(code.toStdString());
+  }
   if (options.codes.empty()) {
     status_->ShowRecording(QStringLiteral("录制失败：自选股为空"), true);
     action_->setChecked(false);

@@ -2,9 +2,11 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QTableView>
@@ -12,8 +14,6 @@
 #include <algorithm>
 #include <charconv>
 
-#include "text/gbk.h"
-#include "view/window_layout.h"
 #include "gui/control_factory.h"
 #include "gui/qt_window_ops.h"
 #include "gui/record_toggle.h"
@@ -21,7 +21,10 @@
 #include "gui/watchlist_model.h"
 #include "gui/window_state.h"
 #include "queries/service_log.h"
+#include "quote/public_quote.h"
 #include "quote/quote_fetch.h"
+#include "text/gbk.h"
+#include "view/window_layout.h"
 
 namespace tenlevel {
 namespace {
@@ -174,6 +177,8 @@ WatchlistDock::WatchlistDock(QMainWindow* window, QtWindowOps& ops, const Settin
     connect(open, &QShortcut::activated, this, [this] { OpenRow(view_->currentIndex().row()); });
   }
   view_->setContextMenuPolicy(Qt::ActionsContextMenu);
+  auto* typed = new QAction(QStringLiteral("添加代码…"), view_);
+  connect(typed, &QAction::triggered, this, &WatchlistDock::AskForCodes);
   auto* refresh = new QAction(QStringLiteral("刷新"), view_);
   connect(refresh, &QAction::triggered, this, &WatchlistDock::RefreshNow);
   auto* swap = new QAction(QStringLiteral("红跌绿涨"), view_);
@@ -190,18 +195,14 @@ WatchlistDock::WatchlistDock(QMainWindow* window, QtWindowOps& ops, const Settin
   auto* record = new QAction(QStringLiteral("录制"), view_);
   record->setObjectName(QStringLiteral("record"));
   new RecordToggle(record, model_, ops, settings_, status_);
-  view_->addActions({refresh, swap, drop, record});
+  view_->addActions({typed, refresh, swap, drop, record});
 
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &WatchlistDock::RefreshNow);
 }
 
 void WatchlistDock::AddCode(const QString& code) {
-  const QByteArray ascii = code.toLatin1();
-  if (code.size() != 6 ||
-      !std::all_of(ascii.begin(), ascii.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    return;
-  }
+  if (!IsWatchlistCode(code)) return;
   model_->Add(code);
   show();
   raise();
@@ -275,9 +276,26 @@ void WatchlistDock::Apply(const WatchUpdate& update,
   Schedule();
 }
 
+void WatchlistDock::AskForCodes() {
+  bool ok = false;
+  const QString text = QInputDialog::getText(
+      this, QStringLiteral("添加代码"),
+      QStringLiteral("代码或带市场前缀的代码（600123、510300、sh000001），以空格或逗号分隔："),
+      QLineEdit::Normal, {}, &ok);
+  if (!ok) return;
+  static const QRegularExpression kSeparators(QStringLiteral("[\\s,，]+"));
+  for (const QString& entry : text.split(kSeparators, Qt::SkipEmptyParts)) AddCode(entry);
+}
+
 void WatchlistDock::OpenRow(int row) {
-  const QString code = model_->CodeAt(row);
-  if (code.isEmpty()) return;
+  const QString entry = model_->CodeAt(row);
+  // The form's queries know six-digit codes: a symbol opens as its code when the code alone names
+  // the same listing ("bj920371"); an index ("sh000001") has nothing to open there.
+  const QString code = entry.right(6);
+  if (entry.isEmpty() ||
+      QuoteListSymbol(code.toStdString()) != QuoteListSymbol(entry.toStdString())) {
+    return;
+  }
   auto* box = qobject_cast<QLineEdit*>(ops_.Widget(Control::编辑框2));
   box->setText(code);
   emit box->returnPressed();  // as Enter in the box: every opened view follows the code

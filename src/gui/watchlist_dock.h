@@ -2,9 +2,10 @@
 // The watchlist (自选股): a dock beside the form, shown and hidden with F9, listing the user's
 // codes with their public quotes. It refreshes at the window's 自动刷新 interval (never overlapping
 // itself, paused while the window is minimised), and once whenever a code is added. Ctrl+D or the
-// code box's "加入自选" adds the code in the box; Delete removes the selected rows; rows can be
-// dragged into another order or sorted by a column; a double click or Enter opens the code in the
-// form. A failed refresh keeps the last values, greyed, and the status strip names the failure.
+// code box's "加入自选" adds the code in the box; the list's "添加代码…" adds codes and symbols
+// with a market prefix (sh000001, the Shanghai index); Delete removes the selected rows; rows can
+// be dragged into another order or sorted by a column; a double click or Enter opens the code in
+// the form. A failed refresh keeps the last values, greyed, and the status strip names the failure.
 
 #include <QDockWidget>
 #include <QTimer>
@@ -14,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "settings/settings.h"
 #include "gui/watchlist_model.h"
+#include "settings/settings.h"
 
 class QMainWindow;
 class QTableView;
@@ -35,7 +36,8 @@ class WatchlistDock : public QDockWidget {
 
   WatchlistModel* Model() const { return model_; }
   QTableView* View() const { return view_; }
-  // Adds `code` (six digits; anything else is ignored) and refreshes.
+  // Adds `code` (IsWatchlistCode: six digits or a symbol such as "sh000001"; anything else is
+  // ignored) and refreshes.
   void AddCode(const QString& code);
   // The 自动刷新 interval (0: only on changes).
   void SetInterval(std::chrono::milliseconds interval);
@@ -57,6 +59,7 @@ class WatchlistDock : public QDockWidget {
   };
   void Apply(const WatchUpdate& update, std::chrono::steady_clock::time_point started);
   void OpenRow(int row);
+  void AskForCodes();
   void RemoveSelected();
   void Schedule();
 

@@ -5,6 +5,9 @@
 #include <QIODevice>
 #include <QMimeData>
 #include <algorithm>
+#include <string_view>
+
+#include "quote/public_quote.h"
 
 namespace tenlevel {
 namespace {
@@ -19,6 +22,12 @@ const char* const kTitles[WatchlistModel::kColumns] = {
     "代码", "名称", "现价", "涨跌", "涨跌幅", "成交量(手)", "成交额", "买一", "卖一", "时间"};
 
 }  // namespace
+
+bool IsWatchlistCode(const QString& text) {
+  const QByteArray ascii = text.toLatin1();
+  return !QuoteListSymbol(std::string_view(ascii.constData(), static_cast<size_t>(ascii.size())))
+              .empty();
+}
 
 WatchlistModel::WatchlistModel(QObject* parent) : QAbstractTableModel(parent) {
   flashTimer_.setSingleShot(true);

@@ -16,6 +16,10 @@
 
 namespace tenlevel {
 
+// What the watchlist keeps: six digits ("510300"), or a symbol with its market prefix that the
+// market table lists ("sh000001", "bj920371"), which names an index the bare code cannot. Pure.
+bool IsWatchlistCode(const QString& text);
+
 // One row's values, ready to show. Texts are UTF-8.
 struct WatchValues {
   enum class State { kOk, kNoData, kSuspended };

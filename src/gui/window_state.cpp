@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 #include <algorithm>
 
+#include "gui/watchlist_model.h"
 #include "market/stock_code.h"
 #include "view/refresh_plan.h"
 
@@ -75,7 +76,8 @@ QStringList WindowState::Watchlist() const {
   QStringList codes;
   for (const QString& entry : entries) {
     const QString code = entry.trimmed();
-    if (IsCode(code) && !codes.contains(code) && codes.size() < kMaxWatchlist) codes << code;
+    if (IsWatchlistCode(code) && !codes.contains(code) && codes.size() < kMaxWatchlist)
+      codes << code;
   }
   return codes;
 }

@@ -30,7 +30,8 @@ class WindowState {
   void SetRefreshSeconds(int seconds);
   int TabPage() const;  // 0 or 1
   void SetTabPage(int page);
-  QStringList Watchlist() const;  // six-digit codes in the user's order, no repeats
+  // The watchlist's codes (IsWatchlistCode) in the user's order, no repeats.
+  QStringList Watchlist() const;
   void SetWatchlist(const QStringList& codes);
   bool RedMeansDown() const;  // false by default: red up, green down
   void SetRedMeansDown(bool swapped);

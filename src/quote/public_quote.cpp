@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "market/market_table.h"
+#include "market/stock_code.h"
 #include "replies/quote_lines.h"
 #include "text/text.h"
 #include "web/com_web_request.h"
@@ -47,7 +50,21 @@ std::string DigitsOf(std::string_view text) {
 
 std::string QuoteMarketPrefix(std::string_view code) {
   if (code.empty()) return {};
+  // "sz" for everything not starting with 6 could only fail for Shanghai's funds and B shares and
+  // for Beijing's stocks: those codes go to the exchange that lists them.
+  if (IsStockCode(code)) {
+    const std::optional<Listing> listing = ListingOf(code);
+    if (listing && listing->exchange != Exchange::kShenzhen) {
+      return std::string(MarketPrefix(listing->exchange));
+    }
+  }
   return code.front() == '6' ? "sh" : "sz";
+}
+
+std::string QuoteListSymbol(std::string_view codeOrSymbol) {
+  if (IsStockCode(codeOrSymbol)) return QuoteMarketPrefix(codeOrSymbol) + std::string(codeOrSymbol);
+  if (codeOrSymbol.size() == 8 && ListingOf(codeOrSymbol)) return std::string(codeOrSymbol);
+  return {};
 }
 
 std::string QuoteBaseUrl(const Settings& settings) {

@@ -27,7 +27,7 @@ struct QuoteOutputs {
   // The change against the previous close (QuoteChangeText); not written when there is none.
   std::string* changeText = nullptr;
   std::string* field32 = nullptr;       // the time of the quote
-  std::string* marketPrefix = nullptr;  // the exchange's prefix of the code, "sh" or "sz"
+  std::string* marketPrefix = nullptr;  // the code's QuoteMarketPrefix: "sh", "sz" or "bj"
   // The ten price levels as "price    lots": the sell side from the fifth level to the first,
   // then the buy side from the fifth level to the first. Written only for a line with a name.
   std::string* levels[10] = {};
@@ -49,9 +49,17 @@ struct QuoteValues {
   QuoteOutputs Outputs();
 };
 
-// The market prefix of a code: "sh" when it begins with "6", "sz" otherwise, "" for an empty code.
-// Pure.
+// The market prefix of a code: for six digits in a range the market table lists on another
+// exchange than Shenzhen, that exchange's prefix ("sh" for 510300 and 900901, "bj" for 920371);
+// otherwise "sh" when the code begins with "6" and "sz" for anything else (Shenzhen's codes, and
+// any text that is no six digits: "sh600123" gives "sz"); "" for an empty code. Pure.
 std::string QuoteMarketPrefix(std::string_view code);
+
+// The symbol a "list=" request asks for to quote `codeOrSymbol`: a six-digit code with its
+// QuoteMarketPrefix ("510300" -> "sh510300", "000001" -> "sz000001"); a symbol with its market
+// prefix that the market table lists, as it is ("sh000001", "sz399001", "bj920371"); "" for any
+// other text ("sz600000", "60012"). Pure.
+std::string QuoteListSymbol(std::string_view codeOrSymbol);
 
 // The base the lookup's URL starts from: settings.quoteUrl, with a "/" added unless it ends in "/"
 // or holds a query ("https://host" gives "https://host/", "https://host/hq" "https://host/hq/");

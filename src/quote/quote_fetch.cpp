@@ -7,7 +7,6 @@
 #include <optional>
 #include <set>
 
-#include "market/stock_code.h"
 #include "quote/public_quote.h"
 #include "runtime/worker_context.h"
 #include "text/text.h"
@@ -51,9 +50,10 @@ std::string QuoteListUrl(const std::vector<std::string>& codes, const Settings& 
   if (codes.empty()) return {};
   std::string url = QuoteBaseUrl(settings) + "list=";
   for (size_t i = 0; i < codes.size(); ++i) {
-    if (!IsStockCode(codes[i])) return {};
+    const std::string symbol = QuoteListSymbol(codes[i]);
+    if (symbol.empty()) return {};
     if (i > 0) url += ',';
-    url += QuoteMarketPrefix(codes[i]) + codes[i];
+    url += symbol;
   }
   return url;
 }
@@ -68,15 +68,15 @@ QuoteFetch FetchQuoteRows(const std::vector<std::string>& codes, const Settings&
                           RequestSession* session) {
   QuoteFetch fetch;
   for (const std::string& code : codes) {
-    if (!IsStockCode(code)) {
-      fetch.refusal = "not a six-digit code: " + code;
+    if (QuoteListSymbol(code).empty()) {
+      fetch.refusal = "not a six-digit code or market symbol: " + code;
       return fetch;
     }
   }
   std::vector<std::string> distinct;
   std::set<std::string> seen;
   for (const std::string& code : codes) {
-    if (seen.insert(code).second) distinct.push_back(code);
+    if (seen.insert(QuoteListSymbol(code)).second) distinct.push_back(code);
   }
   for (size_t first = 0; first < distinct.size(); first += kQuoteSymbolsPerRequest) {
     const size_t last = std::min(distinct.size(), first + kQuoteSymbolsPerRequest);
@@ -87,20 +87,22 @@ QuoteFetch FetchQuoteRows(const std::vector<std::string>& codes, const Settings&
 
   std::optional<RequestSession> own;
   if (session == nullptr && !fetch.batches.empty()) session = &own.emplace();
-  std::map<std::string, QuoteRow> byCode;
+  std::map<std::string, QuoteRow> bySymbol;
   for (QuoteBatch& batch : fetch.batches) {
     for (QuoteRow& row : SendBatch(batch, *session)) {
-      std::string code = row.code;
-      byCode.insert_or_assign(std::move(code), std::move(row));
+      std::string symbol = row.symbol;
+      bySymbol.insert_or_assign(std::move(symbol), std::move(row));
     }
   }
   fetch.rows.reserve(codes.size());
-  // A code asked for once takes its row; one asked for more than once gets a copy each time.
+  // A symbol asked for once takes its row; one asked for more than once gets a copy each time,
+  // under the code as that time named it.
   const bool repeats = distinct.size() != codes.size();
   for (const std::string& code : codes) {
-    QuoteRow& row = byCode.at(code);
+    QuoteRow& row = bySymbol.at(QuoteListSymbol(code));
     if (repeats) {
       fetch.rows.push_back(row);
+      fetch.rows.back().code = code;
     } else {
       fetch.rows.push_back(std::move(row));
     }

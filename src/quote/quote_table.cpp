@@ -57,7 +57,7 @@ double FieldNumber(const QuoteRow& row, QuoteField field) {
 QuoteRow QuoteRowOf(std::string_view code, const QuoteLine* line) {
   QuoteRow row;
   row.code = code;
-  row.symbol = QuoteMarketPrefix(code) + std::string(code);
+  row.symbol = QuoteListSymbol(code);
   if (line == nullptr || !line->complete) return row;
   if (line->values.size() + 1 < kQuoteTableFields) {
     row.state = QuoteState::kNoData;
@@ -89,7 +89,7 @@ std::vector<QuoteRow> QuoteRowsOfReply(std::string_view reply,
   std::vector<QuoteRow> rows;
   rows.reserve(codes.size());
   for (const std::string& code : codes) {
-    auto it = bySymbol.find(QuoteMarketPrefix(code) + code);
+    auto it = bySymbol.find(QuoteListSymbol(code));
     rows.push_back(QuoteRowOf(code, it == bySymbol.end() ? nullptr : it->second));
   }
   return rows;

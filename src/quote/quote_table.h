@@ -49,8 +49,8 @@ enum class QuoteState {
 
 // One stock of the table.
 struct QuoteRow {
-  std::string code;    // the six-digit code asked for
-  std::string symbol;  // market prefix and code, "sh600123"
+  std::string code;    // the code asked for: six digits, or a symbol such as "sh000001"
+  std::string symbol;  // its QuoteListSymbol, "sh600123"
   QuoteState state = QuoteState::kFailed;
   // Fields 0 to kQuoteTime as received (index = field number). All empty unless the state is kOk
   // or kSuspended.
@@ -61,14 +61,14 @@ struct QuoteRow {
   bool operator==(const QuoteRow&) const = default;
 };
 
-// The row of `code` (six digits) given the line the reply holds for its symbol (null: none).
-// kFailed without a line or with an incomplete one; kNoData for fewer than kQuoteTableFields
-// fields; kSuspended when the price or the previous close reads as 0 or as no finite number; kOk
-// otherwise.
+// The row of `code` (six digits, or a symbol QuoteListSymbol accepts) given the line the reply
+// holds for its symbol (null: none). kFailed without a line or with an incomplete one; kNoData for
+// fewer than kQuoteTableFields fields; kSuspended when the price or the previous close reads as 0
+// or as no finite number; kOk otherwise.
 QuoteRow QuoteRowOf(std::string_view code, const QuoteLine* line);
 
-// The rows of `codes` (six-digit codes) from a reply, in the order of `codes`: each is matched to
-// the first complete line of its symbol (QuoteMarketPrefix + code), or to the first cut-off one
+// The rows of `codes` (as QuoteRowOf takes them) from a reply, in the order of `codes`: each is
+// matched to the first complete line of its QuoteListSymbol, or to the first cut-off one
 // when there is none. Lines of symbols not asked for are ignored.
 std::vector<QuoteRow> QuoteRowsOfReply(std::string_view reply,
                                        const std::vector<std::string>& codes);

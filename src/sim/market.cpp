@@ -160,7 +160,7 @@ struct Market::Engine {
 
 void Market::Engine::StartDay(int32_t prevCloseFen) {
   StockState& s = state;
-  const PriceLimits limits = DailyLimits(prevCloseFen, LimitPercent(s.code));
+  const PriceLimits limits = DailyLimits(s.code, prevCloseFen);
   s.prevCloseFen = prevCloseFen;
   s.limitUpFen = limits.upFen;
   s.limitDownFen = limits.downFen;

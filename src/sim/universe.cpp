@@ -1,7 +1,9 @@
 #include "sim/universe.h"
 
 #include <iterator>
+#include <optional>
 
+#include "market/market_table.h"
 #include "sim/sim_random.h"
 
 namespace tenlevel {
@@ -63,22 +65,20 @@ std::vector<StockInfo> BuildUniverse(uint64_t seed) {
     // 5 to 80 yuan (up to 150 on the ±20% boards). One lot then always costs less than 40,000
     // yuan, so single-lot trades can fall into the smallest size class, and the limit band is
     // wide enough for ten distinct price levels on each side.
-    const int high = LimitPercent(info.code) == 20 ? 15000 : 8000;
+    const std::optional<Listing> listing = ListingOf(info.code);
+    const int high = listing && listing->limitBasisPoints == 2000 ? 15000 : 8000;
     info.prevCloseFen = static_cast<int>(random.Between(500, high));
     stocks.push_back(std::move(info));
   }
   return stocks;
 }
 
-int LimitPercent(std::string_view code) {
-  const std::string_view board = code.substr(0, 3);
-  return board == "300" || board == "301" || board == "688" ? 20 : 10;
-}
-
-PriceLimits DailyLimits(int32_t prevCloseFen, int percent) {
-  const int64_t prev = prevCloseFen;
-  return PriceLimits{static_cast<int32_t>((prev * (100 + percent) + 50) / 100),
-                     static_cast<int32_t>((prev * (100 - percent) + 50) / 100)};
+PriceLimits DailyLimits(std::string_view code, int32_t prevCloseFen) {
+  const std::optional<Listing> listing = ListingOf(code);
+  if (!listing) return {};
+  const std::optional<LimitTicks> limits = LimitTicksOf(*listing, prevCloseFen);
+  if (!limits) return {};
+  return PriceLimits{static_cast<int32_t>(limits->up), static_cast<int32_t>(limits->down)};
 }
 
 std::string_view MarketPrefix(std::string_view code) {

@@ -22,16 +22,15 @@ const std::vector<std::string>& BatchCodes();
 // `seed`. Pure.
 std::vector<StockInfo> BuildUniverse(uint64_t seed);
 
-// The daily limit in percent: 20 for 300xxx, 301xxx and 688xxx, else 10.
-int LimitPercent(std::string_view code);
-
 struct PriceLimits {
   int32_t upFen = 0;
   int32_t downFen = 0;
 };
 
-// The day's limit prices: the previous close plus and minus `percent`, rounded half-up to the fen.
-PriceLimits DailyLimits(int32_t prevCloseFen, int percent);
+// The day's limit prices of a simulated code: its board's limits from the market table
+// (LimitTicksOf), the previous close plus and minus the board's rate rounded half up to the fen,
+// which is the tick of every board the universe draws from. Zero limits for a code no board lists.
+PriceLimits DailyLimits(std::string_view code, int32_t prevCloseFen);
 
 // The quote-endpoint market prefix: "sh" for codes starting with "6", else "sz".
 std::string_view MarketPrefix(std::string_view code);

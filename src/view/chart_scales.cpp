@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "market/market_table.h"
 
 namespace tenlevel {
 namespace {
@@ -43,18 +46,11 @@ double ValueScale::YOf(double value) const { return top + (high - value) / (high
 
 double ValueScale::ValueAtY(double y) const { return high - (y - top) / height * (high - low); }
 
-int LimitPercentOf(std::string_view code) {
-  return code.starts_with("300") || code.starts_with("301") || code.starts_with("688") ? 20 : 10;
-}
-
-PriceLimits LimitsOf(double previousClose, int percent) {
-  if (previousClose <= 0) return {};
-  // In whole fen and hundredths of a percent, so 11.055 rounds up as the exchange rounds it.
-  const long long fen = std::llround(previousClose * 100);
-  const long long move = fen * percent;  // in hundredths of a fen
-  const auto roundHalfUp = [](long long hundredths) { return (hundredths + 50) / 100; };
-  return {static_cast<double>(roundHalfUp(fen * 100 + move)) / 100,
-          static_cast<double>(roundHalfUp(fen * 100 - move)) / 100};
+PriceLimits DayLimitsOf(std::string_view code, double previousClose) {
+  const std::optional<Listing> listing = ListingOf(code);
+  if (!listing) return {};
+  const std::optional<LimitPrices> limits = LimitPricesOf(*listing, previousClose);
+  return limits ? PriceLimits{limits->up, limits->down} : PriceLimits{};
 }
 
 double PercentOf(double price, double previousClose) {

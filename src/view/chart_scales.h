@@ -66,12 +66,11 @@ struct PriceLimits {
   double down = 0;
 };
 
-// The percent a code may move in a day: 20 for the 300, 301 and 688 boards, else 10.
-int LimitPercentOf(std::string_view code);
-
-// The limits of a day with `previousClose` (yuan): previous close x (1 +- percent / 100), rounded
-// half up to the fen. Zero limits for a previous close of 0 or less.
-PriceLimits LimitsOf(double previousClose, int percent);
+// The limits of `code` (six digits, or a symbol with its market prefix) on a day with
+// `previousClose` (yuan): its board's limit prices from the market table (LimitPricesOf), so a
+// STAR stock at 99.68 gets 119.62 and 79.74. Zero limits for a code no board lists, a board
+// without limits (an index) or a previous close that is not above 0.
+PriceLimits DayLimitsOf(std::string_view code, double previousClose);
 
 // The change of `price` against `previousClose` in percent; 0 when the previous close is 0 or
 // less. PriceOfPercent is its inverse.

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "text/text.h"
 #include "cli/cli_run.h"
 #include "support/fixture_server.h"
+#include "text/text.h"
 
 namespace tenlevel {
 namespace {
@@ -95,6 +95,38 @@ TEST_F(QuotesCommand, JsonHasEveryValueUnderAReadableKey) {
                      "\"error\": null}]"),
             std::string::npos);
   EXPECT_NE(out.find("\"ok\": true"), std::string::npos);
+}
+
+// Each code goes to the exchange that lists it; a symbol with its prefix is asked for as it is.
+TEST_F(QuotesCommand, EveryCodeAsksItsExchange) {
+  ASSERT_TRUE(server.Ok());
+  const struct {
+    std::vector<std::string> codes;
+    std::string target;
+  } cases[] = {
+      {{"510300", "900901", "920371", "159915", "sh000001"},
+       "/list=sh510300,sh900901,bj920371,sz159915,sh000001"},
+      {{"836826", "430047", "872931", "889999", "689009", "603000", "605001"},
+       "/list=bj836826,bj430047,bj872931,bj889999,sh689009,sh603000,sh605001"},
+      // 000001 alone is the Shenzhen stock; the Shanghai index needs its prefix.
+      {{"000001", "sh000001", "sz000001", "sz399001", "bj920371"},
+       "/list=sz000001,sh000001,sz399001,bj920371"},
+      // Shenzhen's ranges, and a code no board lists, keep the rule.
+      {{"300750", "200002", "160922", "184801", "999999", "700001"},
+       "/list=sz300750,sz200002,sz160922,sz184801,sz999999,sz700001"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--json", "quotes"};
+    args.insert(args.end(), c.codes.begin(), c.codes.end());
+    std::string out, err;
+    EXPECT_EQ(Run(args, out, err), 0) << err;
+    ASSERT_GT(server.RequestCount(), 0u);
+    EXPECT_EQ(server.Requests().back().target, c.target);
+  }
+  std::string out, err;
+  ASSERT_EQ(Run({"--json", "quotes", "sh000001", "000001"}, out, err), 0) << err;
+  EXPECT_NE(out.find("{\"code\": \"sh000001\", \"symbol\": \"sh000001\""), std::string::npos);
+  EXPECT_NE(out.find("{\"code\": \"000001\", \"symbol\": \"sz000001\""), std::string::npos);
 }
 
 TEST_F(QuotesCommand, OneRequestPerHundredCodes) {
@@ -186,15 +218,16 @@ TEST_F(QuotesCommand, UnusableArgumentsAreUsageErrors) {
     std::vector<std::string> args;
     std::string error;
   } cases[] = {
-      {{"quotes", "60012"}, "not a six-digit code: 60012"},
-      {{"quotes", "600123", "sh600123"}, "not a six-digit code: sh600123"},
-      {{"quotes", "600123,000001"}, "not a six-digit code: 600123,000001"},
+      {{"quotes", "60012"}, "not a six-digit code or market symbol: 60012"},
+      {{"quotes", "600123", "sz600123"}, "not a six-digit code or market symbol: sz600123"},
+      {{"quotes", "SH000001"}, "not a six-digit code or market symbol: SH000001"},
+      {{"quotes", "600123,000001"}, "not a six-digit code or market symbol: 600123,000001"},
       {{"quotes", "--codes"}, "missing value after --codes"},
       {{"quotes", "--bogus"}, "unknown argument --bogus"},
       {{"quotes", "--codes", "/nonexistent/codes"}, "cannot read /nonexistent/codes"},
       {{"quotes", "--codes", File("quotes_blank.txt", "\n \r\n")}, "no codes"},
       {{"quotes", "--codes", File("quotes_bad.txt", "600123\n6001x3\n")},
-       ::testing::TempDir() + "quotes_bad.txt:2: not a six-digit code: 6001x3"},
+       ::testing::TempDir() + "quotes_bad.txt:2: not a six-digit code or market symbol: 6001x3"},
       {{"quotes", "--codes", File("quotes_many.txt", many)}, "at most 10000 codes"},
       {{"quotes", "--codes", File("quotes_big.txt", std::string((1 << 20) + 1, '\n'))},
        ::testing::TempDir() + "quotes_big.txt is larger than 1 MiB"},

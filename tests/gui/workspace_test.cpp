@@ -13,16 +13,17 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeView>
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
 
-#include "runtime/workers.h"
 #include "gui/main_window.h"
 #include "gui/watchlist_dock.h"
 #include "gui/watchlist_model.h"
 #include "gui/window_state.h"
 #include "gui_test_support.h"
+#include "runtime/workers.h"
 #include "support/fixture_server.h"
 
 namespace tenlevel {
@@ -121,6 +122,21 @@ TEST(Workspace, WatchlistAddsRemovesAndOpensCodes) {
     }
     return false;
   }));
+
+  // A symbol names what the bare code cannot: the Shanghai index beside the Shenzhen stock. It
+  // has nothing to open in the form.
+  dock->AddCode(QStringLiteral("sh000001"));
+  dock->AddCode(QStringLiteral("sz600123"));  // no board lists it
+  EXPECT_EQ(model->Codes(), (QStringList{"600123", "000001", "sh000001"}));
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::vector<FixtureRequest> requests = quotes.server.Requests();
+    return !dock->Refreshing() &&
+           std::any_of(requests.begin(), requests.end(), [](const FixtureRequest& request) {
+             return request.target == "/list=sh600123,sz000001,sh000001";
+           });
+  }));
+  emit view->doubleClicked(model->index(2, 0));
+  EXPECT_EQ(code->text(), "000001");
   ASSERT_TRUE(WorkersDone());
 }
 
@@ -213,14 +229,15 @@ TEST(Workspace, TheWindowRemembersAndForgivesADamagedFile) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(
       "[window]\ngeometry=@ByteArray(\\x1\\x2garbage)\n[query]\ncode=12ab\nrefresh=7\n"
-      "tab=9\n[watchlist]\ncodes=600123,,abc,600123,\\x0,000001\n\x01\x02\xff\xfe[[[\n");
+      "tab=9\n[watchlist]\ncodes=600123,,abc,600123,\\x0,000001,sh000001,sz600123\n"
+      "\x01\x02\xff\xfe[[[\n");
   file.close();
   MainWindow window(Settings{"http://127.0.0.1:1/", "k", "", ""});
   EXPECT_EQ(FindControl<QLineEdit>(&window, "编辑框2")->text(), "600123");
   EXPECT_EQ(window.findChild<QComboBox*>(QStringLiteral("refreshInterval"))->currentData().toInt(),
             0);
   EXPECT_EQ(FindControl<QTabWidget>(&window, "选择夹1")->currentIndex(), 0);
-  EXPECT_EQ(window.Watchlist()->Model()->Codes(), (QStringList{"600123", "000001"}));
+  EXPECT_EQ(window.Watchlist()->Model()->Codes(), (QStringList{"600123", "000001", "sh000001"}));
 }
 
 }  // namespace

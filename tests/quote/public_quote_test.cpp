@@ -57,13 +57,13 @@ TEST(PublicQuoteTest, ReadsEveryOutputOfAFullLine) {
   const std::string reply = "var hq_str_sz000001=\"x\";\n" + QuoteReply("sh600124", QuoteFields());
   ASSERT_TRUE(ReadQuoteReply(reply, code, all.outputs));
   EXPECT_EQ(code, "600124");
-  const std::string texts[9] = {"浦发测试", "10.50", "10.48",    "10.55",    "10.60",
+  const std::string texts[9] = {"浦发测试", "10.50",  "10.48",    "10.55",    "10.60",
                                 "10.40",    "涨0.7%", "15:00:00", "untouched"};
   for (size_t i = 0; i < 9; ++i) EXPECT_EQ(all.texts[i], texts[i]) << i;
   // Sell side from the fifth level down, then the buy side from the fifth level down.
-  const std::string levels[10] = {"10.59    5",   "10.58    4", "10.57    4", "10.56    3",
-                                  "10.55    1",   "10.50    124", "10.51    5", "10.52    3",
-                                  "10.53    2",   "10.54    123"};
+  const std::string levels[10] = {"10.59    5", "10.58    4",   "10.57    4", "10.56    3",
+                                  "10.55    1", "10.50    124", "10.51    5", "10.52    3",
+                                  "10.53    2", "10.54    123"};
   for (size_t i = 0; i < 10; ++i) EXPECT_EQ(all.levels[i], levels[i]) << i;
   EXPECT_DOUBLE_EQ(all.upper, 11.528);  // 10.48f = 10.4799995...
   EXPECT_DOUBLE_EQ(all.lower, 9.432);
@@ -136,10 +136,10 @@ TEST(PublicQuoteTest, ChangeText) {
     const char* price;
     const char* text;  // null: no change text
   } cases[] = {
-      {"10.48", "10.55", "涨0.7%"},  {"10.48", "10.49", "涨0.1%"}, {"10.48", "10.00", "跌4.6%"},
-      {"10.48", "10.48", "0%"},      {"10.48", "10.4804", "0%"},   {"10.48", "10.4752", "0%"},
-      {"10.00", "11.00", "涨10%"},   {"0", "10.55", nullptr},      {"0.00", "10.55", nullptr},
-      {"", "10.55", nullptr},        {"abc", "10.55", nullptr},    {"10.48", "0.00", nullptr},
+      {"10.48", "10.55", "涨0.7%"}, {"10.48", "10.49", "涨0.1%"}, {"10.48", "10.00", "跌4.6%"},
+      {"10.48", "10.48", "0%"},     {"10.48", "10.4804", "0%"},   {"10.48", "10.4752", "0%"},
+      {"10.00", "11.00", "涨10%"},  {"0", "10.55", nullptr},      {"0.00", "10.55", nullptr},
+      {"", "10.55", nullptr},       {"abc", "10.55", nullptr},    {"10.48", "0.00", nullptr},
       {"10.48", "", nullptr},
   };
   for (const auto& c : cases) {
@@ -177,6 +177,8 @@ TEST(PublicQuoteTest, RequestsTheCodesListAndCannotBeSteered) {
   } cases[] = {
       {"600123", "/list=sh600123", "sh"},
       {"000001", "/list=sz000001", "sz"},
+      {"510300", "/list=sh510300", "sh"},  // a Shanghai fund
+      {"920371", "/list=bj920371", "bj"},  // a Beijing stock
       {"sh600123", "/list=szsh600123", "sz"},
       {"", "/list=", nullptr},
       {"6/../x?y=1#z", "/list=sh6%2F..%2Fx%3Fy%3D1%23z", "sh"},
@@ -194,8 +196,7 @@ TEST(PublicQuoteTest, RequestsTheCodesListAndCannotBeSteered) {
     EXPECT_EQ(server.Requests().back().target, c.target);
     EXPECT_EQ(prefix, c.prefix != nullptr ? c.prefix : "untouched") << c.target;
     EXPECT_EQ(code, "600123") << c.target;
-    EXPECT_EQ(PublicQuoteUrl(c.code, settings),
-              "http://" + settings.quoteHost + c.target);
+    EXPECT_EQ(PublicQuoteUrl(c.code, settings), "http://" + settings.quoteHost + c.target);
   }
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "text/text.h"
 #include "runtime/worker_context.h"
 #include "support/fixture_server.h"
+#include "text/text.h"
 
 namespace tenlevel {
 namespace {
@@ -109,7 +109,7 @@ TEST_F(QuoteFetchTest, NothingIsSentForABadCodeOrAStoppedWorker) {
   for (const std::string bad :
        {"60012", "6001234", "60012a", "sh6001", "600123,sz00", "../x", ""}) {
     const QuoteFetch fetch = FetchQuoteRows({"600123", bad}, settings);
-    EXPECT_EQ(fetch.refusal, "not a six-digit code: " + bad);
+    EXPECT_EQ(fetch.refusal, "not a six-digit code or market symbol: " + bad);
     EXPECT_TRUE(fetch.rows.empty());
     EXPECT_FALSE(fetch.Answered());
   }

@@ -35,7 +35,9 @@ TEST(UniverseTest, BatchListAndNames) {
     EXPECT_GE(stock.prevCloseFen, 500);
     codes.insert(stock.code);
     names.insert(stock.name);
-    wideLimits += LimitPercent(stock.code) == 20;
+    const PriceLimits limits = DailyLimits(stock.code, stock.prevCloseFen);
+    EXPECT_GT(limits.downFen, 0) << stock.code;  // every simulated code is on a board with limits
+    wideLimits += limits.upFen - stock.prevCloseFen > stock.prevCloseFen * 15 / 100;
   }
   EXPECT_EQ(codes.size(), universe.size());
   EXPECT_EQ(names.size(), universe.size());
@@ -44,34 +46,29 @@ TEST(UniverseTest, BatchListAndNames) {
 
 TEST(UniverseTest, LimitsRoundHalfUp) {
   struct Case {
+    const char* code;
     int32_t prev;
-    int percent;
     int32_t up;
     int32_t down;
   };
   const Case cases[] = {
-      {1005, 10, 1106, 905},                       // 11.055 -> 11.06, 9.045 -> 9.05
-      {1005, 20, 1206, 804},                       // 12.06, 8.04
-      {999, 10, 1099, 899},                        // 10.989 -> 10.99, 8.991 -> 8.99
-      {1000, 10, 1100, 900}, {515, 10, 567, 464},  // 5.665 -> 5.67, 4.635 -> 4.64
+      {"600123", 1005, 1106, 905},                              // 11.055 -> 11.06, 9.045 -> 9.05
+      {"300100", 1005, 1206, 804},                              // 12.06, 8.04
+      {"688100", 1005, 1206, 804}, {"000001", 999, 1099, 899},  // 10.989 -> 10.99, 8.991 -> 8.99
+      {"601100", 1000, 1100, 900}, {"002100", 515, 567, 464},   // 5.665 -> 5.67, 4.635 -> 4.64
   };
   for (const Case& c : cases) {
-    const PriceLimits limits = DailyLimits(c.prev, c.percent);
-    EXPECT_EQ(limits.upFen, c.up) << c.prev;
-    EXPECT_EQ(limits.downFen, c.down) << c.prev;
+    const PriceLimits limits = DailyLimits(c.code, c.prev);
+    EXPECT_EQ(limits.upFen, c.up) << c.code << " " << c.prev;
+    EXPECT_EQ(limits.downFen, c.down) << c.code << " " << c.prev;
   }
-  EXPECT_EQ(LimitPercent("300100"), 20);
-  EXPECT_EQ(LimitPercent("301100"), 20);
-  EXPECT_EQ(LimitPercent("688100"), 20);
-  EXPECT_EQ(LimitPercent("600123"), 10);
-  EXPECT_EQ(LimitPercent("000001"), 10);
   EXPECT_EQ(MarketPrefix("600123"), "sh");
   EXPECT_EQ(MarketPrefix("000001"), "sz");
 }
 
 // Checks every invariant the replies rely on; returns a description of the first broken one.
 std::string BrokenInvariant(const StockState& s) {
-  const PriceLimits limits = DailyLimits(s.prevCloseFen, LimitPercent(s.code));
+  const PriceLimits limits = DailyLimits(s.code, s.prevCloseFen);
   if (s.limitUpFen != limits.upFen || s.limitDownFen != limits.downFen) return "limits";
   if (s.bestBidFen >= s.bestAskFen) return "crossed book";
   if (s.bestBidFen - (kBookLevels - 1) < s.limitDownFen) return "bid below limit";

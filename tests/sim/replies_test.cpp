@@ -7,8 +7,8 @@
 
 #include <set>
 
-#include "text/text.h"
 #include "sim/universe.h"
+#include "text/text.h"
 
 namespace tenlevel {
 namespace {
@@ -78,7 +78,7 @@ TEST_F(RepliesTest, TenLevelsFillTheDisplayAndAgree) {
     const int32_t prev = Fen(cut.quote[2]), open = Fen(cut.quote[3]), high = Fen(cut.quote[4]),
                   low = Fen(cut.quote[5]), price = Fen(cut.quote[6]), up = Fen(cut.quote[7]),
                   down = Fen(cut.quote[8]);
-    const PriceLimits limits = DailyLimits(prev, LimitPercent(s.code));
+    const PriceLimits limits = DailyLimits(s.code, prev);
     EXPECT_EQ(up, limits.upFen);
     EXPECT_EQ(down, limits.downFen);
     EXPECT_TRUE(down <= low && low <= open && open <= high && high <= up);

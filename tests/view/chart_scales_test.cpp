@@ -90,10 +90,15 @@ TEST(ChartScales, LimitsByBoard) {
       {"300100", 10.05, 12.06, 8.04},
       {"301001", 10.00, 12.00, 8.00},
       {"688001", 5.15, 6.18, 4.12},
+      {"689009", 99.68, 119.62, 79.74},  // STAR's second range moves +-20% too
+      {"920371", 8.88, 11.54, 6.22},     // Beijing: +-30%
+      {"510300", 4.123, 4.535, 3.711},   // a fund's tick is 0.001
+      {"399001", 10.00, 0, 0},           // an index has no limits
+      {"999999", 10.00, 0, 0},           // no board lists it
       {"600123", 0, 0, 0},
   };
   for (const Case& c : cases) {
-    const PriceLimits limits = LimitsOf(c.previousClose, LimitPercentOf(c.code));
+    const PriceLimits limits = DayLimitsOf(c.code, c.previousClose);
     EXPECT_DOUBLE_EQ(limits.up, c.up) << c.code << " " << c.previousClose;
     EXPECT_DOUBLE_EQ(limits.down, c.down) << c.code << " " << c.previousClose;
   }
