@@ -227,6 +227,9 @@ WebOutcome TransferOutcome(CURL* curl, CURLcode code, const Collected& collected
   facts.viaProxy = collected.viaProxy;
   CurlGetInfo(curl, CURLINFO_HTTP_CONNECTCODE, &facts.connectStatus);
   CurlGetInfo(curl, CURLINFO_PROXY_ERROR, &facts.proxyError);
+  long requestBytes = 0;
+  CurlGetInfo(curl, CURLINFO_REQUEST_SIZE, &requestBytes);
+  facts.requestSent = requestBytes > 0;
   facts.errorText = collected.errorText;
   // A redirect libcurl would not follow leaves the refused target as the effective URL.
   char* effectiveUrl = nullptr;
