@@ -68,7 +68,9 @@ std::string WebRequestDefaultHeaders(std::string_view url);
 // parameter, which `cookies` tells apart from an empty one. `method` 0 = GET, 1 = POST, 2 = HEAD
 // (others: GET); HEAD sends no body.
 // - A URL holding a CR, LF or NUL byte is refused (kUnusableUrl) before any text is composed. The
-//   path and query go on the wire in RequestTargetOf's form (url.h).
+//   path and query go on the wire in RequestTargetOf's form (url.h). Credentials in the URL
+//   ("user:password@host") are used for the request (Basic, as libcurl uses a URL's), never sent
+//   elsewhere; the Referer line is the URL without them.
 // - CR, LF and NUL bytes in `cookies` and inside a line of `headers` are dropped from what is
 //   sent, so no text can add a header line.
 // - Redirects (unless `noRedirect`) are followed to the same scheme, host and port only, at most
