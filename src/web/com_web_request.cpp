@@ -98,7 +98,7 @@ RequestLimits LimitsOf(int timeoutSeconds) {
   const std::optional<long> milliseconds = StageTimeoutMilliseconds(timeoutSeconds);
   if (!milliseconds) return {};
   return RequestLimits{std::chrono::milliseconds(*milliseconds),
-                       std::chrono::seconds(std::max(1L, *milliseconds / 1000)),
+                       std::chrono::milliseconds(*milliseconds),
                        std::chrono::milliseconds(*milliseconds * kStages)};
 }
 

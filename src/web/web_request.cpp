@@ -175,7 +175,7 @@ std::string WebRequest(std::string_view url, int method, std::string_view postTe
   request.proxy = proxy;
   const WebTimeouts limits = CurrentWebTimeouts();
   request.limits.connect = limits.connect;
-  request.limits.idle = std::chrono::seconds((limits.idle.count() + 999) / 1000);
+  request.limits.idle = limits.idle;
   request.limits.total = limits.total;
   request.redirects = noRedirect ? Redirects::kNone : Redirects::kSameOrigin;
 

@@ -21,8 +21,8 @@ namespace tenlevel {
 // The time limits of both request paths.
 struct WebTimeouts {
   std::chrono::milliseconds connect{30000};  // WebRequest: making the connection
-  // WebRequest: a transfer moving less than 1 byte/s for this long ends (whole seconds, at least
-  // 1).
+  // WebRequest: a request with no byte moving either way for this long ends (RequestLimits::idle),
+  // so that a silent data service fails at 30 s.
   std::chrono::milliseconds idle{30000};
   // WebRequest: the whole request, redirects included. The idle limit alone never ends a server
   // that drips one byte a second; a data-service reply is small, so a minute is ample.

@@ -133,7 +133,7 @@ TEST(WebOutcomeTest, EachPeerFailureIsNamedOnBothPaths) {
     FixtureServer::Handler reply;  // empty: a port that refuses
     std::string url;               // instead of a fixture: a URL of the TLS server
     bool trustTestCa;
-    const char* phrase;  // null: starts with "timed out after "
+    const char* phrase;
   } cases[] = {
       {"refused", {}, "", false, "connection refused"},
       {"untrusted certificate", {}, tls.Url(), false, "certificate not trusted"},
@@ -157,13 +157,14 @@ TEST(WebOutcomeTest, EachPeerFailureIsNamedOnBothPaths) {
        Raw("HTTP/1.1 200 OK\r\n" + Repeated("X-Line: " + std::string(1000, 'a') + "\r\n", 400) +
            "Content-Length: 2\r\n\r\nok"),
        "", false, "malformed reply"},
-      {"time-out",
+      // The idle limit (1 s on both paths) ends a silent peer, not the whole-request limit.
+      {"silence",
        [](const FixtureRequest&) {
          FixtureReply reply;
          reply.fault = FixtureFault::kSilence;
          return reply;
        },
-       "", false, nullptr},
+       "", false, "timed out after 1 s"},
       {"oversize",
        [](const FixtureRequest&) {
          FixtureReply reply;
@@ -206,13 +207,8 @@ TEST(WebOutcomeTest, EachPeerFailureIsNamedOnBothPaths) {
     ComWebRequest(url, 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, false, {}, {}, 1, {}, {},
                   1, nullptr, nullptr, ResponseDecoding::Raw, &getOutcome);
     const std::string getPhrase = WebFailurePhrase(getOutcome);
-    for (const std::string& phrase : {postPhrase, getPhrase}) {
-      if (c.phrase != nullptr) {
-        EXPECT_EQ(phrase, c.phrase) << c.name;
-      } else {
-        EXPECT_TRUE(phrase.starts_with("timed out after ") && phrase.ends_with(" s")) << phrase;
-      }
-    }
+    EXPECT_EQ(postPhrase, c.phrase) << c.name;
+    EXPECT_EQ(getPhrase, c.phrase) << c.name;
   }
   SetWebCaFile("");
   SetWebTimeouts(WebTimeouts{});
