@@ -12,7 +12,7 @@ struct Settings {
   std::string serviceUrl;  // data service base URL
   std::string accessKey;   // never printed, logged or shown
   std::string quoteHost;   // public quote host[:port]
-  std::string caFile;      // extra CA bundle for https; empty = the system's
+  std::string caFile;      // extra CA bundle (PEM) for https; empty = the system's
   // Public quote base URL such as "https://host/"; the lookup appends "list=<symbol>". Empty: the
   // quote host over http.
   std::string quoteUrl = {};

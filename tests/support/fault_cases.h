@@ -38,7 +38,8 @@ struct FaultCase {
 inline void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
 
 // Every fault, each named for a test: refused, silence, stall, drip, truncated, reset, over the
-// cap (announced and not), endless chunked, redirect loop, zero bytes, not GBK, status 500.
+// cap (announced and not), endless chunked, redirect loop, a status line that is no HTTP, zero
+// bytes, not GBK, status 500.
 std::vector<FaultCase> FaultCases();
 
 // The endpoint of one case: a fixture server playing the fault, or a port that refuses.
