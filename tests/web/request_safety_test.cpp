@@ -216,9 +216,9 @@ TEST(RequestSafetyTest, GetFollowsRedirectsButNeverDownToHttp) {
   EXPECT_EQ(plain.RequestCount(), 1u);
 }
 
-// Credentials in a URL authorise its own request on both paths, and never travel in the Referer:
-// neither to the server nor to another origin a redirect leads to (which gets no Authorization
-// either).
+// Credentials in a URL authorise its own request on both paths, a redirect on its origin
+// included, and never travel in the Referer: neither to the server nor to another origin a
+// redirect leads to (which gets no Authorization either).
 TEST(RequestSafetyTest, UrlCredentialsAuthoriseTheRequestButNeverTravelInTheReferer) {
   FixtureServer elsewhere([](const FixtureRequest&) { return Ok("elsewhere"); });
   ASSERT_TRUE(elsewhere.Ok());
@@ -231,6 +231,9 @@ TEST(RequestSafetyTest, UrlCredentialsAuthoriseTheRequestButNeverTravelInTheRefe
     } else if (request.target == "/away") {
       reply.status = 302;
       reply.headerLines = {"Location: " + elsewhereUrl};
+    } else if (request.target == "/relative") {
+      reply.status = 307;
+      reply.headerLines = {"Location: /private"};
     }
     return reply;
   });
@@ -243,6 +246,8 @@ TEST(RequestSafetyTest, UrlCredentialsAuthoriseTheRequestButNeverTravelInTheRefe
   } cases[] = {
       {kPaths[0], "/private", "private"},
       {kPaths[1], "/private", "private"},
+      {kPaths[0], "/relative", "private"},
+      {kPaths[1], "/relative", "private"},
       {kPaths[0], "/away", ""},  // refused: the data path stays on its origin
       {kPaths[1], "/away", "elsewhere"},
   };
