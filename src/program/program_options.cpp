@@ -10,7 +10,7 @@ const char* const kSettingsHelp =
     "  TENLEVEL_QUOTE_HOST   quote_host   public quote host[:port] (127.0.0.1:8080)\n"
     "  TENLEVEL_QUOTE_URL    quote_url    public quote base URL (http://<quote host>/)\n"
     "  TENLEVEL_PROXY        proxy        proxy for every request; none = direct\n"
-    "  TENLEVEL_CA_FILE      ca_file      extra CA bundle for https\n"
+    "  TENLEVEL_CA_FILE      ca_file      extra CA bundle for https (PEM)\n"
     "The settings file is $XDG_CONFIG_HOME/tenlevel/tenlevel.conf\n"
     "(~/.config/tenlevel/tenlevel.conf) unless --config names another: `key = value` lines,\n"
     "# and ; start comments. An unknown key is a warning; a value that can't be used is an\n"

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <optional>
 #include <string_view>
@@ -53,6 +54,89 @@ std::optional<std::string> CheckQuoteHost(const std::string& host) {
   return "wants host[:port], without a scheme or a path";
 }
 
+// The largest CA bundle read (the systems' own hold a few hundred KiB).
+constexpr off_t kMaxCaFileBytes = 16 * 1024 * 1024;
+
+// The bytes of base64 `text` (whitespace between them skipped, "=" padding at the end); nullopt
+// when it holds anything else.
+std::optional<std::string> Base64Bytes(std::string_view text) {
+  std::string bytes;
+  unsigned bits = 0;
+  int bitCount = 0;
+  bool padding = false;
+  for (char c : text) {
+    int value;
+    if (c >= 'A' && c <= 'Z') {
+      value = c - 'A';
+    } else if (c >= 'a' && c <= 'z') {
+      value = c - 'a' + 26;
+    } else if (c >= '0' && c <= '9') {
+      value = c - '0' + 52;
+    } else if (c == '+' || c == '/') {
+      value = c == '+' ? 62 : 63;
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      continue;
+    } else if (c == '=') {
+      padding = true;
+      continue;
+    } else {
+      return std::nullopt;
+    }
+    if (padding) return std::nullopt;  // data after the padding
+    bits = (bits << 6) | static_cast<unsigned>(value);
+    bitCount += 6;
+    if (bitCount >= 8) {
+      bitCount -= 8;
+      bytes += static_cast<char>((bits >> bitCount) & 0xFF);
+    }
+  }
+  return bytes;
+}
+
+// True when `der` is one DER SEQUENCE (as every certificate is) whose length fills it exactly.
+bool IsOneDerSequence(std::string_view der) {
+  if (der.size() < 2 || static_cast<unsigned char>(der[0]) != 0x30) return false;
+  const auto first = static_cast<unsigned char>(der[1]);
+  if (first < 0x80) return der.size() == 2u + first;
+  const size_t lengthBytes = first & 0x7F;
+  if (lengthBytes == 0 || lengthBytes > 4 || der.size() < 2 + lengthBytes) return false;
+  size_t length = 0;
+  for (size_t i = 0; i < lengthBytes; ++i) {
+    length = (length << 8) | static_cast<unsigned char>(der[2 + i]);
+  }
+  return der.size() == 2 + lengthBytes + length;
+}
+
+// True when `text` is a PEM bundle that the TLS library can load: at least one certificate block
+// ("-----BEGIN CERTIFICATE-----", or TRUSTED or X509 CERTIFICATE), each of them base64 of one DER
+// SEQUENCE, every block closed by its END line. Text between blocks is ignored, as the library
+// ignores it.
+bool IsPemCertificateBundle(std::string_view text) {
+  constexpr std::string_view kBegin = "-----BEGIN ";
+  constexpr std::string_view kDashes = "-----";
+  int certificates = 0;
+  for (size_t at = text.find(kBegin); at != std::string_view::npos; at = text.find(kBegin, at)) {
+    const size_t labelStart = at + kBegin.size();
+    const size_t labelEnd = text.find(kDashes, labelStart);
+    if (labelEnd == std::string_view::npos) return false;
+    const std::string_view label = text.substr(labelStart, labelEnd - labelStart);
+    const std::string end = "-----END " + std::string(label) + "-----";
+    const size_t bodyStart = labelEnd + kDashes.size();
+    const size_t bodyEnd = text.find(end, bodyStart);
+    if (bodyEnd == std::string_view::npos) return false;
+    if (label == "CERTIFICATE" || label == "TRUSTED CERTIFICATE" || label == "X509 CERTIFICATE") {
+      const std::optional<std::string> der =
+          Base64Bytes(text.substr(bodyStart, bodyEnd - bodyStart));
+      if (!der || !IsOneDerSequence(*der)) return false;
+      ++certificates;
+    }
+    at = bodyEnd + end.size();
+  }
+  return certificates > 0;
+}
+
+// A CA file must be a PEM bundle the TLS library loads: one it can't would fail every https
+// request with a problem of the settings, so it is named at start instead.
 std::optional<std::string> CheckCaFile(const std::string& path) {
   if (path.empty()) return std::nullopt;
   struct stat info {};
@@ -60,6 +144,11 @@ std::optional<std::string> CheckCaFile(const std::string& path) {
   if (!S_ISREG(info.st_mode) || access(path.c_str(), R_OK) != 0) {
     return path + " is not a readable file";
   }
+  if (info.st_size > kMaxCaFileBytes) return path + " is over 16 MiB: no CA bundle";
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return path + " is not a readable file";
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (!IsPemCertificateBundle(text)) return path + " is not a PEM bundle of certificates";
   return std::nullopt;
 }
 

@@ -12,7 +12,7 @@ struct Settings {
   std::string serviceUrl;  // data service base URL
   std::string accessKey;   // never printed, logged or shown
   std::string quoteHost;   // public quote host[:port]
-  std::string caFile;      // extra CA bundle for https; empty = the system's
+  std::string caFile;      // extra CA bundle (PEM) for https; empty = the system's
   // Public quote base URL such as "https://host/"; the lookup appends "list=<symbol>". Empty: the
   // quote host over http.
   std::string quoteUrl = {};
@@ -57,7 +57,7 @@ struct SettingsLoad {
 //   - error: a file that exists but can't be read or is larger than kMaxSettingsFileBytes, an
 //     unusable value of the setting in force (service_url or quote_url without an http:// or
 //     https:// scheme and a host, a quote_host with a scheme, path or space, a ca_file that isn't
-//     a readable file).
+//     a readable PEM bundle of certificates).
 // Never throws; reads at most kMaxSettingsFileBytes + 1 bytes. Thread-safe when the environment
 // is not changed meanwhile.
 SettingsLoad ReadSettings(const std::string& configFile = "");

@@ -61,7 +61,7 @@ void AppendDefaultLine(std::string& headers, std::string_view marker, const std:
 
 void CompleteHeaders(std::string& headers, std::string_view url) {
   AppendDefaultLine(headers, "Accept:", "Accept: */*");
-  AppendDefaultLine(headers, "Referer:", "Referer: " + std::string(url));
+  AppendDefaultLine(headers, "Referer:", "Referer: " + WithoutUserinfo(url));
   AppendDefaultLine(headers, "Accept-Language:", "Accept-Language: zh-cn");
   AppendDefaultLine(
       headers, "User-Agent:", "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)");
@@ -98,7 +98,7 @@ RequestLimits LimitsOf(int timeoutSeconds) {
   const std::optional<long> milliseconds = StageTimeoutMilliseconds(timeoutSeconds);
   if (!milliseconds) return {};
   return RequestLimits{std::chrono::milliseconds(*milliseconds),
-                       std::chrono::seconds(std::max(1L, *milliseconds / 1000)),
+                       std::chrono::milliseconds(*milliseconds),
                        std::chrono::milliseconds(*milliseconds * kStages)};
 }
 

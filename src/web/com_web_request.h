@@ -54,12 +54,12 @@ HttpRequest ComRequest(std::string_view url, int method = 0, std::string_view bo
 // - `method`: ComMethodName. The body is `postBytes` when not empty, else `postText`, as their
 //   bytes; a HEAD request sends none.
 // - `headers` (in/out): request header lines separated by CRLF; the default lines ("Accept: */*",
-//   "Referer: " + url, "Accept-Language: zh-cn", the User-Agent line, "Content-Type:
-//   application/x-www-form-urlencoded") whose marker the text lacks (case-sensitive search) are
-//   appended to it in that order, also on failure. Each line is set as one header, name and value
-//   trimmed of spaces; a later line of the same name (any letter case) replaces the earlier one in
-//   its place; a line whose name is empty or not a header name is skipped; CR and LF bytes left in
-//   a value are dropped.
+//   "Referer: " + url without its credentials (WithoutUserinfo), "Accept-Language: zh-cn", the
+//   User-Agent line, "Content-Type: application/x-www-form-urlencoded") whose marker the text lacks
+//   (case-sensitive search) are appended to it in that order, also on failure. Each line is set as
+//   one header, name and value trimmed of spaces; a later line of the same name (any letter case)
+//   replaces the earlier one in its place; a line whose name is empty or not a header name is
+//   skipped; CR and LF bytes left in a value are dropped.
 // - `cookies` (in/out): sent as a "Cookie" header when not empty (set before the header lines, so
 //   a Cookie line of `headers` replaces it); on return merged with the received ones
 //   (MergeCookies).

@@ -33,12 +33,27 @@ using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 // What the callbacks collect of a transfer: the last response of a redirect chain (the ones before
 // it are dropped) and what the outcome needs besides libcurl's getters.
 struct Collected {
+  using Clock = std::chrono::steady_clock;
   std::string headerBlock;  // header lines separated by CRLF, status line first, no final CRLF
   std::string body;
   bool viaProxy = false;
   char errorText[CURL_ERROR_SIZE] = {};  // libcurl's error buffer
   // Set when a callback met an exception and ended the transfer: the kOther detail it leaves.
   std::optional<std::string> fault;
+  // The idle limit (RequestLimits::idle), and what it watches: when a byte last moved and how
+  // many had moved each way by then in the current transfer.
+  std::optional<std::chrono::milliseconds> idleLimit;
+  Clock::time_point lastMove = Clock::now();
+  curl_off_t movedDown = 0;
+  curl_off_t movedUp = 0;
+  bool idleRanOut = false;  // the idle limit ended the transfer
+
+  // A transfer (the first, or one after a redirect) starts: nothing has moved in it yet.
+  void StartTransfer() {
+    lastMove = Clock::now();
+    movedDown = 0;
+    movedUp = 0;
+  }
 };
 
 // Runs `step` for a libcurl callback, which must not let an exception through into C: one that
@@ -64,6 +79,7 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData) {
       collected.headerBlock.clear();
       collected.body.clear();
     }
+    collected.lastMove = Collected::Clock::now();  // header bytes are not in the progress counts
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.empty()) return length;
     if (collected.headerBlock.size() + line.size() + 2 > kMaxReplyBytes) return 0;
@@ -83,12 +99,24 @@ size_t OnBodyBytes(char* data, size_t size, size_t count, void* userData) {
   });
 }
 
-// Called by libcurl at least once a second during the transfer, on the calling thread.
-int OnProgress(void* userData, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// Called by libcurl at least once a second during the transfer, on the calling thread. Ends the
+// transfer on a stop request and when the idle limit runs out.
+int OnProgress(void* userData, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
   auto& collected = *static_cast<Collected*>(userData);
-  return Guarded(collected, 1, [] {
+  return Guarded(collected, 1, [&] {
     SafePoint();
-    return CurrentStopToken().stop_requested() ? 1 : 0;
+    if (CurrentStopToken().stop_requested()) return 1;
+    const Collected::Clock::time_point now = Collected::Clock::now();
+    if (downloaded != collected.movedDown || uploaded != collected.movedUp) {
+      collected.movedDown = downloaded;
+      collected.movedUp = uploaded;
+      collected.lastMove = now;
+    }
+    if (collected.idleLimit && now - collected.lastMove >= *collected.idleLimit) {
+      collected.idleRanOut = true;
+      return 1;
+    }
+    return 0;
   });
 }
 
@@ -151,15 +179,12 @@ void SetMethod(CURL* curl, const std::string& method, const std::string& body) {
   CurlSetOption(curl, CURLOPT_CUSTOMREQUEST, ownVerb ? nullptr : method.c_str());
 }
 
-void SetLimits(CURL* curl, const RequestLimits& limits) {
+// The connect limit is libcurl's; the idle limit is watched by OnProgress, the total by Perform.
+void SetLimits(CURL* curl, const RequestLimits& limits, Collected& collected) {
   if (limits.connect) {
     CurlSetOption(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect->count()));
   }
-  if (limits.idle) {
-    CurlSetOption(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    CurlSetOption(curl, CURLOPT_LOW_SPEED_TIME,
-                  std::max(1L, static_cast<long>(limits.idle->count())));
-  }
+  collected.idleLimit = limits.idle;
 }
 
 void SetCredentials(CURL* curl, const HttpRequest& request) {
@@ -210,7 +235,7 @@ void SetOptions(CURL* curl, const HttpRequest& request, bool secure, const Proxy
   CurlSetOption(curl, CURLOPT_HTTPHEADER, headerList);
   // Unused when a header line names the agent.
   if (!request.userAgent.empty()) CurlSetOption(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
-  SetLimits(curl, request.limits);
+  SetLimits(curl, request.limits, collected);
   SetCredentials(curl, request);
 }
 
@@ -227,6 +252,9 @@ WebOutcome TransferOutcome(CURL* curl, CURLcode code, const Collected& collected
   facts.viaProxy = collected.viaProxy;
   CurlGetInfo(curl, CURLINFO_HTTP_CONNECTCODE, &facts.connectStatus);
   CurlGetInfo(curl, CURLINFO_PROXY_ERROR, &facts.proxyError);
+  long requestBytes = 0;
+  CurlGetInfo(curl, CURLINFO_REQUEST_SIZE, &requestBytes);
+  facts.requestSent = requestBytes > 0;
   facts.errorText = collected.errorText;
   // A redirect libcurl would not follow leaves the refused target as the effective URL.
   char* effectiveUrl = nullptr;
@@ -242,6 +270,14 @@ WebOutcome TransferOutcome(CURL* curl, CURLcode code, const Collected& collected
   if (collected.fault && code != CURLE_OK && outcome.failure != WebFailure::kCancelled) {
     outcome.failure = WebFailure::kOther;
     outcome.detail = *collected.fault;
+  } else if (collected.idleRanOut && code == CURLE_ABORTED_BY_CALLBACK &&
+             outcome.failure != WebFailure::kCancelled) {
+    // Named by the limit that ran out, as libcurl's own time-outs are named by the time they took.
+    const auto limit = collected.idleLimit->count();
+    outcome = WebOutcome{WebFailure::kTimedOut,
+                         status,
+                         static_cast<int>(std::max<long long>(1, (limit + 999) / 1000)),
+                         {}};
   }
   return outcome;
 }
@@ -273,6 +309,7 @@ bool Perform(CURL* curl, const HttpRequest& request, Collected& collected, WebOu
       CurlSetOption(curl, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(left.count())));
     }
     CurlSetOption(curl, CURLOPT_URL, location.c_str());  // libcurl keeps its own copy
+    collected.StartTransfer();
     const CURLcode code = Curl().easyPerform(curl);
     outcome = TransferOutcome(curl, code, collected);
     char* next = nullptr;

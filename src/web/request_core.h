@@ -43,7 +43,11 @@ enum class Redirects {
 // The time limits of a request; a limit left unset is libcurl's default (none).
 struct RequestLimits {
   std::optional<std::chrono::milliseconds> connect;  // making the connection
-  std::optional<std::chrono::seconds> idle;  // a transfer below 1 byte/s this long ends (>= 1 s)
+  // No byte moving either way for this long (connecting included, counted afresh at every
+  // redirect) ends the request as timed out, with this limit as its seconds. Checked by the
+  // program itself, about once a second: libcurl's own low-speed limit averages over a window of
+  // seconds and ends a silent peer several seconds late.
+  std::optional<std::chrono::milliseconds> idle;
   std::optional<std::chrono::milliseconds> total;  // the whole request, redirects included
 };
 

@@ -2,6 +2,7 @@
 
 #include "web/url.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -101,6 +102,19 @@ std::string RequestTargetOf(std::string_view pathAndQuery) {
     }
   }
   return target;
+}
+
+std::string WithoutUserinfo(std::string_view url, std::string* userinfo) {
+  const size_t scheme = url.find("://");
+  const bool hasScheme = scheme != std::string_view::npos && url.find_first_of("/?#") == scheme + 1;
+  const size_t authorityStart = hasScheme ? scheme + 3 : 0;
+  const size_t authorityEnd = std::min(url.find_first_of("/?#", authorityStart), url.size());
+  const size_t at = url.substr(authorityStart, authorityEnd - authorityStart).rfind('@');
+  if (userinfo != nullptr) userinfo->clear();
+  if (at == std::string_view::npos) return std::string(url);
+  if (userinfo != nullptr) userinfo->assign(url.substr(authorityStart, at));
+  return std::string(url.substr(0, authorityStart)) +
+         std::string(url.substr(authorityStart + at + 1));
 }
 
 std::string WireUrl(std::string_view url) {

@@ -23,6 +23,12 @@ std::string RequestTargetOf(std::string_view pathAndQuery);
 // Pure.
 std::string PercentEncode(std::string_view text);
 
+// `url` without the userinfo of its authority ("user:password@" before the host, up to the last "@"
+// ahead of the first "/", "?" or "#" after the scheme), which goes to `userinfo` when given (""
+// when there is none) as written, percent-escapes and all. The Referer a request sends is made from
+// it, so that credentials never travel in a header, to the server or to where it redirects. Pure.
+std::string WithoutUserinfo(std::string_view url, std::string* userinfo = nullptr);
+
 // `url` with its path and query in RequestTargetOf's form; the scheme and the authority are kept as
 // written. Pure.
 std::string WireUrl(std::string_view url);

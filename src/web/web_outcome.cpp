@@ -1,7 +1,5 @@
 #include "web/web_outcome.h"
 
-#include "web/curl_api.h"
-
 namespace tenlevel {
 
 std::string WebFailurePhrase(const WebOutcome& outcome) {
@@ -28,6 +26,10 @@ std::string WebFailurePhrase(const WebOutcome& outcome) {
       return "reply over 16 MiB";
     case WebFailure::kClosedMidReply:
       return "connection closed mid-reply";
+    case WebFailure::kMalformedReply:
+      return "malformed reply";
+    case WebFailure::kTlsHandshake:
+      return "TLS handshake failed";
     case WebFailure::kProxyRefused:
       return "proxy refused";
     case WebFailure::kProxyCredentials:
@@ -61,6 +63,19 @@ WebOutcome OutcomeOfTransfer(CURLcode code, long status, int limitSeconds, bool 
       case CURLE_ABORTED_BY_CALLBACK:
         outcome.failure = cancelled ? WebFailure::kCancelled : WebFailure::kOther;
         break;
+      case CURLE_SSL_CACERT_BADFILE:
+      case CURLE_SSL_ISSUER_ERROR:
+      case CURLE_SSL_CRL_BADFILE:
+        outcome.failure = WebFailure::kCertificateUntrusted;
+        break;
+      case CURLE_SSL_CONNECT_ERROR:
+      case CURLE_SSL_CIPHER:
+        outcome.failure = WebFailure::kTlsHandshake;
+        break;
+      case CURLE_WEIRD_SERVER_REPLY:
+      case CURLE_BAD_CONTENT_ENCODING:
+        outcome.failure = WebFailure::kMalformedReply;
+        break;
       case CURLE_PEER_FAILED_VERIFICATION:
         // libcurl gives both failures one code; OpenSSL's verify result does not tell them apart
         // either (a name mismatch reports a generic error), so its message decides.
@@ -93,28 +108,49 @@ WebOutcome OutcomeOfTransfer(CURLcode code, long status, int limitSeconds, bool 
       case CURLE_WRITE_ERROR:
         outcome.failure = WebFailure::kTooLarge;
         break;
-      case CURLE_PARTIAL_FILE:
       case CURLE_RECV_ERROR:
+        // libcurl ends a header block over its cap as if the peer had failed to send it.
+        outcome.failure = facts.errorText.starts_with("Too large response headers")
+                              ? WebFailure::kMalformedReply
+                              : WebFailure::kClosedMidReply;
+        break;
+      case CURLE_PARTIAL_FILE:
       case CURLE_GOT_NOTHING:
       case CURLE_SEND_ERROR:
         outcome.failure = WebFailure::kClosedMidReply;
         break;
       case CURLE_UNSUPPORTED_PROTOCOL:
-        // Either the URL's own scheme or, when a redirect named one, the redirect's.
+        // The URL's own scheme, a redirect's, or (once the request went out) the reply's HTTP
+        // version: an HTTP/0.9 reply or a status line that does not parse.
         if (!facts.refusedRedirect.empty()) {
           outcome.failure = WebFailure::kRedirectRefused;
           outcome.detail = facts.refusedRedirect;
           break;
         }
-        outcome.failure = WebFailure::kUnusableUrl;
+        outcome.failure =
+            facts.requestSent ? WebFailure::kMalformedReply : WebFailure::kUnusableUrl;
+        break;
+      case CURLE_OUT_OF_MEMORY:
+        // libcurl reports a header line over its cap (100 KiB) as memory running out.
+        if (facts.requestSent) {
+          outcome.failure = WebFailure::kMalformedReply;
+        } else {
+          outcome.failure = WebFailure::kOther;
+          outcome.detail = "out of memory";
+        }
+        break;
+      case CURLE_TOO_MANY_REDIRECTS:
+        outcome.failure = WebFailure::kOther;
+        outcome.detail = "too many redirects";
         break;
       case CURLE_URL_MALFORMAT:
         outcome.failure = WebFailure::kUnusableUrl;
         break;
       default:
         outcome.failure = WebFailure::kOther;
-        // A fixed text per code: libcurl's error buffer can name hosts and proxies.
-        outcome.detail = LoadCurl() ? Curl().easyStrerror(code) : "request failed";
+        // The program's words with libcurl's number, which a report can be traced by: libcurl's
+        // own texts are not the program's, and its error buffer can name hosts and proxies.
+        outcome.detail = "request failed (libcurl " + std::to_string(static_cast<int>(code)) + ")";
         break;
     }
   }

@@ -32,8 +32,10 @@ std::string proxySetting;
 // The URL to request, built from the parsed parts rather than from the URL text so that the host,
 // port and path are exactly the derived ones: libcurl checks the scheme, host and port as parts (a
 // host holding "@", "/" or a blank is refused, so none can turn into another authority), and the
-// path and query follow in their wire form. nullopt when libcurl rejects a part.
-std::optional<std::string> MakeLocation(const ParsedUrl& target) {
+// path and query follow in their wire form. `userinfo` ("user:password", as written in the URL)
+// goes back in as its parts, so that libcurl uses the credentials for the request as it does for
+// any URL that holds them. nullopt when libcurl rejects a part.
+std::optional<std::string> MakeLocation(const ParsedUrl& target, const std::string& userinfo) {
   CurlUrl origin(Curl().url());
   if (!origin) return std::nullopt;
   bool ok = Curl().urlSet(origin.get(), CURLUPART_SCHEME, target.secure ? "https" : "http", 0) ==
@@ -43,6 +45,15 @@ std::optional<std::string> MakeLocation(const ParsedUrl& target) {
   if (ok && target.port != 0) {
     ok = Curl().urlSet(origin.get(), CURLUPART_PORT, std::to_string(target.port).c_str(), 0) ==
          CURLUE_OK;
+  }
+  if (ok && !userinfo.empty()) {
+    const size_t colon = userinfo.find(':');
+    ok = Curl().urlSet(origin.get(), CURLUPART_USER, userinfo.substr(0, colon).c_str(), 0) ==
+         CURLUE_OK;
+    if (ok && colon != std::string::npos) {
+      ok = Curl().urlSet(origin.get(), CURLUPART_PASSWORD, userinfo.substr(colon + 1).c_str(), 0) ==
+           CURLUE_OK;
+    }
   }
   char* text = nullptr;
   if (!ok || Curl().urlGet(origin.get(), CURLUPART_URL, &text, 0) != CURLUE_OK || text == nullptr) {
@@ -71,9 +82,10 @@ void AppendHeader(std::string& headers, std::string_view line) {
 }
 
 // Appends the default header lines that `headers` lacks (case-sensitive search), then the cookies.
+// The Referer is the URL without its credentials.
 void AppendDefaultHeaders(std::string& headers, std::string_view url, std::string_view cookies) {
   if (Find(headers, "Accept:") == -1) AppendHeader(headers, "Accept: */*");
-  if (Find(headers, "Referer:") == -1) AppendHeader(headers, "Referer: " + std::string(url));
+  if (Find(headers, "Referer:") == -1) AppendHeader(headers, "Referer: " + WithoutUserinfo(url));
   if (Find(headers, "Accept-Language:") == -1) AppendHeader(headers, "Accept-Language: zh-cn");
   if (Find(headers, "Content-Type:") == -1) {
     AppendHeader(headers, "Content-Type: application/x-www-form-urlencoded");
@@ -140,7 +152,11 @@ std::string WebRequest(std::string_view url, int method, std::string_view postTe
   // break a line of the request is refused before any text is composed from it.
   if (HasLineBreakOrNul(url)) return fail(WebOutcome{WebFailure::kUnusableUrl, 0, 0, {}});
   if (!LoadCurl()) return fail(WebOutcome{WebFailure::kOther, 0, 0, CurlLoadFailure()});
-  std::optional<std::string> location = MakeLocation(ParseRequestUrl(url));
+  // The host, port and path are derived from the URL without its credentials, which would
+  // otherwise be read as the host; they go into the request URL as parts of their own.
+  std::string userinfo;
+  const std::string withoutUserinfo = WithoutUserinfo(url, &userinfo);
+  std::optional<std::string> location = MakeLocation(ParseRequestUrl(withoutUserinfo), userinfo);
   if (!location) return fail(WebOutcome{WebFailure::kUnusableUrl, 0, 0, {}});
 
   HttpRequest request;
@@ -159,7 +175,7 @@ std::string WebRequest(std::string_view url, int method, std::string_view postTe
   request.proxy = proxy;
   const WebTimeouts limits = CurrentWebTimeouts();
   request.limits.connect = limits.connect;
-  request.limits.idle = std::chrono::seconds((limits.idle.count() + 999) / 1000);
+  request.limits.idle = limits.idle;
   request.limits.total = limits.total;
   request.redirects = noRedirect ? Redirects::kNone : Redirects::kSameOrigin;
 

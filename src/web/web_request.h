@@ -21,8 +21,8 @@ namespace tenlevel {
 // The time limits of both request paths.
 struct WebTimeouts {
   std::chrono::milliseconds connect{30000};  // WebRequest: making the connection
-  // WebRequest: a transfer moving less than 1 byte/s for this long ends (whole seconds, at least
-  // 1).
+  // WebRequest: a request with no byte moving either way for this long ends (RequestLimits::idle),
+  // so that a silent data service fails at 30 s.
   std::chrono::milliseconds idle{30000};
   // WebRequest: the whole request, redirects included. The idle limit alone never ends a server
   // that drips one byte a second; a data-service reply is small, so a minute is ample.
@@ -68,7 +68,9 @@ std::string WebRequestDefaultHeaders(std::string_view url);
 // parameter, which `cookies` tells apart from an empty one. `method` 0 = GET, 1 = POST, 2 = HEAD
 // (others: GET); HEAD sends no body.
 // - A URL holding a CR, LF or NUL byte is refused (kUnusableUrl) before any text is composed. The
-//   path and query go on the wire in RequestTargetOf's form (url.h).
+//   path and query go on the wire in RequestTargetOf's form (url.h). Credentials in the URL
+//   ("user:password@host") are used for the request (Basic, as libcurl uses a URL's), never sent
+//   elsewhere; the Referer line is the URL without them.
 // - CR, LF and NUL bytes in `cookies` and inside a line of `headers` are dropped from what is
 //   sent, so no text can add a header line.
 // - Redirects (unless `noRedirect`) are followed to the same scheme, host and port only, at most

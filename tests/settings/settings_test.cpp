@@ -53,6 +53,20 @@ TEST(SettingsTest, ConfigKeysAndTheEnvironmentAbove) {
   std::filesystem::remove_all(home);
 }
 
+// A throwaway self-signed CA certificate: a CA bundle of one.
+constexpr const char* kCaCertificate =
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBjjCCATOgAwIBAgIUESV6GtjBy6O0MSsXFNnE3QsKd9swCgYIKoZIzj0EAwIw\n"
+    "GzEZMBcGA1UEAwwQdGVubGV2ZWwgdGVzdCBDQTAgFw0yNjEyMTMxNjEwMzNaGA8y\n"
+    "MTI2MTExOTE2MTAzM1owGzEZMBcGA1UEAwwQdGVubGV2ZWwgdGVzdCBDQTBZMBMG\n"
+    "ByqGSM49AgEGCCqGSM49AwEHA0IABJOkhb0bCyZlf/8f8Ou/jXCGU5u9EVLzmNtL\n"
+    "ThE0H6Yd8YqL/cVNUJpqQFHzyjm3vkI5eC6HdynjTg45A5LUBl+jUzBRMB0GA1Ud\n"
+    "DgQWBBTiHq6FfcRqObR2RTzCXrWCTnruNjAfBgNVHSMEGDAWgBTiHq6FfcRqObR2\n"
+    "RTzCXrWCTnruNjAPBgNVHRMBAf8EBTADAQH/MAoGCCqGSM49BAMCA0kAMEYCIQD3\n"
+    "zM/baHkrGlkzQfGVZld3z1rZ5enbgLV4MeZnyKrgugIhAJtZ0LDykMkCwEP6oE/D\n"
+    "1Vg0lPFmS3EahULARfhI7YJ9\n"
+    "-----END CERTIFICATE-----\n";
+
 // A settings file in a folder of its own, and the environment cleared of every setting.
 struct SettingsFile : ::testing::Test {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() /
@@ -77,7 +91,17 @@ struct SettingsFile : ::testing::Test {
 TEST_F(SettingsFile, DiagnosticsNameTheLineAndTheSetting) {
   using std::filesystem::perms;
   const std::string ca = (dir / "ca.pem").string();
-  std::ofstream(ca) << "-----BEGIN CERTIFICATE-----\n";
+  std::ofstream(ca) << "A comment before the certificate\n" << kCaCertificate;
+  // Files a TLS library can't load as CA bundles: text, a BEGIN line alone, a certificate with a
+  // line of it missing.
+  const std::string text = (dir / "text.pem").string();
+  std::ofstream(text) << "not a certificate\n";
+  const std::string begun = (dir / "begun.pem").string();
+  std::ofstream(begun) << "-----BEGIN CERTIFICATE-----\n";
+  const std::string cut = (dir / "cut.pem").string();
+  std::string lineMissing = kCaCertificate;
+  lineMissing.erase(lineMissing.find('\n') + 1, 65);
+  std::ofstream(cut) << lineMissing;
   const perms ownerOnly = perms::owner_read | perms::owner_write;
   const perms everyone = ownerOnly | perms::group_read | perms::others_read;
   const std::string dash = " \xE2\x80\x94 did you mean ";
@@ -120,6 +144,21 @@ TEST_F(SettingsFile, DiagnosticsNameTheLineAndTheSetting) {
        ownerOnly,
        nullptr,
        {{true, path + ":1: ca_file: " + dir.string() + " is not a readable file"}}},
+      {"a CA file that is no PEM bundle",
+       "ca_file = " + text + "\n",
+       ownerOnly,
+       nullptr,
+       {{true, path + ":1: ca_file: " + text + " is not a PEM bundle of certificates"}}},
+      {"a BEGIN line alone",
+       "ca_file = " + begun + "\n",
+       ownerOnly,
+       begun.c_str(),
+       {{true, "TENLEVEL_CA_FILE: " + begun + " is not a PEM bundle of certificates"}}},
+      {"a certificate with a line missing",
+       "ca_file = " + cut + "\n",
+       ownerOnly,
+       nullptr,
+       {{true, path + ":1: ca_file: " + cut + " is not a PEM bundle of certificates"}}},
       {"a key others can read",
        "access_key = s3cretKey\n",
        everyone,

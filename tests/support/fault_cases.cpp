@@ -37,26 +37,28 @@ std::vector<FaultCase> FaultCases() {
                      reply.lengthless = true;
                      return reply;
                    }});
-  cases.push_back({"EndlessChunkedBody",
-                   [](Request) { return Fault(FixtureFault::kEndlessChunked, "1|2,"); }});
+  cases.push_back(
+      {"EndlessChunkedBody", [](Request) { return Fault(FixtureFault::kEndlessChunked, "1|2,"); }});
   cases.push_back({"RedirectLoop", [](Request) {
                      FixtureReply reply;
                      reply.status = 302;
                      reply.headerLines = {"Location: /again"};
                      return reply;
                    }});
-  cases.push_back({"BodyStartingWithAZeroByte", [](Request) {
-                     return Fault(FixtureFault::kNone, std::string("\0a|b,c", 6));
+  cases.push_back({"MalformedStatusLine", [](Request) {
+                     FixtureReply reply;
+                     reply.raw = "HTTP/1.1 2OO OK\r\nContent-Length: 5\r\n\r\n1|2,3";
+                     return reply;
                    }});
+  cases.push_back({"BodyStartingWithAZeroByte",
+                   [](Request) { return Fault(FixtureFault::kNone, std::string("\0a|b,c", 6)); }});
   // The text ends at the zero byte; what follows it never reaches a display.
-  cases.push_back(
-      {"BodyWithAZeroByte",
-       [](Request) { return Fault(FixtureFault::kNone, std::string("zz\0a|b,c", 8)); },
-       FaultOutcome::kShowsText, "zz"});
-  cases.push_back(
-      {"BytesThatAreNotGbk",
-       [](Request) { return Fault(FixtureFault::kNone, "\x81\x20\xff\xfe\x80|\xff,"); },
-       FaultOutcome::kShowsText, "\x81\x20\xff\xfe\x80|\xff,"});
+  cases.push_back({"BodyWithAZeroByte",
+                   [](Request) { return Fault(FixtureFault::kNone, std::string("zz\0a|b,c", 8)); },
+                   FaultOutcome::kShowsText, "zz"});
+  cases.push_back({"BytesThatAreNotGbk",
+                   [](Request) { return Fault(FixtureFault::kNone, "\x81\x20\xff\xfe\x80|\xff,"); },
+                   FaultOutcome::kShowsText, "\x81\x20\xff\xfe\x80|\xff,"});
   // A status is not a failure: the body is what the service said, as with its own error texts.
   cases.push_back({"Status500WithABody",
                    [](Request) {

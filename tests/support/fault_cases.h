@@ -16,11 +16,11 @@
 namespace tenlevel {
 
 // Short request limits that keep the slow faults quick: the request ends on them, not on the
-// fault (the default limits would take 30 s to a minute).
-inline constexpr WebTimeouts kFaultTestTimeouts{std::chrono::milliseconds(2000),
-                                                std::chrono::milliseconds(1000),
-                                                std::chrono::milliseconds(3000),
-                                                std::chrono::milliseconds(1000)};
+// fault (the default limits would take 30 s to a minute). The idle limit stays above the drip's
+// second, so that the drip meets the whole-request limit as it does with the defaults.
+inline constexpr WebTimeouts kFaultTestTimeouts{
+    std::chrono::milliseconds(2000), std::chrono::milliseconds(1500),
+    std::chrono::milliseconds(3000), std::chrono::milliseconds(1000)};
 
 enum class FaultOutcome {
   kFails,      // no reply: the client sees an empty text
@@ -38,7 +38,8 @@ struct FaultCase {
 inline void PrintTo(const FaultCase& fault, std::ostream* out) { *out << fault.name; }
 
 // Every fault, each named for a test: refused, silence, stall, drip, truncated, reset, over the
-// cap (announced and not), endless chunked, redirect loop, zero bytes, not GBK, status 500.
+// cap (announced and not), endless chunked, redirect loop, a status line that is no HTTP, zero
+// bytes, not GBK, status 500.
 std::vector<FaultCase> FaultCases();
 
 // The endpoint of one case: a fixture server playing the fault, or a port that refuses.

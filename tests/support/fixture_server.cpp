@@ -217,6 +217,13 @@ bool FixtureServer::ReadRequest(int socket, std::string& pending, FixtureRequest
   size_t headEnd;
   while ((headEnd = pending.find("\r\n\r\n")) == std::string::npos) {
     if (pending.size() > kMaxHeadBytes || !fill()) return false;
+    // A method is upper-case letters: anything else (a TLS handshake, say) is no request, and is
+    // answered as a plain HTTP server answers it.
+    if (pending[0] < 'A' || pending[0] > 'Z') {
+      SendAll(socket, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      shutdown(socket, SHUT_WR);
+      return false;
+    }
   }
   if (!ParseHead(std::string_view(pending).substr(0, headEnd), request)) return false;
   pending.erase(0, headEnd + 4);
@@ -269,8 +276,8 @@ FixtureServer::Ending FixtureServer::SendReply(int socket, const FixtureRequest&
     WaitForClientToLeave(socket);
     return Ending::kClose;
   }
-  bool lengthless = reply.lengthless || fault == FixtureFault::kDrip ||
-                    fault == FixtureFault::kEndlessChunked;
+  bool lengthless =
+      reply.lengthless || fault == FixtureFault::kDrip || fault == FixtureFault::kEndlessChunked;
   bool keepAlive = !reply.close && !lengthless && fault == FixtureFault::kNone &&
                    request.version == "HTTP/1.1" &&
                    !EqualsIgnoringCase(request.Header("Connection"), "close");

@@ -5,7 +5,8 @@
 // the request line, the header lines in their order and spelling, and the body bytes. It listens on
 // a port the OS chooses, serves every connection on a thread of its own, keeps connections alive
 // between requests (HTTP/1.1, Content-Length bodies) until either side asks to close, and records
-// every request. Request bodies must carry a Content-Length (chunked uploads are not read).
+// every request. Request bodies must carry a Content-Length (chunked uploads are not read). Bytes
+// that cannot begin a request (a TLS handshake) get "400 Bad Request" and the connection closes.
 //
 // Usage:
 //   FixtureServer server([](const FixtureRequest& request) {

@@ -216,5 +216,55 @@ TEST(RequestSafetyTest, GetFollowsRedirectsButNeverDownToHttp) {
   EXPECT_EQ(plain.RequestCount(), 1u);
 }
 
+// Credentials in a URL authorise its own request on both paths, a redirect on its origin
+// included, and never travel in the Referer: neither to the server nor to another origin a
+// redirect leads to (which gets no Authorization either).
+TEST(RequestSafetyTest, UrlCredentialsAuthoriseTheRequestButNeverTravelInTheReferer) {
+  FixtureServer elsewhere([](const FixtureRequest&) { return Ok("elsewhere"); });
+  ASSERT_TRUE(elsewhere.Ok());
+  const std::string elsewhereUrl = elsewhere.BaseUrl();
+  FixtureServer server([elsewhereUrl](const FixtureRequest& request) {
+    FixtureReply reply = Ok("private");
+    if (request.Header("Authorization") != "Basic dXNlcjpwQHNz") {  // user, p@ss
+      reply.status = 401;
+      reply.headerLines = {"WWW-Authenticate: Basic realm=\"service\""};
+    } else if (request.target == "/away") {
+      reply.status = 302;
+      reply.headerLines = {"Location: " + elsewhereUrl};
+    } else if (request.target == "/relative") {
+      reply.status = 307;
+      reply.headerLines = {"Location: /private"};
+    }
+    return reply;
+  });
+  ASSERT_TRUE(server.Ok());
+  const std::string hostAndPort = "127.0.0.1:" + std::to_string(server.Port());
+  const struct {
+    const Path& path;
+    const char* target;
+    const char* result;
+  } cases[] = {
+      {kPaths[0], "/private", "private"},
+      {kPaths[1], "/private", "private"},
+      {kPaths[0], "/relative", "private"},
+      {kPaths[1], "/relative", "private"},
+      {kPaths[0], "/away", ""},  // refused: the data path stays on its origin
+      {kPaths[1], "/away", "elsewhere"},
+  };
+  for (const auto& c : cases) {
+    WebOutcome outcome;
+    EXPECT_EQ(
+        c.path.send("http://user:p%40ss@" + hostAndPort + c.target, nullptr, nullptr, &outcome),
+        c.result)
+        << c.path.name << " " << c.target << ": " << WebFailurePhrase(outcome);
+    const FixtureRequest asked = server.Requests().back();
+    EXPECT_EQ(asked.Header("Referer"), "http://" + hostAndPort + c.target) << c.path.name;
+  }
+  ASSERT_EQ(elsewhere.RequestCount(), 1u);
+  const FixtureRequest redirected = elsewhere.Requests()[0];
+  EXPECT_EQ(redirected.Header("Referer"), "http://" + hostAndPort + "/away");
+  EXPECT_EQ(redirected.Header("Authorization"), "");
+}
+
 }  // namespace
 }  // namespace tenlevel

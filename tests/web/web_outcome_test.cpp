@@ -85,7 +85,15 @@ TEST(WebOutcomeTest, LibcurlResultsBecomeClasses) {
        false,
        "redirect to another host refused: http://h:80"},
       {"scheme", CURLE_UNSUPPORTED_PROTOCOL, 0, {}, false, "unusable URL"},
-      {"loop", CURLE_TOO_MANY_REDIRECTS, 302, {}, false, "Number of redirects hit maximum amount"},
+      {"loop", CURLE_TOO_MANY_REDIRECTS, 302, {}, false, "too many redirects"},
+      {"CA file unreadable", CURLE_SSL_CACERT_BADFILE, 0, {}, false, "certificate not trusted"},
+      {"out of memory before sending", CURLE_OUT_OF_MEMORY, 0, {}, false, "out of memory"},
+      {"a code without a class",
+       CURLE_SEND_FAIL_REWIND,
+       0,
+       {},
+       false,
+       "request failed (libcurl 65)"},
       {"stop", CURLE_ABORTED_BY_CALLBACK, 0, {}, true, "cancelled"},
       {"stop beats the rest", CURLE_COULDNT_CONNECT, 0, {}, true, "cancelled"},
   };
@@ -96,10 +104,27 @@ TEST(WebOutcomeTest, LibcurlResultsBecomeClasses) {
   }
 }
 
+// A peer that sends `bytes` as its whole reply and closes.
+FixtureServer::Handler Raw(std::string bytes) {
+  return [bytes](const FixtureRequest&) {
+    FixtureReply reply;
+    reply.raw = bytes;
+    return reply;
+  };
+}
+
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
 // Each class against a loopback peer that plays it; both paths must name it alike.
 TEST(WebOutcomeTest, EachPeerFailureIsNamedOnBothPaths) {
   SetWebTimeouts({std::chrono::milliseconds(2000), std::chrono::milliseconds(1000),
                   std::chrono::milliseconds(3000), std::chrono::milliseconds(1000)});
+  FixtureServer plain([](const FixtureRequest&) { return Ok(); });
+  ASSERT_TRUE(plain.Ok());
   TlsServer tls([](const std::string&) { return TlsReply{"secure"}; });
   ASSERT_TRUE(tls.Ok());
   const std::string tlsPort = std::to_string(tls.Port());
@@ -108,19 +133,38 @@ TEST(WebOutcomeTest, EachPeerFailureIsNamedOnBothPaths) {
     FixtureServer::Handler reply;  // empty: a port that refuses
     std::string url;               // instead of a fixture: a URL of the TLS server
     bool trustTestCa;
-    const char* phrase;  // null: starts with "timed out after "
+    const char* phrase;
   } cases[] = {
       {"refused", {}, "", false, "connection refused"},
       {"untrusted certificate", {}, tls.Url(), false, "certificate not trusted"},
       {"wrong name", {}, "https://localhost:" + tlsPort + "/", true, "certificate name mismatch"},
       {"trusted", {}, tls.Url(), true, ""},
-      {"time-out",
+      {"https to a plain http port",
+       {},
+       "https://127.0.0.1:" + std::to_string(plain.Port()) + "/",
+       false,
+       "TLS handshake failed"},
+      {"status line that does not parse", Raw("HTTP/1.1 2OO OK\r\nContent-Length: 2\r\n\r\nok"), "",
+       false, "malformed reply"},
+      {"HTTP/0.9 reply", Raw("ok\r\n"), "", false, "malformed reply"},
+      {"header without a colon", Raw("HTTP/1.1 200 OK\r\nno colon\r\nContent-Length: 2\r\n\r\nok"),
+       "", false, "malformed reply"},
+      {"header line over libcurl's cap",
+       Raw("HTTP/1.1 200 OK\r\nX-Big: " + std::string(200000, 'a') +
+           "\r\nContent-Length: 2\r\n\r\nok"),
+       "", false, "malformed reply"},
+      {"header block over libcurl's cap",
+       Raw("HTTP/1.1 200 OK\r\n" + Repeated("X-Line: " + std::string(1000, 'a') + "\r\n", 400) +
+           "Content-Length: 2\r\n\r\nok"),
+       "", false, "malformed reply"},
+      // The idle limit (1 s on both paths) ends a silent peer, not the whole-request limit.
+      {"silence",
        [](const FixtureRequest&) {
          FixtureReply reply;
          reply.fault = FixtureFault::kSilence;
          return reply;
        },
-       "", false, nullptr},
+       "", false, "timed out after 1 s"},
       {"oversize",
        [](const FixtureRequest&) {
          FixtureReply reply;
@@ -163,13 +207,8 @@ TEST(WebOutcomeTest, EachPeerFailureIsNamedOnBothPaths) {
     ComWebRequest(url, 0, {}, nullptr, nullptr, nullptr, nullptr, nullptr, false, {}, {}, 1, {}, {},
                   1, nullptr, nullptr, ResponseDecoding::Raw, &getOutcome);
     const std::string getPhrase = WebFailurePhrase(getOutcome);
-    for (const std::string& phrase : {postPhrase, getPhrase}) {
-      if (c.phrase != nullptr) {
-        EXPECT_EQ(phrase, c.phrase) << c.name;
-      } else {
-        EXPECT_TRUE(phrase.starts_with("timed out after ") && phrase.ends_with(" s")) << phrase;
-      }
-    }
+    EXPECT_EQ(postPhrase, c.phrase) << c.name;
+    EXPECT_EQ(getPhrase, c.phrase) << c.name;
   }
   SetWebCaFile("");
   SetWebTimeouts(WebTimeouts{});
