@@ -58,6 +58,7 @@ bool Lookup(const std::string& code, const Settings& settings, PrintedQuote& val
   QuoteLine line{row.symbol, {row.fields.begin() + 1, row.fields.end()}, true};
   line.values.insert(line.values.end(), row.extraFields.begin(), row.extraFields.end());
   QuoteValues all;
+  all.marketPrefix = QuoteMarketPrefix(code);
   std::string replaced = code;
   ReadQuoteReply(WriteQuoteLine(line), replaced, all.Outputs());
   const std::string* texts[9] = {nullptr,   &all.marketPrefix,  &all.name,
