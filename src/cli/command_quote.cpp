@@ -1,4 +1,5 @@
-// tenlevel-cli quote [CODE]: one public quote lookup and every output it can give.
+// tenlevel-cli quote [CODE]: the public quote of one code, read as the quote table reads it, with
+// every output the public lookup derives from its line.
 
 #include <memory>
 #include <optional>
@@ -117,7 +118,8 @@ std::string QuoteText(const PrintedQuote& values, const std::optional<std::strin
   if (values.upperLimit) line("upper limit", NumberToText(*values.upperLimit));
   if (values.lowerLimit) line("lower limit", NumberToText(*values.lowerLimit));
   line("state", std::string(QuoteStateName(row.state)));
-  if (const std::optional<long long> lots = VolumeLots(row)) line("volume (lots)", IntToText(*lots));
+  if (const std::optional<long long> lots = VolumeLots(row))
+    line("volume (lots)", IntToText(*lots));
   return text;
 }
 

@@ -11,8 +11,6 @@
 #include <QTime>
 #include <algorithm>
 
-#include "text/gbk.h"
-#include "view/window_layout.h"
 #include "gui/control_factory.h"
 #include "gui/qt_window_ops.h"
 #include "gui/record_toggle.h"
@@ -21,6 +19,8 @@
 #include "gui/window_state.h"
 #include "queries/service_log.h"
 #include "quote/quote_fetch.h"
+#include "text/gbk.h"
+#include "view/window_layout.h"
 
 namespace tenlevel {
 namespace {

@@ -10,7 +10,6 @@
 #include "market/stock_code.h"
 #include "quote/public_quote.h"
 #include "runtime/worker_context.h"
-#include "text/text.h"
 #include "web/com_web_request.h"
 #include "web/request_session.h"
 
@@ -46,8 +45,9 @@ std::vector<QuoteRow> SendBatch(QuoteBatch& batch, RequestSession& session) {
   if (failed == 1) {
     batch.failure = std::find_if(rows.begin(), rows.end(), isFailed)->failure;
   } else if (failed > 1) {
-    batch.failure = std::to_string(failed) + " of " + std::to_string(batch.codes.size()) +
-                    " symbols failed, first: " + std::find_if(rows.begin(), rows.end(), isFailed)->failure;
+    batch.failure =
+        std::to_string(failed) + " of " + std::to_string(batch.codes.size()) +
+        " symbols failed, first: " + std::find_if(rows.begin(), rows.end(), isFailed)->failure;
   }
   return rows;
 }

@@ -200,7 +200,7 @@ std::vector<QuoteRow> QuoteRowsOfReply(std::string_view reply,
   for (const std::string& code : codes) {
     const std::string symbol = QuoteMarketPrefix(code) + code;
     auto it = bySymbol.find(symbol);
-    const QuoteLine* line = it != bySymbol.end()          ? it->second
+    const QuoteLine* line = it != bySymbol.end()           ? it->second
                             : nextForeign < foreign.size() ? foreign[nextForeign++]
                                                            : nullptr;
     rows.push_back(QuoteRowOf(code, symbol, line));
@@ -211,7 +211,8 @@ std::vector<QuoteRow> QuoteRowsOfReply(std::string_view reply,
 std::string QuoteReplyText(std::string_view body, std::string_view headerLines) {
   for (std::string_view header : SplitViews(headerLines, "\r\n")) {
     const size_t colon = header.find(':');
-    if (colon == std::string_view::npos || ToLower(Trim(header.substr(0, colon))) != "content-type") {
+    if (colon == std::string_view::npos ||
+        ToLower(Trim(header.substr(0, colon))) != "content-type") {
       continue;
     }
     for (std::string_view parameter : SplitViews(header.substr(colon + 1), ";")) {
@@ -250,8 +251,8 @@ std::optional<long long> VolumeLots(const QuoteRow& row) {
   const std::optional<double> volume = FieldNumber(row, kQuoteVolume);
   if (!volume) return std::nullopt;
   const std::optional<Listing> listing = ListingOf(row.symbol);
-  const bool inLots = listing && listing->board == Board::kIndex &&
-                      listing->exchange == Exchange::kShanghai;
+  const bool inLots =
+      listing && listing->board == Board::kIndex && listing->exchange == Exchange::kShanghai;
   const double lots = inLots ? *volume : RoundTo(*volume / 100);
   if (std::fabs(lots) >= 9e18) return std::nullopt;
   return static_cast<long long>(lots);

@@ -52,7 +52,9 @@ TEST_F(QuoteCommandTest, JsonHoldsEveryOutput) {
       "\"quote\": {\"code\": \"600001\", \"marketPrefix\": \"sh\", \"name\": "
       "\"\xE6\xB5\xA6\xE5\x8F\x91\", \"open\": \"10.50\", \"previousClose\": \"10.48\", "
       "\"price\": \"10.55\", \"high\": \"10.60\", \"low\": \"10.40\", \"time\": \"15:00:00\", "
-      "\"change\": \"" + std::string(kUp) + "0.7%\", \"levels\": [\"10.59    5\", \"10.58    4\", "
+      "\"change\": \"" +
+      std::string(kUp) +
+      "0.7%\", \"levels\": [\"10.59    5\", \"10.58    4\", "
       "\"10.57    4\", \"10.56    3\", \"10.55    1\", \"10.50    124\", \"10.51    5\", "
       "\"10.52    3\", \"10.53    2\", \"10.54    123\"], \"upperLimit\": 11.528, "
       "\"lowerLimit\": 9.432, \"state\": \"ok\", \"volumeLots\": 12345}";

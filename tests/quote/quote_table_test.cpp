@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <optional>
-
 #include <string>
 #include <vector>
 
@@ -143,18 +142,17 @@ TEST(QuoteTable, StatesFollowWhatTheLineShows) {
        "", 0, false},
       {"Shanghai index counts lots", "000001", "sh000001", kShanghaiIndex, "", QuoteState::kOk,
        "上证指数", "2964.1849", "", 149742107, true},
-      {"Shenzhen index counts shares", "399001", "sz399001",
-       Line("sz399001", Values()), "", QuoteState::kOk, "澄川科技", "10.55", "", 12346, true},
+      {"Shenzhen index counts shares", "399001", "sz399001", Line("sz399001", Values()), "",
+       QuoteState::kOk, "澄川科技", "10.55", "", 12346, true},
       {"Beijing", "920371", "bj920371", kBeijing, "", QuoteState::kOk, "欧福蛋业", "9.030", "",
        47379, true},
-      {"price no number", "600123", "sh600123", Line("sh600123", garbled), "",
-       QuoteState::kFailed, "", "", "the line of sh600123 has no price", std::nullopt, false},
+      {"price no number", "600123", "sh600123", Line("sh600123", garbled), "", QuoteState::kFailed,
+       "", "", "the line of sh600123 has no price", std::nullopt, false},
       {"values no number", "600123", "sh600123", Line("sh600123", noNumbers), "", QuoteState::kOk,
        "澄川科技", "10.55", "", std::nullopt, false},
-      {"another symbol", "600000", "sh600000", Line("sh600004", Values()), "",
-       QuoteState::kFailed, "", "", "the reply holds sh600004", std::nullopt, false},
-      {"charset utf-8", "600123", "sh600123",
-       Line("sh600123", utf8Name),
+      {"another symbol", "600000", "sh600000", Line("sh600004", Values()), "", QuoteState::kFailed,
+       "", "", "the reply holds sh600004", std::nullopt, false},
+      {"charset utf-8", "600123", "sh600123", Line("sh600123", utf8Name),
        "Server: x\r\nContent-Type: text/javascript; Charset=\"UTF-8\"", QuoteState::kOk, "浦发",
        "10.55", "", 12346, true},
       {"gbk when unlabelled", "600123", "sh600123", Line("sh600123", Values()),
