@@ -23,12 +23,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const QuoteRow& row = rows[i];
     if (row.code != codes[i]) std::abort();
-    const bool valued = row.state == QuoteState::kOk || row.state == QuoteState::kSuspended;
-    // Only a whole line of the row's own symbol gives values; anything else is no data or failed.
+    const bool valued = row.state != QuoteState::kNoData && row.state != QuoteState::kFailed;
+    // Only a whole line of the row's own symbol gives values; anything else is no data or failed,
+    // and a failure always says why.
     if (valued != (row.fields[kQuoteSymbol] == row.symbol)) std::abort();
-    // A change exists only for a kOk row, and it is always a finite number.
+    if ((row.state == QuoteState::kFailed) == row.failure.empty()) std::abort();
+    // A change exists only for a kOk row whose price and previous close are numbers, and it is
+    // always a finite number.
     const auto change = ChangeOf(row);
-    if (change.has_value() != (row.state == QuoteState::kOk)) std::abort();
+    if (change && (row.state != QuoteState::kOk || !QuoteNumber(row.fields[kQuotePrice]) ||
+                   !QuoteNumber(row.fields[kQuotePreviousClose]))) {
+      std::abort();
+    }
     if (change && (!std::isfinite(change->change) || !std::isfinite(change->percent))) std::abort();
     if (QuoteTableCells(row)[0] != row.code) std::abort();
   }

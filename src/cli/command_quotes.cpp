@@ -66,20 +66,6 @@ std::optional<std::string> CodesOf(const QuotesArgs& args, std::vector<std::stri
   return std::nullopt;
 }
 
-std::string StateName(QuoteState state) {
-  switch (state) {
-    case QuoteState::kOk:
-      return "ok";
-    case QuoteState::kNoData:
-      return "noData";
-    case QuoteState::kSuspended:
-      return "suspended";
-    case QuoteState::kFailed:
-      return "failed";
-  }
-  return "";
-}
-
 // A number as received when the text is a JSON number, else null.
 Json JsonNumber(const std::string& text) {
   Json number = Json::parse(text, nullptr, false);
@@ -89,8 +75,8 @@ Json JsonNumber(const std::string& text) {
 Json JsonText(const std::string& gbk) { return gbk.empty() ? nullptr : GbkJson(gbk); }
 
 Json RowJson(const QuoteRow& row) {
-  const bool valued = row.state == QuoteState::kOk || row.state == QuoteState::kSuspended;
-  Json json = {{"code", row.code}, {"symbol", row.symbol}, {"state", StateName(row.state)}};
+  const bool valued = row.state != QuoteState::kNoData && row.state != QuoteState::kFailed;
+  Json json = {{"code", row.code}, {"symbol", row.symbol}, {"state", QuoteStateName(row.state)}};
   for (size_t field = 1; field < kQuoteTableFields; ++field) {
     const bool text = field == kQuoteName || field == kQuoteDate || field == kQuoteTime;
     const std::string& value = row.fields[field];
@@ -99,7 +85,8 @@ Json RowJson(const QuoteRow& row) {
   Json extra = Json::array();
   for (const std::string& value : row.extraFields) extra.push_back(GbkJson(value));
   json["extraFields"] = std::move(extra);
-  json["volumeLots"] = valued ? Json(VolumeLots(row)) : nullptr;
+  const std::optional<long long> lots = VolumeLots(row);
+  json["volumeLots"] = lots ? Json(*lots) : nullptr;
   const std::optional<QuoteChange> change = ChangeOf(row);
   json["change"] = change ? NumberJson(change->change) : nullptr;
   json["changePercent"] = change ? NumberJson(change->percent) : nullptr;

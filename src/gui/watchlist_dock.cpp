@@ -12,7 +12,6 @@
 #include <QTableView>
 #include <QTime>
 #include <algorithm>
-#include <charconv>
 
 #include "gui/control_factory.h"
 #include "gui/qt_window_ops.h"
@@ -29,19 +28,17 @@
 namespace tenlevel {
 namespace {
 
-// A decimal number at the start of `text`, 0 when there is none. Independent of the locale,
-// which Qt sets from the environment.
-double Number(const std::string& text) {
-  double value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
-  return value;
-}
+// The value of a field, 0 when it is no number (QuoteNumber, independent of the locale, which Qt
+// sets from the environment).
+double Number(const std::string& field) { return QuoteNumber(field).value_or(0); }
 
 // What a quote row shows in the watchlist.
 WatchValues ValuesOf(const QuoteRow& row) {
   WatchValues values;
   values.state = row.state == QuoteState::kNoData      ? WatchValues::State::kNoData
+                 : row.state == QuoteState::kNotTraded ? WatchValues::State::kNotTraded
                  : row.state == QuoteState::kSuspended ? WatchValues::State::kSuspended
+                 : row.state == QuoteState::kDelisted  ? WatchValues::State::kDelisted
                                                        : WatchValues::State::kOk;
   const auto cells = QuoteTableCells(row);
   QString* texts[] = {nullptr,         &values.name,   &values.price,  &values.change,
@@ -59,7 +56,7 @@ WatchValues ValuesOf(const QuoteRow& row) {
                     values.priceValue,
                     change ? change->change : 0,
                     change ? change->percent : 0,
-                    static_cast<double>(VolumeLots(row)),
+                    static_cast<double>(VolumeLots(row).value_or(0)),
                     Number(row.fields[kQuoteAmount]),
                     Number(row.fields[kQuoteBuy1Price]),
                     Number(row.fields[kQuoteSell1Price]),

@@ -22,7 +22,8 @@ bool IsWatchlistCode(const QString& text);
 
 // One row's values, ready to show. Texts are UTF-8.
 struct WatchValues {
-  enum class State { kOk, kNoData, kSuspended };
+  // As the quote table's row (QuoteState); only kOk rows carry a traded price.
+  enum class State { kOk, kNoData, kNotTraded, kSuspended, kDelisted };
   State state = State::kOk;
   QString name, price, change, percent, volume, amount, bid, ask, time;
   int direction = 0;                 // +1 up, -1 down, 0 unchanged (against the previous close)

@@ -9,7 +9,6 @@
 
 #include "quote/public_quote.h"
 #include "runtime/worker_context.h"
-#include "text/text.h"
 #include "web/com_web_request.h"
 #include "web/request_session.h"
 
@@ -27,19 +26,27 @@ std::vector<QuoteRow> SendBatch(QuoteBatch& batch, RequestSession& session) {
     request.session = &session;
     HttpReply reply = SendRequest(request);
     batch.outcome = std::move(reply.outcome);
-    if (batch.outcome.Succeeded()) rows = QuoteRowsOfReply(BytesToText(reply.body), batch.codes);
+    if (batch.outcome.Succeeded()) {
+      rows = QuoteRowsOfReply(QuoteReplyText(reply.body, reply.headerLines), batch.codes);
+    }
   }
   if (!batch.outcome.Succeeded()) {
     batch.failure = WebFailurePhrase(batch.outcome);
-    for (const std::string& code : batch.codes) rows.push_back(QuoteRowOf(code, nullptr));
+    for (const std::string& code : batch.codes) {
+      QuoteRow& row = rows.emplace_back();  // kFailed; the batch's failure says why
+      row.code = code;
+      row.symbol = QuoteMarketPrefix(code) + code;
+    }
     return rows;
   }
-  const auto lacking = std::count_if(rows.begin(), rows.end(), [](const QuoteRow& row) {
-    return row.state == QuoteState::kFailed;
-  });
-  if (lacking > 0) {
-    batch.failure = "reply lacks " + std::to_string(lacking) + " of " +
-                    std::to_string(batch.codes.size()) + " symbols";
+  const auto isFailed = [](const QuoteRow& row) { return row.state == QuoteState::kFailed; };
+  const auto failed = std::count_if(rows.begin(), rows.end(), isFailed);
+  if (failed == 1) {
+    batch.failure = std::find_if(rows.begin(), rows.end(), isFailed)->failure;
+  } else if (failed > 1) {
+    batch.failure =
+        std::to_string(failed) + " of " + std::to_string(batch.codes.size()) +
+        " symbols failed, first: " + std::find_if(rows.begin(), rows.end(), isFailed)->failure;
   }
   return rows;
 }

@@ -30,8 +30,10 @@ struct QuoteBatch {
                                    // ShownServiceUrl
   WebOutcome outcome;              // how the request went (kCancelled when it was never sent)
   // Why the batch gave no usable answer, in one short ASCII phrase: WebFailurePhrase of the
-  // outcome, or "reply lacks N of M symbols" when a 2xx reply holds no whole line for some of
-  // them. "" when every symbol was answered (with a quote or as unknown).
+  // outcome; for a 2xx reply that answers one of its symbols with no readable line (QuoteRowOf:
+  // none, a cut-off or foreign one), that row's failure ("the reply holds sh600004"), or for
+  // several "N of M symbols failed, first: " and the first one's. "" when every symbol was
+  // answered (with a quote or as unknown).
   std::string failure;
 };
 
@@ -42,8 +44,8 @@ struct QuoteFetch {
   // nothing and is answered.
   std::string refusal;
   // One row per code asked for, in the order asked (a repeated code gets a row each time). A
-  // code whose batch failed, or whose line the reply lacks or cuts off, has state kFailed: it is
-  // never taken for a code without data.
+  // code whose batch failed, or whose line the reply lacks, cuts off or replaces by another
+  // symbol's, has state kFailed: it is never taken for a code without data.
   std::vector<QuoteRow> rows;
   // One entry per request, in the order sent: every distinct symbol once, in first-seen order, in
   // chunks of kQuoteSymbolsPerRequest ("000001" and "sz000001" are one).
@@ -53,15 +55,15 @@ struct QuoteFetch {
   bool Answered() const;
 };
 
-// Fetches the rows of `codes` (each six ASCII digits or a market symbol), one GET of QuoteListUrl
-// per batch, the request ComWebRequest would send with its defaults (15-second stage time-outs, the
-// reply as GBK text, the proxy rule and CA file of the web settings). The batches are sent one
-// after another on `session` (the caller keeps it; null: a session of the call's own), so they
-// share one connection; a failed batch does not stop the ones after it. A stop request of the
-// calling worker ends the fetch: the running request is aborted and later batches are not sent; all
-// of them report kCancelled. Blocking: call from a worker thread, never from the GUI thread.
-// Thread-safe as long as no session is used by two calls at once. Each batch's outcome tells how
-// its request went.
+// Fetches the rows of `codes` (each six ASCII digits or a market symbol), one GET of QuoteListUrl per batch, the
+// request ComWebRequest would send with its defaults (15-second stage time-outs, the proxy rule
+// and CA file of the web settings), its reply read as QuoteReplyText (GBK, or UTF-8 when labelled
+// so). The batches are sent one after another on
+// `session` (the caller keeps it; null: a session of the call's own), so they share one connection;
+// a failed batch does not stop the ones after it. A stop request of the calling worker ends the
+// fetch: the running request is aborted and later batches are not sent; all of them report
+// kCancelled. Blocking: call from a worker thread, never from the GUI thread. Thread-safe as long
+// as no session is used by two calls at once. Each batch's outcome tells how its request went.
 QuoteFetch FetchQuoteRows(const std::vector<std::string>& codes, const Settings& settings,
                           RequestSession* session = nullptr);
 

@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 
+#include "market/market_table.h"
 #include "quote/public_quote.h"
+#include "text/gbk.h"
 #include "text/text.h"
 
 namespace tenlevel {
@@ -48,19 +51,114 @@ std::string AmountText(double yuan) {
   return Fixed(yuan, 0, false);
 }
 
-double FieldNumber(const QuoteRow& row, QuoteField field) {
-  return TextToNumber(row.fields[field]);
+std::optional<double> FieldNumber(const QuoteRow& row, QuoteField field) {
+  return QuoteNumber(row.fields[field]);
+}
+
+// China's exchanges keep UTC+8 all year; the opening auction ends at 09:25.
+constexpr int kChinaOffsetSeconds = 8 * 3600;
+constexpr int kSessionStartSeconds = 9 * 3600 + 25 * 60;
+
+// Seconds since midnight of an "HH:MM:SS" time; nullopt for any other text.
+std::optional<int> SecondsOfDay(std::string_view time) {
+  if (time.size() != 8 || time[2] != ':' || time[5] != ':') return std::nullopt;
+  int parts[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* first = time.data() + 3 * i;
+    auto [end, error] = std::from_chars(first, first + 2, parts[i]);
+    if (error != std::errc() || end != first + 2) return std::nullopt;
+  }
+  if (parts[0] > 23 || parts[1] > 59 || parts[2] > 60) return std::nullopt;
+  return parts[0] * 3600 + parts[1] * 60 + parts[2];
+}
+
+// The line's own time of day, which is China time; the clock's time in China when the line has
+// none, whatever the machine's own zone.
+int ChinaSecondsOfDay(std::string_view lineTime) {
+  if (std::optional<int> seconds = SecondsOfDay(lineTime)) return *seconds;
+  const long long now = std::chrono::duration_cast<std::chrono::seconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+  return static_cast<int>((now + kChinaOffsetSeconds) % 86400);
+}
+
+// True when the line says the stock has left the market: a negative status, or nothing but 0 from
+// the open to the last sell level.
+bool Delisted(const QuoteRow& row) {
+  if (!row.extraFields.empty()) {
+    const std::optional<double> status = QuoteNumber(row.extraFields.front());
+    if (status && *status < 0) return true;
+  }
+  for (size_t field = kQuoteOpen; field < kQuoteDate; ++field) {
+    const std::optional<double> value = QuoteNumber(row.fields[field]);
+    if (!value || *value != 0) return false;
+  }
+  return true;
+}
+
+// True for a value that is 0 or absent: no bid, no ask, no volume.
+bool Nothing(const QuoteRow& row, QuoteField field) {
+  const std::optional<double> value = FieldNumber(row, field);
+  return !value || *value == 0;
 }
 
 }  // namespace
 
-QuoteRow QuoteRowOf(std::string_view code, const QuoteLine* line) {
+std::string_view QuoteStateName(QuoteState state) {
+  switch (state) {
+    case QuoteState::kOk:
+      return "ok";
+    case QuoteState::kNoData:
+      return "noData";
+    case QuoteState::kNotTraded:
+      return "notTraded";
+    case QuoteState::kSuspended:
+      return "suspended";
+    case QuoteState::kDelisted:
+      return "delisted";
+    case QuoteState::kFailed:
+      return "failed";
+  }
+  return "";
+}
+
+std::optional<double> QuoteNumber(std::string_view field) {
+  if (field.empty()) return std::nullopt;
+  double value = 0;
+  auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+QuoteRow QuoteRowOf(std::string_view code, std::string_view symbol, const QuoteLine* line) {
   QuoteRow row;
   row.code = code;
-  row.symbol = QuoteListSymbol(code);
-  if (line == nullptr || !line->complete) return row;
-  if (line->values.size() + 1 < kQuoteTableFields) {
+  row.symbol = symbol;
+  if (line == nullptr) {
+    row.failure = "the reply lacks " + row.symbol;
+    return row;
+  }
+  if (line->symbol != row.symbol) {
+    row.failure = "the reply holds " + line->symbol;
+    return row;
+  }
+  if (!line->complete) {
+    row.failure = "the line of " + row.symbol + " is cut off";
+    return row;
+  }
+  if (line->values.empty()) {
     row.state = QuoteState::kNoData;
+    return row;
+  }
+  if (line->values.size() + 1 < kQuoteTableFields) {
+    row.failure = "the line of " + row.symbol + " is no quote line";
+    return row;
+  }
+  const std::optional<double> price = QuoteNumber(line->values[kQuotePrice - 1]);
+  if (!price || *price < 0) {
+    row.failure = "the line of " + row.symbol + " has no price";
     return row;
   }
   row.fields[kQuoteSymbol] = line->symbol;
@@ -68,13 +166,17 @@ QuoteRow QuoteRowOf(std::string_view code, const QuoteLine* line) {
     row.fields[field] = line->values[field - 1];
   }
   row.extraFields.assign(line->values.begin() + (kQuoteTableFields - 1), line->values.end());
-  // A value that reads as 0, or as no finite number (a garbled "1e999"), gives no change.
-  const auto unusable = [&row](QuoteField field) {
-    const double value = FieldNumber(row, field);
-    return value == 0 || !std::isfinite(value);
-  };
-  const bool suspended = unusable(kQuotePrice) || unusable(kQuotePreviousClose);
-  row.state = suspended ? QuoteState::kSuspended : QuoteState::kOk;
+  if (Delisted(row)) {
+    row.state = QuoteState::kDelisted;
+  } else if (*price == 0) {
+    const bool begun = ChinaSecondsOfDay(row.fields[kQuoteTime]) >= kSessionStartSeconds;
+    const bool idle =
+        Nothing(row, kQuoteBid) && Nothing(row, kQuoteAsk) && Nothing(row, kQuoteVolume);
+    row.state = begun && idle ? QuoteState::kSuspended : QuoteState::kNotTraded;
+    row.beforeOpen = !begun;
+  } else {
+    row.state = QuoteState::kOk;
+  }
   return row;
 }
 
@@ -86,21 +188,55 @@ std::vector<QuoteRow> QuoteRowsOfReply(std::string_view reply,
     auto [it, added] = bySymbol.try_emplace(line.symbol, &line);
     if (!added && !it->second->complete && line.complete) it->second = &line;
   }
+  std::set<std::string> asked;
+  for (const std::string& code : codes) asked.insert(QuoteListSymbol(code));
+  std::vector<const QuoteLine*> foreign;
+  for (const QuoteLine& line : lines) {
+    if (!asked.contains(line.symbol)) foreign.push_back(&line);
+  }
   std::vector<QuoteRow> rows;
   rows.reserve(codes.size());
+  size_t nextForeign = 0;
   for (const std::string& code : codes) {
-    auto it = bySymbol.find(QuoteListSymbol(code));
-    rows.push_back(QuoteRowOf(code, it == bySymbol.end() ? nullptr : it->second));
+    const std::string symbol = QuoteListSymbol(code);
+    auto it = bySymbol.find(symbol);
+    const QuoteLine* line = it != bySymbol.end()           ? it->second
+                            : nextForeign < foreign.size() ? foreign[nextForeign++]
+                                                           : nullptr;
+    rows.push_back(QuoteRowOf(code, symbol, line));
   }
   return rows;
 }
 
+std::string QuoteReplyText(std::string_view body, std::string_view headerLines) {
+  for (std::string_view header : SplitViews(headerLines, "\r\n")) {
+    const size_t colon = header.find(':');
+    if (colon == std::string_view::npos ||
+        ToLower(Trim(header.substr(0, colon))) != "content-type") {
+      continue;
+    }
+    for (std::string_view parameter : SplitViews(header.substr(colon + 1), ";")) {
+      const size_t equals = parameter.find('=');
+      if (equals == std::string_view::npos ||
+          ToLower(Trim(parameter.substr(0, equals))) != "charset") {
+        continue;
+      }
+      std::string charset = ToLower(Trim(parameter.substr(equals + 1)));
+      if (charset.size() >= 2 && charset.front() == '"' && charset.back() == '"') {
+        charset = charset.substr(1, charset.size() - 2);
+      }
+      if (charset == "utf-8" || charset == "utf8") return Utf8ToGbk(BytesToText(body));
+    }
+  }
+  return BytesToText(body);
+}
+
 std::optional<QuoteChange> ChangeOf(const QuoteRow& row) {
   if (row.state != QuoteState::kOk) return std::nullopt;
-  const double base = FieldNumber(row, kQuotePreviousClose);
-  const double price = FieldNumber(row, kQuotePrice);
-  if (!std::isfinite(base) || !std::isfinite(price) || base == 0) return std::nullopt;
-  return QuoteChange{RoundTo(price - base, 3), RoundTo((price - base) / base * 100, 2)};
+  const std::optional<double> base = FieldNumber(row, kQuotePreviousClose);
+  const std::optional<double> price = FieldNumber(row, kQuotePrice);
+  if (!base || !price || *base <= 0) return std::nullopt;
+  return QuoteChange{RoundTo(*price - *base, 3), RoundTo((*price - *base) / *base * 100, 2)};
 }
 
 QuoteDirection DirectionOf(const QuoteRow& row) {
@@ -111,9 +247,15 @@ QuoteDirection DirectionOf(const QuoteRow& row) {
   return QuoteDirection::kFlat;
 }
 
-long long VolumeLots(const QuoteRow& row) {
-  const double lots = RoundTo(FieldNumber(row, kQuoteVolume) / 100);
-  return std::isfinite(lots) ? static_cast<long long>(lots) : 0;
+std::optional<long long> VolumeLots(const QuoteRow& row) {
+  const std::optional<double> volume = FieldNumber(row, kQuoteVolume);
+  if (!volume) return std::nullopt;
+  const std::optional<Listing> listing = ListingOf(row.symbol);
+  const bool inLots =
+      listing && listing->board == Board::kIndex && listing->exchange == Exchange::kShanghai;
+  const double lots = inLots ? *volume : RoundTo(*volume / 100);
+  if (std::fabs(lots) >= 9e18) return std::nullopt;
+  return static_cast<long long>(lots);
 }
 
 const std::array<std::string, kQuoteTableColumns>& QuoteTableTitles() {
@@ -131,19 +273,30 @@ std::array<std::string, kQuoteTableColumns> QuoteTableCells(const QuoteRow& row)
   }
   const std::array<std::string, kQuoteTableFields>& f = row.fields;
   cells[1] = f[kQuoteName];
-  cells[2] = f[kQuotePrice];
+  if (row.state == QuoteState::kDelisted) {
+    cells[2] = "退市";
+    return cells;
+  }
+  // A value that is no number shows as an empty cell, never as the text received.
+  const auto number = [&f](QuoteField field) {
+    return QuoteNumber(f[field]) ? f[field] : std::string();
+  };
+  cells[2] = row.state == QuoteState::kNotTraded ? (row.beforeOpen ? "未开盘" : "未成交")
+                                                 : number(kQuotePrice);
   if (std::optional<QuoteChange> change = ChangeOf(row)) {
     const int decimals =
         std::clamp(std::max(DecimalsOf(f[kQuotePrice]), DecimalsOf(f[kQuotePreviousClose])), 2, 3);
     cells[3] = Fixed(change->change, decimals, true);
     cells[4] = Fixed(change->percent, 2, true) + "%";
   } else {
-    cells[3] = cells[4] = FieldNumber(row, kQuotePrice) == 0 ? "停牌" : "—";
+    cells[3] = cells[4] = row.state == QuoteState::kSuspended ? "停牌" : "—";
   }
-  cells[5] = IntToText(VolumeLots(row));
-  cells[6] = AmountText(FieldNumber(row, kQuoteAmount));
-  cells[7] = f[kQuoteBuy1Price];
-  cells[8] = f[kQuoteSell1Price];
+  const std::optional<long long> lots = VolumeLots(row);
+  cells[5] = lots ? IntToText(*lots) : std::string();
+  const std::optional<double> amount = FieldNumber(row, kQuoteAmount);
+  cells[6] = amount ? AmountText(*amount) : std::string();
+  cells[7] = number(kQuoteBuy1Price);
+  cells[8] = number(kQuoteSell1Price);
   cells[9] = f[kQuoteTime];
   return cells;
 }

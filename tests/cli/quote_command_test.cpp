@@ -62,7 +62,7 @@ TEST_F(QuoteCommandTest, JsonHoldsEveryOutput) {
       "0.7%\", \"levels\": [\"10.59    5\", \"10.58    4\", "
       "\"10.57    4\", \"10.56    3\", \"10.55    1\", \"10.50    124\", \"10.51    5\", "
       "\"10.52    3\", \"10.53    2\", \"10.54    123\"], \"upperLimit\": 11.53, "
-      "\"lowerLimit\": 9.43}";
+      "\"lowerLimit\": 9.43, \"state\": \"ok\", \"volumeLots\": 12345}";
   EXPECT_NE(out.find(quote), std::string::npos) << out;
   EXPECT_EQ(out.find(settings.accessKey), std::string::npos);
 }

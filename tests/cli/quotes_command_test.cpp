@@ -14,13 +14,13 @@ namespace tenlevel {
 namespace {
 
 // Field values 1-33 of the line of a symbol (GBK): price 10.55 over 10.48, 9.90 for a symbol
-// ending in 2, 0.00 (suspended) for one ending in 3.
+// ending in 2, 0.00 with no bid, ask or volume (suspended) for one ending in 3.
 std::string LineOf(const std::string& symbol) {
-  const std::string price = symbol.ends_with('2')   ? "9.90"
-                            : symbol.ends_with('3') ? "0.00"
-                                                    : "10.55";
-  return "var hq_str_" + symbol + "=\"浦发," + "10.50,10.48," + price +
-         ",10.60,10.40,10.54,10.55,1234550,123456789.00,"
+  const bool suspended = symbol.ends_with('3');
+  const std::string price = symbol.ends_with('2') ? "9.90" : suspended ? "0.00" : "10.55";
+  return "var hq_str_" + symbol + "=\"浦发," + "10.50,10.48," + price + ",10.60,10.40," +
+         (suspended ? "0.00,0.00,0," : "10.54,10.55,1234550,") +
+         "123456789.00,"
          "100,10.54,200,10.53,300,10.52,400,10.51,500,10.50,"
          "600,10.55,700,10.56,800,10.57,900,10.58,1000,10.59,2024-01-02,15:00:00,00\";\n";
 }
@@ -88,7 +88,7 @@ TEST_F(QuotesCommand, JsonHasEveryValueUnderAReadableKey) {
   EXPECT_NE(out.find("\"state\": \"suspended\", \"name\": \"\xE6\xB5\xA6\xE5\x8F\x91\", "
                      "\"open\": 10.5, \"previousClose\": 10.48, \"price\": 0.0"),
             std::string::npos);
-  EXPECT_NE(out.find("\"volumeLots\": 12346, \"change\": null, \"changePercent\": null}]"),
+  EXPECT_NE(out.find("\"volumeLots\": 0, \"change\": null, \"changePercent\": null}]"),
             std::string::npos);
   EXPECT_NE(out.find("\"requests\": [{\"url\": \"http://" + settings.quoteHost +
                      "/list=sh600001,sz000404,sh600003\", \"symbols\": 3, \"status\": 200, "

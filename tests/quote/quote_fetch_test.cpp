@@ -87,7 +87,7 @@ TEST_F(QuoteFetchTest, AFailedBatchIsNeverNoData) {
   EXPECT_EQ(fetch.batches[0].failure, "");
   EXPECT_EQ(fetch.batches[1].failure, "HTTP 500");
   EXPECT_EQ(fetch.batches[1].outcome.status, 500);
-  EXPECT_EQ(fetch.batches[2].failure, "reply lacks 1 of 1 symbols");
+  EXPECT_EQ(fetch.batches[2].failure, "the reply lacks sh600404");
   EXPECT_EQ(fetch.rows[0].state, QuoteState::kOk);
   EXPECT_EQ(fetch.rows[100].state, QuoteState::kFailed);
   EXPECT_EQ(fetch.rows[200].state, QuoteState::kFailed);

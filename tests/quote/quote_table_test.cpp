@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ TEST(QuoteTable, ReadsEveryLineOfAReply) {
   const std::vector<std::string> shortValues(all.begin(), all.begin() + 31);  // no time
   const std::string reply = Line("sh600123", Values()) + "var hq_str_sz000404=\"\";\n" +
                             Line("sz000001", Values("10.48", "0.00")) +
-                            Line("sz000002", Values("0", "10.00")) + Line("sh600555", shortValues) +
+                            Line("sz000002", Values("0", "0.00")) + Line("sh600555", shortValues) +
                             Line("sz300750", Values()) +               // not asked for
                             "var hq_str_sh600999=\"澄川,10.50,10.48";  // cut off
   const std::vector<std::string> codes = {"000001", "600123", "000404", "000002",
@@ -46,8 +47,8 @@ TEST(QuoteTable, ReadsEveryLineOfAReply) {
   const std::vector<QuoteRow> rows = QuoteRowsOfReply(reply, codes);
   ASSERT_EQ(rows.size(), codes.size());
   EXPECT_EQ(States(rows),
-            (std::vector<QuoteState>{QuoteState::kSuspended, QuoteState::kOk, QuoteState::kNoData,
-                                     QuoteState::kSuspended, QuoteState::kNoData,
+            (std::vector<QuoteState>{QuoteState::kNotTraded, QuoteState::kOk, QuoteState::kNoData,
+                                     QuoteState::kNotTraded, QuoteState::kFailed,
                                      QuoteState::kFailed, QuoteState::kFailed, QuoteState::kOk}));
   for (size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(rows[i].code, codes[i]);
   EXPECT_EQ(rows[0].symbol, "sz000001");
@@ -67,8 +68,112 @@ TEST(QuoteTable, ReadsEveryLineOfAReply) {
   EXPECT_EQ(ok.fields[kQuoteTime], "15:00:00");
   EXPECT_EQ(ok.extraFields, std::vector<std::string>{"00"});
   EXPECT_EQ(rows[7], ok);
+  EXPECT_EQ(rows[4].failure, "the line of sh600555 is no quote line");
+  EXPECT_EQ(rows[5].failure, "the line of sh600999 is cut off");
+  EXPECT_EQ(rows[6].failure, "the reply holds sz300750");  // the one line not asked for
   // No data and failure carry no values.
   for (size_t i : {2, 4, 5, 6}) EXPECT_TRUE(rows[i].fields[kQuoteName].empty()) << i;
+}
+
+// Lines the endpoint sends, as received (GBK on the wire).
+constexpr char kFundBeforeFirstTrade[] =
+    "var hq_str_sz160922=\"恒生中小,0.000,1.074,0.000,0.000,0.000,1.053,1.110,0,0.000,42000,1.053,"
+    "7500,1.050,0,0.000,0,0.000,0,0.000,3100,1.110,100,1.130,2900,1.169,12000,1.170,0,0.000,"
+    "2019-04-08,09:41:45,00\";\n";
+constexpr char kDelisted[] =
+    "var hq_str_sh600001=\"邯郸钢铁,0.000,0.000,0.000,0.000,0.000,0.000,0.000,0,0.000,0,0.000,0,"
+    "0.000,0,0.000,0,0.000,0,0.000,0,0.000,0,0.000,0,0.000,0,0.000,0,0.000,2019-04-12,11:45:02,"
+    "-3\";\n";
+constexpr char kShanghaiIndex[] =
+    "var hq_str_sh000001=\"上证指数,2993.9773,2978.7144,2964.1849,2998.7594,2962.8447,0,0,"
+    "149742107,173867227160,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2019-11-08,15:01:59,00,\";\n";
+constexpr char kBeijing[] =
+    "var hq_str_bj920371=\"欧福蛋业,8.980,8.880,9.030,9.380,8.430,9.020,9.030,4737857,"
+    "42294004.100,33,9.020,58,9.010,1500,9.000,2000,8.970,6600,8.960,1152,9.030,4000,9.040,3000,"
+    "9.080,2080,9.090,2000,9.100,2026-06-11,11:22:37,00,21.0776,0.0000,0,8300000,B,T\";\n";
+
+// The row of `code`, asked for as `symbol`, from a reply with its header lines: the line of the
+// symbol, or else the reply's first line.
+QuoteRow RowOfReply(const std::string& code, const std::string& symbol, const std::string& body,
+                    const std::string& headers = "") {
+  const std::vector<QuoteLine> lines = ReadQuoteLines(QuoteReplyText(body, headers));
+  const QuoteLine* line = lines.empty() ? nullptr : &lines.front();
+  for (const QuoteLine& each : lines) {
+    if (each.symbol == symbol) line = &each;
+  }
+  return QuoteRowOf(code, symbol, line);
+}
+
+TEST(QuoteTable, StatesFollowWhatTheLineShows) {
+  // Another time of day for a line: price 0 with a bid but no volume, or with nothing at all.
+  const auto at = [](std::string line, const std::string& time) {
+    return line.replace(line.find("09:41:45"), 8, time);
+  };
+  std::string idle = kFundBeforeFirstTrade;
+  for (const char* level : {"1.053,1.110,0,0.000,42000,1.053,7500,1.050,0,0.000,0,0.000,0,0.000,"
+                            "3100,1.110,100,1.130,2900,1.169,12000,1.170"}) {
+    idle.replace(idle.find(level), std::string(level).size(),
+                 "0,0,0,0.000,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0");
+  }
+  std::vector<std::string> utf8Name = Values();
+  utf8Name[kQuoteName - 1] = "\xE6\xB5\xA6\xE5\x8F\x91";  // 浦发 in UTF-8
+  std::vector<std::string> garbled = Values();
+  garbled[kQuotePrice - 1] = "11.56abc";
+  std::vector<std::string> noNumbers = Values();
+  noNumbers[kQuoteVolume - 1] = "1e999";
+  noNumbers[kQuotePreviousClose - 1] = "abc";
+  const struct {
+    const char* name;
+    std::string code, symbol, body, headers;
+    QuoteState state;
+    std::string nameField, priceCell, failure;
+    std::optional<long long> lots;
+    bool change;
+  } cases[] = {
+      {"fund before its first trade", "160922", "sz160922", kFundBeforeFirstTrade, "",
+       QuoteState::kNotTraded, "恒生中小", "未成交", "", 0, false},
+      {"before the open", "160922", "sz160922", at(kFundBeforeFirstTrade, "09:15:00"), "",
+       QuoteState::kNotTraded, "恒生中小", "未开盘", "", 0, false},
+      {"nothing quoted before the open", "160922", "sz160922", at(idle, "09:15:00"), "",
+       QuoteState::kNotTraded, "恒生中小", "未开盘", "", 0, false},
+      {"nothing quoted in the session", "160922", "sz160922", idle, "", QuoteState::kSuspended,
+       "恒生中小", "0.000", "", 0, false},
+      {"delisted", "600001", "sh600001", kDelisted, "", QuoteState::kDelisted, "邯郸钢铁", "退市",
+       "", 0, false},
+      {"Shanghai index counts lots", "000001", "sh000001", kShanghaiIndex, "", QuoteState::kOk,
+       "上证指数", "2964.1849", "", 149742107, true},
+      {"Shenzhen index counts shares", "399001", "sz399001", Line("sz399001", Values()), "",
+       QuoteState::kOk, "澄川科技", "10.55", "", 12346, true},
+      {"Beijing", "920371", "bj920371", kBeijing, "", QuoteState::kOk, "欧福蛋业", "9.030", "",
+       47379, true},
+      {"price no number", "600123", "sh600123", Line("sh600123", garbled), "", QuoteState::kFailed,
+       "", "", "the line of sh600123 has no price", std::nullopt, false},
+      {"values no number", "600123", "sh600123", Line("sh600123", noNumbers), "", QuoteState::kOk,
+       "澄川科技", "10.55", "", std::nullopt, false},
+      {"another symbol", "600000", "sh600000", Line("sh600004", Values()), "", QuoteState::kFailed,
+       "", "", "the reply holds sh600004", std::nullopt, false},
+      {"charset utf-8", "600123", "sh600123", Line("sh600123", utf8Name),
+       "Server: x\r\nContent-Type: text/javascript; Charset=\"UTF-8\"", QuoteState::kOk, "浦发",
+       "10.55", "", 12346, true},
+      {"gbk when unlabelled", "600123", "sh600123", Line("sh600123", Values()),
+       "Content-Type: text/javascript", QuoteState::kOk, "澄川科技", "10.55", "", 12346, true},
+      {"empty line", "600123", "sh600123", "var hq_str_sh600123=\"\";\n", "", QuoteState::kNoData,
+       "", "", "", std::nullopt, false},
+      {"cut-off line", "600123", "sh600123", "var hq_str_sh600123=\"澄川,10.50,10.48", "",
+       QuoteState::kFailed, "", "", "the line of sh600123 is cut off", std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QuoteRow row = RowOfReply(c.code, c.symbol, c.body, c.headers);
+    EXPECT_EQ(QuoteStateName(row.state), QuoteStateName(c.state));
+    EXPECT_EQ(row.fields[kQuoteName], c.nameField);
+    EXPECT_EQ(row.failure, c.failure);
+    EXPECT_EQ(VolumeLots(row), c.lots);
+    EXPECT_EQ(ChangeOf(row).has_value(), c.change);
+    if (row.state != QuoteState::kFailed && row.state != QuoteState::kNoData) {
+      EXPECT_EQ(QuoteTableCells(row)[2], c.priceCell);
+    }
+  }
 }
 
 TEST(QuoteTable, ReadsLineShapes) {
@@ -119,17 +224,17 @@ TEST(QuoteTable, ChangeAgainstThePreviousClose) {
       {"10.48", "10.00", QuoteState::kOk, -0.48, -4.58, QuoteDirection::kDown, "-0.48", "-4.58%"},
       {"10.48", "10.48", QuoteState::kOk, 0, 0, QuoteDirection::kFlat, "0.00", "0.00%"},
       {"1.234", "1.240", QuoteState::kOk, 0.006, 0.49, QuoteDirection::kUp, "+0.006", "+0.49%"},
-      {"10.48", "0.00", QuoteState::kSuspended, {}, {}, QuoteDirection::kNone, "停牌", "停牌"},
-      {"0.00", "10.00", QuoteState::kSuspended, {}, {}, QuoteDirection::kNone, "—", "—"},
-      {"0", "0", QuoteState::kSuspended, {}, {}, QuoteDirection::kNone, "停牌", "停牌"},
-      {"abc", "10.00", QuoteState::kSuspended, {}, {}, QuoteDirection::kNone, "—", "—"},
-      {"191e020000", "50", QuoteState::kSuspended, {}, {}, QuoteDirection::kNone, "—", "—"},
-      {"10.48", "-1e999", QuoteState::kSuspended, {}, {}, QuoteDirection::kNone, "—", "—"},
+      {"10.48", "0.00", QuoteState::kNotTraded, {}, {}, QuoteDirection::kNone, "—", "—"},
+      {"0.00", "10.00", QuoteState::kOk, {}, {}, QuoteDirection::kNone, "—", "—"},
+      {"abc", "10.00", QuoteState::kOk, {}, {}, QuoteDirection::kNone, "—", "—"},
+      {"10.48abc", "10.55", QuoteState::kOk, {}, {}, QuoteDirection::kNone, "—", "—"},
+      {"191e020000", "50", QuoteState::kOk, {}, {}, QuoteDirection::kNone, "—", "—"},
+      {"10.48", "-1e999", QuoteState::kFailed, {}, {}, QuoteDirection::kNone, "", ""},
   };
   for (const auto& c : cases) {
     const std::string label = c.previousClose + " -> " + c.price;
     const QuoteLine line{"sh600123", Values(c.previousClose, c.price), true};
-    const QuoteRow row = QuoteRowOf("600123", &line);
+    const QuoteRow row = QuoteRowOf("600123", "sh600123", &line);
     EXPECT_EQ(row.state, c.state) << label;
     const std::optional<QuoteChange> change = ChangeOf(row);
     ASSERT_EQ(change.has_value(), c.change.has_value()) << label;
@@ -147,13 +252,13 @@ TEST(QuoteTable, ChangeAgainstThePreviousClose) {
 TEST(QuoteTable, CellsOfEachState) {
   const QuoteLine whole{"sh600123", Values(), true};
   const QuoteLine empty{"sh600123", {}, true};
-  EXPECT_EQ(QuoteTableCells(QuoteRowOf("600123", &whole)),
+  EXPECT_EQ(QuoteTableCells(QuoteRowOf("600123", "sh600123", &whole)),
             (std::array<std::string, kQuoteTableColumns>{"600123", "澄川科技", "10.55", "+0.07",
                                                          "+0.67%", "12346", "1.23亿", "10.54",
                                                          "10.55", "15:00:00"}));
-  EXPECT_EQ(QuoteTableCells(QuoteRowOf("600123", &empty)),
+  EXPECT_EQ(QuoteTableCells(QuoteRowOf("600123", "sh600123", &empty)),
             (std::array<std::string, kQuoteTableColumns>{"600123", "无数据"}));
-  EXPECT_EQ(QuoteTableCells(QuoteRowOf("600123", nullptr)),
+  EXPECT_EQ(QuoteTableCells(QuoteRowOf("600123", "sh600123", nullptr)),
             (std::array<std::string, kQuoteTableColumns>{"600123", "请求失败"}));
   EXPECT_EQ(QuoteTableTitles()[5], "成交量(手)");
 
@@ -167,12 +272,12 @@ TEST(QuoteTable, CellsOfEachState) {
                  {"99994999", "9999.50万"},
                  {"99999999", "1.00亿"},
                  {"9999.6", "1.00万"},
-                 {"", "0"}};
+                 {"", ""}};  // no number: no amount
   for (const auto& a : amounts) {
     std::vector<std::string> values = Values();
     values[kQuoteAmount - 1] = a.amount;
     const QuoteLine line{"sh600123", values, true};
-    EXPECT_EQ(QuoteTableCells(QuoteRowOf("600123", &line))[6], a.cell) << a.amount;
+    EXPECT_EQ(QuoteTableCells(QuoteRowOf("600123", "sh600123", &line))[6], a.cell) << a.amount;
   }
 }
 

@@ -1,0 +1,134 @@
+// Lines the public quote endpoint really sends, through `quote --json` and `quotes --json`: each
+// command shows the state the line shows, and never another stock's quote as the one asked for.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "cli/cli_run.h"
+#include "cli/json_text.h"
+#include "support/fixture_server.h"
+#include "text/gbk.h"
+#include "text/text.h"
+
+namespace tenlevel {
+namespace {
+
+// A fund before its first trade at 09:41, a delisted stock, the Shanghai composite index and a
+// Beijing stock (GBK, as on the wire).
+constexpr char kFund[] =
+    "var hq_str_sz160922=\"恒生中小,0.000,1.074,0.000,0.000,0.000,1.053,1.110,0,0.000,42000,1.053,"
+    "7500,1.050,0,0.000,0,0.000,0,0.000,3100,1.110,100,1.130,2900,1.169,12000,1.170,0,0.000,"
+    "2019-04-08,09:41:45,00\";\n";
+constexpr char kDelisted[] =
+    "var hq_str_sh600001=\"邯郸钢铁,0.000,0.000,0.000,0.000,0.000,0.000,0.000,0,0.000,0,0.000,0,"
+    "0.000,0,0.000,0,0.000,0,0.000,0,0.000,0,0.000,0,0.000,0,0.000,0,0.000,2019-04-12,11:45:02,"
+    "-3\";\n";
+constexpr char kIndex[] =
+    "var hq_str_sh000001=\"上证指数,2993.9773,2978.7144,2964.1849,2998.7594,2962.8447,0,0,"
+    "149742107,173867227160,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2019-11-08,15:01:59,00,\";\n";
+constexpr char kBeijingValues[] =
+    "=\"欧福蛋业,8.980,8.880,9.030,9.380,8.430,9.020,9.030,4737857,42294004.100,33,9.020,58,"
+    "9.010,1500,9.000,2000,8.970,6600,8.960,1152,9.030,4000,9.040,3000,9.080,2080,9.090,2000,"
+    "9.100,2026-06-11,11:22:37,00,21.0776,0.0000,0,8300000,B,T\";\n";
+
+// The reply to each symbol asked for. A bare 000001 is Shenzhen's, so the index's line answers
+// it as the endpoint would answer a mix-up; the Beijing stock is answered under the symbol it is
+// asked as.
+const std::map<std::string, std::string>& Replies() {
+  static const std::map<std::string, std::string> replies = {
+      {"sz160922", kFund},
+      {"sh600001", kDelisted},
+      {"sz000001", kIndex},
+      {"sz920371", std::string("var hq_str_sz920371") + kBeijingValues},
+      {"bj920371", std::string("var hq_str_bj920371") + kBeijingValues},
+  };
+  return replies;
+}
+
+struct QuoteLinesCommand : ::testing::Test {
+  // The Beijing stock's reply comes in UTF-8, labelled so, as some endpoints send it.
+  FixtureServer server{[](const FixtureRequest& request) {
+    const auto found = Replies().find(TextAfterLast(request.target, "/list="));
+    FixtureReply reply = Ok(found == Replies().end() ? "" : found->second);
+    if (reply.body.find("920371") != std::string::npos) {
+      reply.body = GbkToUtf8(reply.body);
+      reply.headerLines = {"Content-Type: application/javascript; charset=utf-8"};
+    }
+    return reply;
+  }};
+  Settings settings{"http://127.0.0.1:1/", "S3cretKey0000000A",
+                    "127.0.0.1:" + std::to_string(server.Port()), ""};
+};
+
+// What each command shows of a line: the state, the name, the price, the volume in lots, whether
+// there is a change; or, for the index asked as 000001, the failure.
+struct LineCase {
+  const char* code;
+  int exit;
+  const char* state;
+  const char* name;  // GBK
+  double price;
+  long long lots;
+  bool change;
+};
+constexpr LineCase kCases[] = {
+    {"160922", 0, "notTraded", "恒生中小", 0, 0, false},
+    {"600001", 0, "delisted", "邯郸钢铁", 0, 0, false},
+    {"920371", 0, "ok", "欧福蛋业", 9.03, 47379, true},
+    {"000001", 1, "failed", "", 0, 0, false},
+};
+
+TEST_F(QuoteLinesCommand, QuotesShowsTheStateOfEachLine) {
+  ASSERT_TRUE(server.Ok());
+  for (const LineCase& c : kCases) {
+    SCOPED_TRACE(c.code);
+    const CliResult run = RunCommand({"--json", "quotes", c.code}, settings);
+    EXPECT_EQ(run.code, c.exit) << run.err;
+    const Json json = Json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(json.contains("quotes")) << run.out;
+    const Json& row = json["quotes"][0];
+    EXPECT_EQ(row["state"], c.state);
+    EXPECT_EQ(json["ok"], c.exit == 0);
+    if (c.exit != 0) {
+      EXPECT_EQ(json["requests"][0]["error"], "the reply holds sh000001");
+      EXPECT_TRUE(row["name"].is_null());
+      EXPECT_TRUE(row["change"].is_null());
+      continue;
+    }
+    EXPECT_EQ(row["name"], GbkToUtf8(c.name));
+    EXPECT_DOUBLE_EQ(row["price"].get<double>(), c.price);
+    EXPECT_EQ(row["volumeLots"], c.lots);
+    EXPECT_EQ(!row["change"].is_null(), c.change);
+    EXPECT_EQ(!row["changePercent"].is_null(), c.change);
+  }
+}
+
+TEST_F(QuoteLinesCommand, QuoteShowsTheStateOfEachLine) {
+  ASSERT_TRUE(server.Ok());
+  for (const LineCase& c : kCases) {
+    SCOPED_TRACE(c.code);
+    const CliResult run = RunCommand({"--json", "quote", c.code}, settings);
+    EXPECT_EQ(run.code, c.exit) << run.err;
+    const Json json = Json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(json.is_object()) << run.out;
+    EXPECT_EQ(json["ok"], c.exit == 0);
+    if (c.exit != 0) {
+      EXPECT_EQ(json["error"], "the reply holds sh000001");
+      EXPECT_FALSE(json.contains("quote"));
+      EXPECT_NE(run.err.find(": the reply holds sh000001\n"), std::string::npos) << run.err;
+      continue;
+    }
+    const Json& quote = json["quote"];
+    EXPECT_EQ(quote["code"], c.code);
+    EXPECT_EQ(quote["state"], c.state);
+    EXPECT_EQ(quote["name"], GbkToUtf8(c.name));
+    EXPECT_DOUBLE_EQ(TextToNumber(quote["price"].get<std::string>()), c.price);
+    EXPECT_EQ(quote["volumeLots"], c.lots);
+    EXPECT_EQ(!quote["change"].is_null(), c.change);
+  }
+}
+
+}  // namespace
+}  // namespace tenlevel
