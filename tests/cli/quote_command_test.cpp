@@ -15,15 +15,17 @@ constexpr char kDown[] = "\xE8\xB7\x8C";  // "跌" in UTF-8
 // The endpoint's line for a code: the price is 10.55 for 600001, 10.00 for 600002 and the previous
 // close 10.48 otherwise; 688047 closed at its limit, 119.62 over 99.68. Code 600404 gets an empty
 // quote. (Test sources are GBK.)
+// The line names the symbol the request asked for ("sh600001", "sz399001").
 std::string QuoteBody(const std::string& target) {
-  const std::string code = target.substr(target.size() - 6);
+  const std::string symbol = target.substr(target.size() - 8);
+  const std::string code = symbol.substr(2);
   if (code == "600404") return "var hq_str_sh600404=\"\";\n";
   const bool star = code == "688047";
   const std::string price = star               ? "119.62"
                             : code == "600001" ? "10.55"
                             : code == "600002" ? "10.00"
                                                : "10.48";
-  return "var hq_str_sh" + code + "=\"浦发,10.50," + (star ? "99.68," : "10.48,") + price +
+  return "var hq_str_" + symbol + "=\"浦发,10.50," + (star ? "99.68," : "10.48,") + price +
          ",10.60,10.40,10.54,10.55,1234500,13000000.00,"
          "12345,10.54,200,10.53,300,10.52,450,10.51,12350,10.50,"
          "100,10.55,250,10.56,399,10.57,400,10.58,501,10.59,2024-01-02,15:00:00,00\";\n";
@@ -93,7 +95,10 @@ TEST_F(QuoteCommandTest, ChangeAndLimitsFollowThePreviousCloseAndTheBoard) {
     const std::string lines = c.upper.empty()
                                   ? "buy 1: 10.54    123\n"
                                   : "upper limit: " + c.upper + "\nlower limit: " + c.lower + "\n";
-    EXPECT_TRUE(out.ends_with(lines)) << out;
+    EXPECT_NE(out.find(lines), std::string::npos) << out;
+    if (c.upper.empty()) {
+      EXPECT_EQ(out.find("limit:"), std::string::npos) << out;
+    }
   }
 }
 
