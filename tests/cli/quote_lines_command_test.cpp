@@ -41,6 +41,7 @@ const std::map<std::string, std::string>& Replies() {
       {"sz160922", kFund},
       {"sh600001", kDelisted},
       {"sz000001", kIndex},
+      {"sh000001", kIndex},
       {"sz920371", std::string("var hq_str_sz920371") + kBeijingValues},
       {"bj920371", std::string("var hq_str_bj920371") + kBeijingValues},
   };
@@ -103,6 +104,13 @@ TEST_F(QuoteLinesCommand, QuotesShowsTheStateOfEachLine) {
     EXPECT_EQ(!row["change"].is_null(), c.change);
     EXPECT_EQ(!row["changePercent"].is_null(), c.change);
   }
+  // Asked by its own symbol, the index's line is the index: a Shanghai index counts in lots.
+  const CliResult index = RunCommand({"--json", "quotes", "sh000001"}, settings);
+  EXPECT_EQ(index.code, 0) << index.err;
+  const Json row = Json::parse(index.out, nullptr, false)["quotes"][0];
+  EXPECT_EQ(row["state"], "ok");
+  EXPECT_EQ(row["volumeLots"], 149742107);
+  EXPECT_FALSE(row["change"].is_null());
 }
 
 TEST_F(QuoteLinesCommand, QuoteShowsTheStateOfEachLine) {
