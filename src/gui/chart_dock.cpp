@@ -4,7 +4,6 @@
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QTabWidget>
-#include <charconv>
 #include <utility>
 
 #include "gui/control_factory.h"
@@ -105,12 +104,11 @@ void ChartDock::Fetch() {
   ops_.StartWorker([this, &ops = ops_, code, settings = settings_, known = *known_] {
     // The previous close comes from the public quote; the day's trades from the data service.
     QuoteFetch quote = FetchQuoteRows({code}, settings);
+    // A previous close that is no whole number ("11.56abc") is none: the chart then has no
+    // reference line and no limits, rather than ones drawn from part of a field.
     double previousClose = 0;
     if (!quote.rows.empty() && quote.rows.front().state != QuoteState::kFailed) {
-      std::from_chars(quote.rows.front().fields[kQuotePreviousClose].data(),
-                      quote.rows.front().fields[kQuotePreviousClose].data() +
-                          quote.rows.front().fields[kQuotePreviousClose].size(),
-                      previousClose);
+      previousClose = QuoteNumber(quote.rows.front().fields[kQuotePreviousClose]).value_or(0);
     }
     DayFetchResult result = FetchDayTrades(code, settings, known);
     // The dock lives as long as the window; Apply runs nothing once the window closes.
