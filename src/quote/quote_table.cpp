@@ -197,13 +197,18 @@ std::vector<QuoteRow> QuoteRowsOfReply(std::string_view reply,
   std::vector<QuoteRow> rows;
   rows.reserve(codes.size());
   size_t nextForeign = 0;
+  // A symbol asked for twice reads the same line both times, a foreign one included.
+  std::map<std::string, const QuoteLine*> answered;
   for (const std::string& code : codes) {
     const std::string symbol = QuoteListSymbol(code);
-    auto it = bySymbol.find(symbol);
-    const QuoteLine* line = it != bySymbol.end()           ? it->second
-                            : nextForeign < foreign.size() ? foreign[nextForeign++]
-                                                           : nullptr;
-    rows.push_back(QuoteRowOf(code, symbol, line));
+    auto [known, added] = answered.try_emplace(symbol, nullptr);
+    if (added) {
+      auto it = bySymbol.find(symbol);
+      known->second = it != bySymbol.end()           ? it->second
+                      : nextForeign < foreign.size() ? foreign[nextForeign++]
+                                                     : nullptr;
+    }
+    rows.push_back(QuoteRowOf(code, symbol, known->second));
   }
   return rows;
 }
