@@ -9,41 +9,21 @@
 #include "cli/cli_run.h"
 #include "cli/json_text.h"
 #include "support/fixture_server.h"
+#include "support/real_quote_lines.h"
 #include "text/gbk.h"
 #include "text/text.h"
 
 namespace tenlevel {
 namespace {
 
-// A fund before its first trade at 09:41, a delisted stock, the Shanghai composite index and a
-// Beijing stock (GBK, as on the wire).
-constexpr char kFund[] =
-    "var hq_str_sz160922=\"恒生中小,0.000,1.074,0.000,0.000,0.000,1.053,1.110,0,0.000,42000,1.053,"
-    "7500,1.050,0,0.000,0,0.000,0,0.000,3100,1.110,100,1.130,2900,1.169,12000,1.170,0,0.000,"
-    "2019-04-08,09:41:45,00\";\n";
-constexpr char kDelisted[] =
-    "var hq_str_sh600001=\"邯郸钢铁,0.000,0.000,0.000,0.000,0.000,0.000,0.000,0,0.000,0,0.000,0,"
-    "0.000,0,0.000,0,0.000,0,0.000,0,0.000,0,0.000,0,0.000,0,0.000,0,0.000,2019-04-12,11:45:02,"
-    "-3\";\n";
-constexpr char kIndex[] =
-    "var hq_str_sh000001=\"上证指数,2993.9773,2978.7144,2964.1849,2998.7594,2962.8447,0,0,"
-    "149742107,173867227160,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2019-11-08,15:01:59,00,\";\n";
-constexpr char kBeijingValues[] =
-    "=\"欧福蛋业,8.980,8.880,9.030,9.380,8.430,9.020,9.030,4737857,42294004.100,33,9.020,58,"
-    "9.010,1500,9.000,2000,8.970,6600,8.960,1152,9.030,4000,9.040,3000,9.080,2080,9.090,2000,"
-    "9.100,2026-06-11,11:22:37,00,21.0776,0.0000,0,8300000,B,T\";\n";
-
 // The reply to each symbol asked for. A bare 000001 is Shenzhen's, so the index's line answers
 // it as the endpoint would answer a mix-up; the Beijing stock is answered under the symbol it is
 // asked as.
 const std::map<std::string, std::string>& Replies() {
   static const std::map<std::string, std::string> replies = {
-      {"sz160922", kFund},
-      {"sh600001", kDelisted},
-      {"sz000001", kIndex},
-      {"sh000001", kIndex},
-      {"sz920371", std::string("var hq_str_sz920371") + kBeijingValues},
-      {"bj920371", std::string("var hq_str_bj920371") + kBeijingValues},
+      {"sz160922", kFundBeforeFirstTrade},   {"sh600001", kDelistedLine},
+      {"sz000001", kShanghaiIndexLine},      {"sh000001", kShanghaiIndexLine},
+      {"sz920371", BeijingLine("sz920371")}, {"bj920371", BeijingLine("bj920371")},
   };
   return replies;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/real_quote_lines.h"
+
 namespace tenlevel {
 namespace {
 
@@ -75,23 +77,6 @@ TEST(QuoteTable, ReadsEveryLineOfAReply) {
   for (size_t i : {2, 4, 5, 6}) EXPECT_TRUE(rows[i].fields[kQuoteName].empty()) << i;
 }
 
-// Lines the endpoint sends, as received (GBK on the wire).
-constexpr char kFundBeforeFirstTrade[] =
-    "var hq_str_sz160922=\"恒生中小,0.000,1.074,0.000,0.000,0.000,1.053,1.110,0,0.000,42000,1.053,"
-    "7500,1.050,0,0.000,0,0.000,0,0.000,3100,1.110,100,1.130,2900,1.169,12000,1.170,0,0.000,"
-    "2019-04-08,09:41:45,00\";\n";
-constexpr char kDelisted[] =
-    "var hq_str_sh600001=\"邯郸钢铁,0.000,0.000,0.000,0.000,0.000,0.000,0.000,0,0.000,0,0.000,0,"
-    "0.000,0,0.000,0,0.000,0,0.000,0,0.000,0,0.000,0,0.000,0,0.000,0,0.000,2019-04-12,11:45:02,"
-    "-3\";\n";
-constexpr char kShanghaiIndex[] =
-    "var hq_str_sh000001=\"上证指数,2993.9773,2978.7144,2964.1849,2998.7594,2962.8447,0,0,"
-    "149742107,173867227160,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,2019-11-08,15:01:59,00,\";\n";
-constexpr char kBeijing[] =
-    "var hq_str_bj920371=\"欧福蛋业,8.980,8.880,9.030,9.380,8.430,9.020,9.030,4737857,"
-    "42294004.100,33,9.020,58,9.010,1500,9.000,2000,8.970,6600,8.960,1152,9.030,4000,9.040,3000,"
-    "9.080,2080,9.090,2000,9.100,2026-06-11,11:22:37,00,21.0776,0.0000,0,8300000,B,T\";\n";
-
 // The row of `code`, asked for as `symbol`, from a reply with its header lines: the line of the
 // symbol, or else the reply's first line.
 QuoteRow RowOfReply(const std::string& code, const std::string& symbol, const std::string& body,
@@ -138,14 +123,14 @@ TEST(QuoteTable, StatesFollowWhatTheLineShows) {
        QuoteState::kNotTraded, "恒生中小", "未开盘", "", 0, false},
       {"nothing quoted in the session", "160922", "sz160922", idle, "", QuoteState::kSuspended,
        "恒生中小", "0.000", "", 0, false},
-      {"delisted", "600001", "sh600001", kDelisted, "", QuoteState::kDelisted, "邯郸钢铁", "退市",
-       "", 0, false},
-      {"Shanghai index counts lots", "000001", "sh000001", kShanghaiIndex, "", QuoteState::kOk,
+      {"delisted", "600001", "sh600001", kDelistedLine, "", QuoteState::kDelisted, "邯郸钢铁",
+       "退市", "", 0, false},
+      {"Shanghai index counts lots", "000001", "sh000001", kShanghaiIndexLine, "", QuoteState::kOk,
        "上证指数", "2964.1849", "", 149742107, true},
       {"Shenzhen index counts shares", "399001", "sz399001", Line("sz399001", Values()), "",
        QuoteState::kOk, "澄川科技", "10.55", "", 12346, true},
-      {"Beijing", "920371", "bj920371", kBeijing, "", QuoteState::kOk, "欧福蛋业", "9.030", "",
-       47379, true},
+      {"Beijing", "920371", "bj920371", BeijingLine("bj920371"), "", QuoteState::kOk, "欧福蛋业",
+       "9.030", "", 47379, true},
       {"price no number", "600123", "sh600123", Line("sh600123", garbled), "", QuoteState::kFailed,
        "", "", "the line of sh600123 has no price", std::nullopt, false},
       {"values no number", "600123", "sh600123", Line("sh600123", noNumbers), "", QuoteState::kOk,
