@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "text/text.h"
+#include "web/url.h"
 
 namespace tenlevel {
 namespace {
@@ -82,17 +83,11 @@ std::string FailureText(const QueryReport& report) {
 }
 
 std::string ShownServiceUrl(std::string_view url) {
-  size_t scheme = url.find("://");
-  size_t hostStart = scheme == std::string_view::npos ? 0 : scheme + 3;
-  size_t end = url.find_first_of("?#", hostStart);
-  std::string_view rest =
-      url.substr(hostStart, end == std::string_view::npos ? end : end - hostStart);
-  size_t slash = rest.find('/');
-  std::string_view authority = rest.substr(0, slash);
-  std::string_view path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-  size_t at = authority.rfind('@');
-  if (at != std::string_view::npos) authority.remove_prefix(at + 1);
-  return std::string(url.substr(0, hostStart)) + std::string(authority) + std::string(path);
+  std::string shown = WithoutUserinfo(url);
+  const size_t scheme = shown.find("://");
+  const size_t hostStart = scheme == std::string::npos ? 0 : scheme + 3;
+  shown.resize(std::min(shown.find_first_of("?#", hostStart), shown.size()));
+  return shown;
 }
 
 std::string ViewShortName(View view) {

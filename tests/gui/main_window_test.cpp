@@ -29,9 +29,9 @@ const char* const kReplyGbk =
 // Whether the form shows `entry` at start: it and every parent are shown, and a control on a tab
 // page sits on the first page, the one selected at start.
 bool ShownAtStart(const ControlSpec& entry) {
-  for (const ControlSpec* spec = &entry;; spec = &SpecOf(*spec->parent)) {
-    if (!spec->shown || (spec->tabPage > 0)) return false;
-    if (!spec->parent) return true;
+  for (const ControlSpec* control = &entry;; control = &SpecOf(*control->parent)) {
+    if (!control->shown || control->tabPage > 0) return false;
+    if (!control->parent) return true;
   }
 }
 
