@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
   options.accessKey = settings.accessKey;
   options.seed = seed;
   options.frozen = args.frozen;
+  options.startMs = args.startMs.value_or(kHistoryMs);
   if (!args.quiet) {
     options.log = [](std::string_view line) {
       std::string text(line);

@@ -31,37 +31,50 @@ std::optional<Number> PlainNumber(std::string_view text,
   return value;
 }
 
-// "12.34" as fen: digits, a point and exactly two digits, as the simulator writes prices.
-std::optional<int32_t> PriceFen(std::string_view text) {
+// A price in ticks of `tickMilli`: digits, a point and exactly the tick's decimals, as the simulator
+// writes prices ("12.34" on a 0.01 tick, "1.234" on a 0.001 tick).
+std::optional<int32_t> PriceTicks(std::string_view text, int tickMilli) {
+  const size_t decimals = tickMilli == 1 ? 3 : 2;
   const size_t point = text.find('.');
-  if (point == text.npos || text.size() - point != 3) return std::nullopt;
-  const std::string_view cents = text.substr(point + 1);
-  if (cents[0] < '0' || cents[0] > '9' || cents[1] < '0' || cents[1] > '9') return std::nullopt;
-  const std::optional<int32_t> yuan =
-      PlainNumber<int32_t>(text.substr(0, point), std::numeric_limits<int32_t>::max() / 100 - 1);
+  if (point == text.npos || text.size() - point != decimals + 1) return std::nullopt;
+  int32_t scale = 1;
+  int32_t fraction = 0;
+  for (char c : text.substr(point + 1)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    fraction = fraction * 10 + (c - '0');
+    scale *= 10;
+  }
+  const std::optional<int32_t> yuan = PlainNumber<int32_t>(
+      text.substr(0, point), std::numeric_limits<int32_t>::max() / scale - 1);
   if (!yuan) return std::nullopt;
-  return *yuan * 100 + (cents[0] - '0') * 10 + (cents[1] - '0');
+  return *yuan * scale + fraction;
+}
+
+// The tick a book's prices are written in: 0.001 when its previous close has three decimals.
+int TickMilliOf(std::string_view price) {
+  const size_t point = price.find('.');
+  return point != price.npos && price.size() - point == 4 ? 1 : 10;
 }
 
 // A level "price/lots".
-bool ReadLevel(std::string_view text, int32_t& priceFen, int32_t& lots) {
+bool ReadLevel(std::string_view text, int tickMilli, int32_t& priceTicks, int32_t& lots) {
   const std::vector<std::string_view> parts = SplitViews(text, "/");
   if (parts.size() != 2) return false;
-  const std::optional<int32_t> price = PriceFen(parts[0]);
+  const std::optional<int32_t> price = PriceTicks(parts[0], tickMilli);
   const std::optional<int32_t> volume = PlainNumber<int32_t>(parts[1]);
   if (!price || !volume) return false;
-  priceFen = *price;
+  priceTicks = *price;
   lots = *volume;
   return true;
 }
 
-bool ReadSide(const std::vector<std::string_view>& parts,
+bool ReadSide(const std::vector<std::string_view>& parts, int tickMilli,
               std::array<BookLevel, kBookLevels>& levels,
               std::array<int32_t, kBookLevels>& prices) {
   if (parts.size() != kBookLevels) return false;
   for (size_t i = 0; i < parts.size(); ++i) {
     int32_t lots = 0;
-    if (!ReadLevel(parts[i], prices[i], lots)) return false;
+    if (!ReadLevel(parts[i], tickMilli, prices[i], lots)) return false;
     levels[i].totalLots = lots;
     levels[i].orders.assign(1, lots);
   }
@@ -77,25 +90,25 @@ std::optional<int32_t> TradingTime(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<Tick> TickOf(const RecordedTrade& trade) {
+std::optional<Tick> TickOf(const RecordedTrade& trade, int tickMilli) {
   const std::optional<int32_t> timeMs = TradingTime(trade.time);
-  const std::optional<int32_t> priceFen = PriceFen(trade.price);
+  const std::optional<int32_t> price = PriceTicks(trade.price, tickMilli);
   const std::optional<uint32_t> id = PlainNumber<uint32_t>(trade.field1);
   const std::optional<uint32_t> buyOrderNo = PlainNumber<uint32_t>(trade.field6);
   const std::optional<uint32_t> sellOrderNo = PlainNumber<uint32_t>(trade.field7);
   const bool wholeLots = trade.volume >= 0 && trade.volume % 100 == 0 &&
                          trade.volume / 100 <= std::numeric_limits<int32_t>::max();
   const bool knownDirection = trade.direction == "1" || trade.direction == "2";
-  if (!timeMs || !priceFen || !id || !buyOrderNo || !sellOrderNo || !wholeLots || !knownDirection ||
-      trade.sizeFigure < 0) {
+  if (!timeMs || !price || !id || !buyOrderNo || !sellOrderNo || !wholeLots || !knownDirection ||
+      trade.sizeFigure < 0 || trade.sizeFigure > std::numeric_limits<int64_t>::max() / 1000) {
     return std::nullopt;
   }
   Tick tick;
   tick.id = *id;
   tick.timeMs = *timeMs;
-  tick.priceFen = *priceFen;
+  tick.price = *price;
   tick.lots = static_cast<int32_t>(trade.volume / 100);
-  tick.amountYuan = trade.sizeFigure;
+  tick.amountMilli = trade.sizeFigure * 1000;
   tick.buyOrderNo = *buyOrderNo;
   tick.sellOrderNo = *sellOrderNo;
   tick.buy = trade.direction == "2";
@@ -111,41 +124,43 @@ bool ReadBook(std::string_view body, StockState& stock, BookPrices& prices) {
   if (!book.whole) return false;
   const std::vector<std::string_view>& fields = book.quote;
   if (fields.size() != 9) return false;
-  std::array<int32_t, 7> fen{};
-  for (size_t i = 0; i < fen.size(); ++i) {
-    const std::optional<int32_t> price = PriceFen(fields[i + 2]);
+  const int tickMilli = TickMilliOf(fields[2]);
+  std::array<int32_t, 7> ticks{};
+  for (size_t i = 0; i < ticks.size(); ++i) {
+    const std::optional<int32_t> price = PriceTicks(fields[i + 2], tickMilli);
     if (!price) return false;
-    fen[i] = *price;
+    ticks[i] = *price;
   }
-  if (!ReadLevel(book.trade, stock.lastFen, stock.lastLots) ||
-      !ReadSide(book.bids, stock.bids, prices.bidFen) ||
-      !ReadSide(book.asks, stock.asks, prices.askFen)) {
+  if (!ReadLevel(book.trade, tickMilli, stock.last, stock.lastLots) ||
+      !ReadSide(book.bids, tickMilli, stock.bids, prices.bid) ||
+      !ReadSide(book.asks, tickMilli, stock.asks, prices.ask)) {
     return false;
   }
   stock.code = fields[0];
   stock.name = fields[1];
-  stock.prevCloseFen = fen[0];
-  stock.openFen = fen[1];
-  stock.highFen = fen[2];
-  stock.lowFen = fen[3];
-  stock.limitUpFen = fen[5];
-  stock.limitDownFen = fen[6];
-  stock.bestBidFen = prices.bidFen[0];
-  stock.bestAskFen = prices.askFen[0];
+  stock.tickMilli = tickMilli;
+  stock.prevClose = ticks[0];
+  stock.open = ticks[1];
+  stock.high = ticks[2];
+  stock.low = ticks[3];
+  stock.limitUp = ticks[5];
+  stock.limitDown = ticks[6];
+  stock.bestBid = prices.bid[0];
+  stock.bestAsk = prices.ask[0];
   return true;
 }
 
 void AddTrades(const std::vector<RecordedTrade>& trades, StockState& stock) {
   for (const RecordedTrade& trade : trades) {
-    const std::optional<Tick> tick = TickOf(trade);
+    const std::optional<Tick> tick = TickOf(trade, stock.tickMilli);
     if (!tick) continue;
     stock.ticks.push_back(*tick);
     stock.volumeShares += int64_t{tick->lots} * 100;
-    stock.amountYuan += tick->amountYuan;
-    stock.lastFen = tick->priceFen;
+    stock.amountMilli += tick->amountMilli;
+    stock.last = tick->price;
     stock.lastLots = tick->lots;
-    stock.highFen = std::max(stock.highFen, tick->priceFen);
-    stock.lowFen = std::min(stock.lowFen, tick->priceFen);
+    stock.high = std::max(stock.high, tick->price);
+    stock.low = std::min(stock.low, tick->price);
   }
 }
 
@@ -153,8 +168,8 @@ QuoteFigures RecordedQuoteFigures(const StockState& stock, const BookPrices& pri
                                   std::string_view date, std::string_view time) {
   QuoteFigures figures = DayFigures(stock, date, time);
   for (size_t i = 0; i < figures.bids.size(); ++i) {
-    figures.bids[i] = {prices.bidFen[i], stock.bids[i].totalLots};
-    figures.asks[i] = {prices.askFen[i], stock.asks[i].totalLots};
+    figures.bids[i] = {prices.bid[i], stock.bids[i].totalLots};
+    figures.asks[i] = {prices.ask[i], stock.asks[i].totalLots};
   }
   return figures;
 }

@@ -14,22 +14,23 @@
 
 namespace tenlevel {
 
-// The price of each of a book's levels, best first. A recorded book need not have its levels one
-// fen apart, so they are kept as sent.
+// The price of each of a book's levels, best first, in the book's tick. A recorded book need not
+// have its levels one tick apart, so they are kept as sent.
 struct BookPrices {
-  std::array<int32_t, kBookLevels> bidFen{};
-  std::array<int32_t, kBookLevels> askFen{};
+  std::array<int32_t, kBookLevels> bid{};
+  std::array<int32_t, kBookLevels> ask{};
 };
 
 // Reads a ten-level reply in the simulator's format (replies.h) into `stock` and `prices`: the
-// code, the name, the day's prices, the last trade and ten levels a side. The book shows each
+// code, the name, the day's prices, the last trade and ten levels a side, every price with the
+// decimals of the previous close (two: a 0.01 tick, three: a 0.001 tick). The book shows each
 // level's volume but not its orders, so each level is read as one order holding the whole volume.
 // False, with `stock` unspecified, for any other text.
 bool ReadBook(std::string_view body, StockState& stock, BookPrices& prices);
 
 // Adds recorded trades (oldest first) to `stock`: its ticks, the day's volume and amount, and the
 // last trade, high and low that the trades move. A trade the simulator's tick record cannot carry
-// exactly (a price with other than two decimals, a volume not in whole lots, a time in the lunch
+// exactly (a price with other than the stock's decimals, a volume not in whole lots, a time in the lunch
 // break, a direction other than "1" or "2", a field that is not a plain number) is left out.
 void AddTrades(const std::vector<RecordedTrade>& trades, StockState& stock);
 

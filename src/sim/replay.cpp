@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "market/stock_code.h"
+#include "sim/market_quotes.h"
 #include "sim/replies.h"
-#include "sim/universe.h"
 
 namespace tenlevel {
 namespace {
@@ -32,7 +33,7 @@ ReplayResponder::Lookup ReplayResponder::BookAt(std::string_view code, int32_t m
                                                 std::string& book, StockState& stock,
                                                 BookPrices& prices) {
   // Only a six-digit code can name a stock; nothing else reaches the database.
-  if (!IsSixDigitCode(code)) return Lookup::kUnknown;
+  if (!IsStockCode(code)) return Lookup::kUnknown;
   std::optional<std::string> body;
   if (!recording_->BookAt(code, momentMs, body)) return Lookup::kUnreadable;
   // A body that is not a book (a failure the recorder kept) tells nothing of the stock.
@@ -83,11 +84,12 @@ SimReply ReplayResponder::AnswerData(std::string_view accessKey, std::string_vie
 std::string ReplayResponder::AnswerQuotes(std::string_view symbols) {
   const int32_t moment = MomentMs();
   const std::string time = DayClock(moment, false);
-  return AnswerQuoteList(symbols, [&](std::string_view code, std::string& out) {
+  return AnswerQuoteList(symbols, [&](std::string_view symbol, std::string& out) {
+    const std::optional<std::string_view> code = StockCodeOfSymbol(symbol);
     std::string book;
     StockState stock;
     BookPrices prices;
-    if (StockAt(code, moment, book, stock, prices) != Lookup::kFound) return false;
+    if (!code || StockAt(*code, moment, book, stock, prices) != Lookup::kFound) return false;
     out += QuoteLineOf(RecordedQuoteFigures(stock, prices, recording_->Day(), time));
     return true;
   });

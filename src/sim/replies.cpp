@@ -8,7 +8,7 @@
 #include "replies/quote_lines.h"
 #include "replies/ten_level_book.h"
 #include "replies/tick_replies.h"
-#include "sim/universe.h"
+#include "market/market_table.h"
 
 namespace tenlevel {
 namespace {
@@ -19,11 +19,33 @@ void AppendInt(std::string& out, int64_t value) {
   out.append(buffer, result.ptr);
 }
 
-void AppendPrice(std::string& out, int64_t fen) {
+// Prices are never negative; three decimals on a 0.001 tick, two on a 0.01 tick.
+void AppendPrice(std::string& out, int64_t ticks, int tickMilli) {
+  if (tickMilli == 1) {
+    AppendInt(out, ticks / 1000);
+    out.push_back('.');
+    out.push_back(static_cast<char>('0' + ticks % 1000 / 100));
+    out.push_back(static_cast<char>('0' + ticks % 100 / 10));
+    out.push_back(static_cast<char>('0' + ticks % 10));
+    return;
+  }
+  const int64_t fen = ticks * (tickMilli / 10);
   AppendInt(out, fen / 100);
   out.push_back('.');
   out.push_back(static_cast<char>('0' + fen % 100 / 10));
   out.push_back(static_cast<char>('0' + fen % 10));
+}
+
+// Whole yuan as an integer; otherwise the thousandths it needs, without trailing zeros.
+void AppendYuan(std::string& out, int64_t milli) {
+  AppendInt(out, milli / 1000);
+  int64_t rest = milli % 1000;
+  if (rest == 0) return;
+  out.push_back('.');
+  for (int64_t place = 100; rest > 0; place /= 10) {
+    out.push_back(static_cast<char>('0' + rest / place));
+    rest %= place;
+  }
 }
 
 void AppendTwoDigits(std::string& out, int value) {
@@ -37,17 +59,11 @@ std::string IntText(int64_t value) {
   return out;
 }
 
-std::string PriceText(int64_t fen) {
-  std::string out;
-  AppendPrice(out, fen);
-  return out;
-}
-
-// "price/lots"
-std::string LevelText(int32_t priceFen, int64_t lots) {
-  std::string out = PriceText(priceFen);
+// "price/lots"; "0.00/0" for a level without orders.
+std::string LevelText(int32_t price, const BookLevel& level, int tickMilli) {
+  std::string out = PriceText(level.orders.empty() ? 0 : price, tickMilli);
   out.push_back('/');
-  AppendInt(out, lots);
+  AppendInt(out, level.totalLots);
   return out;
 }
 
@@ -69,16 +85,16 @@ class TickFieldTexts {
 
   // id|HH:MM:SS.mmm|price|shares|amount|buyOrderNo|sellOrderNo|dir, as fields of the record being
   // written.
-  void AddTick(const Tick& tick) {
+  void AddTick(const Tick& tick, int tickMilli) {
     AppendInt(text_, tick.id);
     EndField();
     text_ += SessionClock(tick.timeMs, true);
     EndField();
-    AppendPrice(text_, tick.priceFen);
+    AppendPrice(text_, tick.price, tickMilli);
     EndField();
     AppendInt(text_, int64_t{tick.lots} * 100);
     EndField();
-    AppendInt(text_, tick.amountYuan);
+    AppendYuan(text_, tick.amountMilli);
     EndField();
     AppendInt(text_, tick.buyOrderNo);
     EndField();
@@ -112,12 +128,13 @@ class TickFieldTexts {
   std::vector<size_t> recordEnds_;  // the number of fields written by the end of each record
 };
 
-// price|orders|lots|v1|...|vN, the volumes in shares
-std::vector<std::string> QueueSection(int32_t priceFen, const BookLevel& level) {
+// price|orders|lots|v1|...|vN, the volumes in shares; "0.00|0|0" for a level without orders (an
+// empty section would read as no section at all).
+std::vector<std::string> QueueSection(int32_t price, const BookLevel& level, int tickMilli) {
   const size_t shown = std::min(level.orders.size(), static_cast<size_t>(kQueueShown));
   std::vector<std::string> fields;
   fields.reserve(3 + shown);
-  fields.push_back(PriceText(priceFen));
+  fields.push_back(PriceText(level.orders.empty() ? 0 : price, tickMilli));
   fields.push_back(IntText(static_cast<int64_t>(level.orders.size())));
   fields.push_back(IntText(level.totalLots));
   for (size_t i = 0; i < shown; ++i) fields.push_back(IntText(int64_t{level.orders[i]} * 100));
@@ -180,23 +197,25 @@ std::string TradingDate(int dayIndex) {
 }
 
 std::string TenLevelsReply(const StockState& stock) {
+  const int tick = stock.tickMilli;
   BasicTenLevelBook<std::string> book;
   book.quote = {stock.code, stock.name};
-  for (int32_t fen : {stock.prevCloseFen, stock.openFen, stock.highFen, stock.lowFen, stock.lastFen,
-                      stock.limitUpFen, stock.limitDownFen}) {
-    book.quote.push_back(PriceText(fen));
+  for (int32_t price : {stock.prevClose, stock.open, stock.high, stock.low, stock.last,
+                        stock.limitUp, stock.limitDown}) {
+    book.quote.push_back(PriceText(price, tick));
   }
   for (int i = 0; i < kBookLevels; ++i) {
-    book.bids.push_back(LevelText(stock.bestBidFen - i, stock.bids[i].totalLots));
-    book.asks.push_back(LevelText(stock.bestAskFen + i, stock.asks[i].totalLots));
+    book.bids.push_back(LevelText(stock.bestBid - i, stock.bids[i], tick));
+    book.asks.push_back(LevelText(stock.bestAsk + i, stock.asks[i], tick));
   }
-  book.trade = LevelText(stock.lastFen, stock.lastLots);
+  book.trade = PriceText(stock.last, tick) + "/" + IntText(stock.lastLots);
   return WriteTenLevels(book);
 }
 
 std::string OrderQueueReply(const StockState& stock) {
-  const BasicFieldLists<std::string> sections = {QueueSection(stock.bestBidFen, stock.bids[0]),
-                                                 QueueSection(stock.bestAskFen, stock.asks[0])};
+  const BasicFieldLists<std::string> sections = {
+      QueueSection(stock.bestBid, stock.bids[0], stock.tickMilli),
+      QueueSection(stock.bestAsk, stock.asks[0], stock.tickMilli)};
   return WriteOrderQueue(sections);
 }
 
@@ -204,8 +223,9 @@ std::string BigOrdersReply(const StockState& stock) {
   BasicFieldLists<std::string> records;
   for (auto it = stock.ticks.rbegin();
        it != stock.ticks.rend() && records.size() < static_cast<size_t>(kBigOrdersPerReply); ++it) {
-    if (it->amountYuan < kBigOrderYuan) continue;
-    records.push_back({SessionClock(it->timeMs, false), PriceText(it->priceFen), IntText(it->lots),
+    if (it->amountMilli < kBigOrderYuan * 1000) continue;
+    records.push_back({SessionClock(it->timeMs, false), PriceText(it->price, stock.tickMilli),
+                       IntText(it->lots),
                        it->buy ? "买盘" : "卖盘"});
   }
   return WriteBigOrders(records);
@@ -216,7 +236,7 @@ std::string TicksReply(const StockState& stock) {
   TickFieldTexts texts(kRecords);
   for (auto it = stock.ticks.rbegin(); it != stock.ticks.rend() && texts.Records() < kRecords;
        ++it) {
-    texts.AddTick(*it);
+    texts.AddTick(*it, stock.tickMilli);
     texts.EndRecord();
   }
   RealTimeTicks reply;
@@ -239,7 +259,7 @@ std::string TickPageReply(const StockState& stock, std::string_view pageText) {
   for (int64_t n = first; n < last; ++n) {
     AppendInt(texts.Text(), n + 1);
     texts.EndField();
-    texts.AddTick(stock.ticks[static_cast<size_t>(total - 1 - n)]);
+    texts.AddTick(stock.ticks[static_cast<size_t>(total - 1 - n)], stock.tickMilli);
     texts.EndRecord();
   }
   PagedTicks reply;
@@ -255,15 +275,16 @@ std::string TickPageReply(const StockState& stock, std::string_view pageText) {
 
 QuoteFigures DayFigures(const StockState& stock, std::string_view date, std::string_view time) {
   QuoteFigures figures;
-  figures.code = stock.code;
+  figures.symbol = QuoteSymbolOf(stock.code).value_or(stock.code);
   figures.name = stock.name;
-  figures.openFen = stock.openFen;
-  figures.prevCloseFen = stock.prevCloseFen;
-  figures.lastFen = stock.lastFen;
-  figures.highFen = stock.highFen;
-  figures.lowFen = stock.lowFen;
-  figures.volumeShares = stock.volumeShares;
-  figures.amountYuan = stock.amountYuan;
+  figures.tickMilli = stock.tickMilli;
+  figures.open = stock.open;
+  figures.prevClose = stock.prevClose;
+  figures.last = stock.last;
+  figures.high = stock.high;
+  figures.low = stock.low;
+  figures.volume = stock.volumeShares;
+  figures.amountMilli = stock.amountMilli;
   figures.date = date;
   figures.time = time;
   return figures;
@@ -273,41 +294,59 @@ std::string QuoteLineOf(const StockState& stock) {
   const std::string date = TradingDate(stock.dayIndex);
   const std::string time = SessionClock(stock.nowMs, false);
   QuoteFigures figures = DayFigures(stock, date, time);
+  if (stock.ticks.empty()) {  // nothing traded yet today (or at all, when suspended)
+    figures.open = figures.last = figures.high = figures.low = 0;
+  }
   for (size_t i = 0; i < figures.bids.size(); ++i) {
     const int32_t step = static_cast<int32_t>(i);
-    figures.bids[i] = {stock.bestBidFen - step, stock.bids[i].totalLots};
-    figures.asks[i] = {stock.bestAskFen + step, stock.asks[i].totalLots};
+    const BookLevel& bid = stock.bids[i];
+    const BookLevel& ask = stock.asks[i];
+    figures.bids[i] = {bid.orders.empty() ? 0 : stock.bestBid - step, bid.totalLots};
+    figures.asks[i] = {ask.orders.empty() ? 0 : stock.bestAsk + step, ask.totalLots};
   }
   return QuoteLineOf(figures);
 }
 
 std::string QuoteLineOf(const QuoteFigures& figures) {
+  const int tick = figures.tickMilli;
   QuoteLine line;
-  line.symbol = std::string(MarketPrefix(figures.code)) + std::string(figures.code);
+  line.symbol = figures.symbol;
   line.complete = true;
   std::vector<std::string>& values = line.values;
   values.reserve(33);
   values.emplace_back(figures.name);
-  for (int32_t fen : {figures.openFen, figures.prevCloseFen, figures.lastFen, figures.highFen,
-                      figures.lowFen, figures.bids[0].priceFen, figures.asks[0].priceFen}) {
-    values.push_back(PriceText(fen));
+  for (int32_t price : {figures.open, figures.prevClose, figures.last, figures.high, figures.low,
+                        figures.bids[0].price, figures.asks[0].price}) {
+    values.push_back(PriceText(price, tick));
   }
-  values.push_back(IntText(figures.volumeShares));
-  values.push_back(IntText(figures.amountYuan));
+  values.push_back(IntText(figures.volume));
+  values.push_back(YuanText(figures.amountMilli));
   for (const auto* side : {&figures.bids, &figures.asks}) {
     for (const QuoteFigures::Level& level : *side) {
       values.push_back(IntText(level.lots * 100));
-      values.push_back(PriceText(level.priceFen));
+      values.push_back(PriceText(level.price, tick));
     }
   }
   values.emplace_back(figures.date);
   values.emplace_back(figures.time);
-  values.emplace_back("00");
+  values.emplace_back(figures.status);
   return WriteQuoteLine(line);
 }
 
 std::string EmptyQuoteLine(std::string_view symbol) {
   return WriteQuoteLine(QuoteLine{std::string(symbol), {}, true});
+}
+
+std::string PriceText(int64_t ticks, int tickMilli) {
+  std::string out;
+  AppendPrice(out, ticks, tickMilli);
+  return out;
+}
+
+std::string YuanText(int64_t milli) {
+  std::string out;
+  AppendYuan(out, milli);
+  return out;
 }
 
 }  // namespace tenlevel

@@ -2,6 +2,7 @@
 
 #include "quote/quote_table.h"
 #include "sim/form.h"
+#include "sim/market_quotes.h"
 #include "sim/replies.h"
 #include "sim/universe.h"
 
@@ -64,8 +65,18 @@ SimReply AnswerDataRequest(Market& market, std::string_view accessKey, std::stri
 }
 
 std::string AnswerQuoteList(Market& market, std::string_view symbols) {
-  return AnswerQuoteList(symbols, [&market](std::string_view code, std::string& out) {
-    return market.Visit(code, [&out](const StockState& stock) { out += QuoteLineOf(stock); });
+  return AnswerQuoteList(symbols, [&market](std::string_view symbol, std::string& out) {
+    if (std::optional<std::string> line = IndexQuoteLine(market, symbol)) {
+      out += *line;
+      return true;
+    }
+    const std::optional<std::string_view> code = StockCodeOfSymbol(symbol);
+    if (!code) return false;
+    if (*code == kDelistedCode) {
+      out += DelistedQuoteLine(market);
+      return true;
+    }
+    return market.Visit(*code, [&out](const StockState& stock) { out += QuoteLineOf(stock); });
   });
 }
 
@@ -77,9 +88,7 @@ std::string AnswerQuoteList(std::string_view symbols, const QuoteLineLookup& loo
     const std::string_view symbol = symbols.substr(start, end - start);
     start = end + 1;
     if (!IsPlainSymbol(symbol)) continue;
-    const std::string_view code = symbol.size() == 8 ? symbol.substr(2) : std::string_view();
-    const bool ownPrefix = !code.empty() && symbol.substr(0, 2) == MarketPrefix(code);
-    if (!ownPrefix || !lookup(code, out)) out += EmptyQuoteLine(symbol);
+    if (!lookup(symbol, out)) out += EmptyQuoteLine(symbol);
   }
   return out;
 }

@@ -40,18 +40,21 @@ SimReply UnknownCodeReply(std::string kind, std::string code);
 // da and zb names the query; zb with a page field asks for a tick page. Failures answer a short
 // GBK text without "|", "," or "/" (which the client shows but parses into nothing): a missing or
 // wrong key 403 (checked first, in constant time; an empty `accessKey` accepts no key), an unknown
-// query 400, a code that is not a known six-digit code 404.
+// query 400, a code the market does not visit (Market::Visit: no board's, an index's, the delisted
+// one) 404.
 SimReply AnswerDataRequest(Market& market, std::string_view accessKey, std::string_view body);
 
 // Answers "/list=" followed by `symbols`, a ","-separated list such as "sh600123,sz000001": one
-// quote line per symbol in request order. A known stock under its own market prefix gets its
-// quote; any other symbol of letters and digits (at most 16) gets the empty line; anything else
-// is left out, so nothing a request sends ends up in the reply unchecked. At most 100 symbols.
+// quote line per symbol in request order. A stock the market visits under its own symbol
+// (QuoteSymbolOf its code) gets its quote, the delisted code its delisted line and the three
+// indexes theirs (market_quotes.h); any other symbol of letters and digits (at most 16) gets the
+// empty line; anything else is left out, so nothing a request sends ends up in the reply
+// unchecked. At most 100 symbols.
 std::string AnswerQuoteList(Market& market, std::string_view symbols);
 
-// Appends the quote line of a stock code under its own market prefix to `out`; false, appending
-// nothing, for a code it does not know.
-using QuoteLineLookup = std::function<bool(std::string_view code, std::string& out)>;
+// Appends the quote line of `symbol` (letters and digits, at most 16) to `out`; false, appending
+// nothing, for a symbol it does not know.
+using QuoteLineLookup = std::function<bool(std::string_view symbol, std::string& out)>;
 
 // AnswerQuoteList with the stocks' lines from `lookup`; the same rules for the symbols.
 std::string AnswerQuoteList(std::string_view symbols, const QuoteLineLookup& lookup);

@@ -15,7 +15,12 @@ namespace {
 const char* const kDescription =
     "Simulated market data service: POST / answers the data queries, GET /list=... the public\n"
     "quotes. The access key comes from TENLEVEL_ACCESS_KEY or the settings file. Stop it with\n"
-    "Ctrl-C or SIGTERM.";
+    "Ctrl-C or SIGTERM.\n"
+    "\n"
+    "Every code of every board is answered (each board's limits and tick; ETFs and funds with\n"
+    "three decimals), and the quote endpoint answers the indexes sh000001, sz399001 and sz399006.\n"
+    "Three codes keep a state all day: 601999 is suspended, 600899 is delisted (unknown to the\n"
+    "data service, status -3 on the quote endpoint) and 603999 sits at its upper limit.";
 
 const char* const kExitStatus =
     "  0  stopped by a signal\n"
@@ -28,6 +33,22 @@ std::string ExtrasError(const std::vector<std::string>& extras) {
   const std::string& first = extras.front();
   if (!first.starts_with("-")) return "unexpected argument";
   return "unknown option " + first.substr(0, first.find('='));
+}
+
+// "HH:MM" as trading time (market.h): 09:00 to 11:29 and 13:00 to 14:59. The clock runs in trading
+// time, which has no lunch break, and a market started at the close would have no day left to run.
+std::optional<int32_t> StartTradingMs(std::string_view text) {
+  if (text.size() != 5 || text[2] != ':') return std::nullopt;
+  for (size_t i : {0, 1, 3, 4}) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+  }
+  const int32_t minute =
+      ((text[0] - '0') * 10 + (text[1] - '0')) * 60 + (text[3] - '0') * 10 + (text[4] - '0');
+  if (text[3] > '5') return std::nullopt;
+  constexpr int32_t kMinuteMs = 60 * 1000;
+  if (minute >= 9 * 60 && minute < 11 * 60 + 30) return (minute - (9 * 60 + 30)) * kMinuteMs;
+  if (minute >= 13 * 60 && minute < 15 * 60) return (minute - 13 * 60 + 120) * kMinuteMs;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -52,9 +73,21 @@ SimArgsResult ParseSimArgs(int argc, const char* const* argv) {
       app, "--seed", 0, UINT64_MAX, [&args](uint64_t seed) { args.seed = seed; },
       "makes the market reproducible (default: a new one each run)");
   app.add_flag("--frozen", args.frozen,
-               "stops time at 10:00 (the morning so far): the same request always gets the same "
-               "reply")
+               "stops time at the start (10:00 unless --start says otherwise): the same request "
+               "always gets the same reply")
       ->disable_flag_override();
+  app.add_option_function<std::string>(
+         "--start",
+         [&args](const std::string& clock) {
+           args.startMs = StartTradingMs(clock);
+           if (!args.startMs) {
+             throw CLI::ValidationError(
+                 "--start", "wants a time of the trading day HH:MM, 09:00 to 11:29 or 13:00 to 14:59");
+           }
+         },
+         "the time of day the market's clock starts at (default 10:00, the first half hour traded "
+         "at once); before 09:25 nothing has traded yet")
+      ->type_name("HH:MM");
   app.add_flag("--quiet", args.quiet, "no access log on stderr")->disable_flag_override();
   app.add_option_function<std::string>(
          "--replay",
@@ -112,8 +145,8 @@ SimArgsResult ParseSimArgs(int argc, const char* const* argv) {
     const char* conflict = nullptr;
     if (args.replayPath.empty() && replayOption) {
       conflict = "--day, --at and --speed need --replay";
-    } else if (!args.replayPath.empty() && (args.frozen || args.seed)) {
-      conflict = "--seed and --frozen are for the live market, not for --replay";
+    } else if (!args.replayPath.empty() && (args.frozen || args.seed || args.startMs)) {
+      conflict = "--seed, --frozen and --start are for the live market, not for --replay";
     }
     if (conflict != nullptr) {
       err << "tenlevel-sim: " << conflict << "\nRun 'tenlevel-sim --help' for more information.\n";

@@ -1,5 +1,6 @@
 #pragma once
-// Command line of tenlevel-sim: [--host 127.0.0.1] [--port 8080] [--seed N] [--frozen] [--quiet]
+// Command line of tenlevel-sim: [--host 127.0.0.1] [--port 8080] [--seed N] [--frozen] [--start HH:MM]
+// [--quiet]
 // [--replay PATH [--day YYYY-MM-DD] [--at HH:MM:SS] [--speed X]] [--config FILE] [--help]
 // [--version]. Values may also be joined with "=" ("--port=0"). There is
 // deliberately no option for the access key: it comes from the settings only, so it never shows
@@ -16,6 +17,9 @@ struct SimArgs {
   int port = 8080;
   std::optional<uint64_t> seed;  // unset: a fresh one per run
   bool frozen = false;
+  // Where the market's clock starts, in trading time (ms since 09:30, negative before it, the
+  // lunch break left out; see market.h); unset: 10:00.
+  std::optional<int32_t> startMs;
   bool quiet = false;
   std::string configFile;  // empty: the default settings file
   // Replay of a market recording (see replay.h) instead of the live market; the others need it.

@@ -42,7 +42,8 @@ class WideBacklogServer : public httplib::Server {
 
 class MarketResponder : public Responder {
  public:
-  MarketResponder(uint64_t seed, ElapsedClock clock) : market_(seed, std::move(clock)) {}
+  MarketResponder(uint64_t seed, ElapsedClock clock, int32_t startMs)
+      : market_(seed, std::move(clock), startMs) {}
   SimReply AnswerData(std::string_view accessKey, std::string_view body) override {
     return AnswerDataRequest(market_, accessKey, body);
   }
@@ -56,9 +57,11 @@ class MarketResponder : public Responder {
 
 std::shared_ptr<Responder> ResponderFor(const SimServerOptions& options) {
   if (options.responder) return options.responder;
-  return std::make_shared<MarketResponder>(options.seed, options.clock    ? options.clock
-                                                         : options.frozen ? FrozenClock()
-                                                                          : WallClock());
+  return std::make_shared<MarketResponder>(options.seed,
+                                           options.clock    ? options.clock
+                                           : options.frozen ? FrozenClock()
+                                                            : WallClock(),
+                                           options.startMs);
 }
 
 }  // namespace

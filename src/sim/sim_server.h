@@ -20,6 +20,9 @@ struct SimServerOptions {
   std::string accessKey;  // the key requests must send; empty accepts none
   uint64_t seed = 1;
   bool frozen = false;  // stop time: the same request always gets the same reply
+  // Where the market's clock starts, in trading time (market.h): 10:00 by default, the first half
+  // hour traded at once; a time before 09:25 starts before the opening auction.
+  int32_t startMs = kHistoryMs;
   // The market's clock when set (tests run a day to any time with it); `frozen` is then ignored.
   ElapsedClock clock;
   // Receives one access-log line per request (without newline), from server threads, possibly

@@ -2,6 +2,7 @@
 
 #include <iterator>
 #include <optional>
+#include <string>
 
 #include "market/market_table.h"
 #include "sim/sim_random.h"
@@ -42,6 +43,70 @@ std::vector<std::string> MakeBatchCodes() {
   return codes;
 }
 
+// Words of the names made on demand: invented places and the trades a listed company names itself
+// by. Any pair is a plausible made-up name; two codes may share one, as real boards have near
+// twins.
+constexpr const char* kMadeFirst[] = {"澄川", "翠岭", "星渚", "墨溪", "岚湾", "霁原", "枫屿",
+                                      "沁峰", "砚池", "芷汀", "汀兰", "云岫", "黛川", "朔原",
+                                      "棠溪", "潍岚", "鹤屿", "晴岗", "苍梧", "乐岑"};
+constexpr const char* kMadeSecond[] = {"科技", "电子", "医药", "材料", "能源", "智造",
+                                       "食品", "物流", "化工", "软件", "股份", "控股",
+                                       "环保", "传媒", "机械", "新材"};
+// What a fund tracks, and how its name ends.
+constexpr const char* kFundTheme[] = {"红利", "科技", "医药", "消费", "芯片", "新能",
+                                      "债券", "金融", "黄金", "军工"};
+constexpr const char* kFundSuffix[] = {"ETF", "ETF", "ETF", "LOF"};
+// The built-in stocks' mean time between trades at midday (about 7,000 trades a day).
+constexpr double kBuiltInGapMs = 3500.0;
+
+template <typename T, size_t N>
+const T& Pick(const T (&words)[N], SimRandom& random) {
+  return words[random.Between(0, static_cast<int64_t>(N) - 1)];
+}
+
+// The source that makes a code's stock: the seed and the code, nothing else.
+SimRandom CodeRandom(uint64_t seed, std::string_view code) {
+  return SimRandom(MixSeed(MixSeed(seed, 0x6D616465ull), static_cast<uint64_t>(std::stoi(
+                                                              std::string(code.substr(
+                                                                  code.size() - 6))))));
+}
+
+std::string DrawName(const Listing& listing, std::string_view code, SimRandom& random) {
+  std::string name = Pick(kMadeFirst, random);
+  if (listing.board == Board::kFund) return name + Pick(kFundTheme, random) + Pick(kFundSuffix, random);
+  name += Pick(kMadeSecond, random);
+  if (listing.board == Board::kBShare) return name + "B";
+  // Some main-board stocks are under special treatment; the suspended and limit-up codes are not.
+  const double u = random.Unit();
+  if (listing.board != Board::kMain || code == kSuspendedCode || code == kLimitUpCode) return name;
+  if (u < 0.03) return "*ST" + name;
+  if (u < 0.08) return "ST" + name;
+  return name;
+}
+
+struct PriceRange {
+  int64_t low = 0;
+  int64_t high = 0;
+};
+
+// Previous closes in ticks as the board's stocks stand: every range keeps the limit band wide
+// enough for ten distinct price levels on each side of the book.
+PriceRange PriceRangeOf(const Listing& listing, std::string_view name) {
+  switch (listing.board) {
+    case Board::kFund:  // 0.5 to 6 yuan on a 0.001 tick
+      return {500, 6000};
+    case Board::kBShare:  // Shanghai's in dollars on a 0.001 tick, Shenzhen's in Hong Kong dollars
+      return listing.tickMilli == 1 ? PriceRange{300, 2000} : PriceRange{200, 1500};
+    case Board::kStar:
+    case Board::kChiNext:
+      return {1000, 15000};
+    case Board::kBeijing:
+      return {500, 6000};
+    default:  // the main boards; a stock under special treatment stands low
+      return name.find("ST") != name.npos ? PriceRange{200, 800} : PriceRange{300, 8000};
+  }
+}
+
 }  // namespace
 
 const std::vector<std::string>& BatchCodes() {
@@ -67,30 +132,42 @@ std::vector<StockInfo> BuildUniverse(uint64_t seed) {
     // wide enough for ten distinct price levels on each side.
     const std::optional<Listing> listing = ListingOf(info.code);
     const int high = listing && listing->limitBasisPoints == 2000 ? 15000 : 8000;
-    info.prevCloseFen = static_cast<int>(random.Between(500, high));
+    info.prevClose = static_cast<int>(random.Between(500, high));
     stocks.push_back(std::move(info));
   }
   return stocks;
 }
 
-PriceLimits DailyLimits(std::string_view code, int32_t prevCloseFen) {
+std::optional<StockInfo> MadeUpStock(uint64_t seed, std::string_view code) {
+  const std::optional<Listing> listing = ListingOf(code);
+  if (!listing || listing->board == Board::kIndex || code == kDelistedCode) return std::nullopt;
+  SimRandom random = CodeRandom(seed, code);
+  StockInfo info;
+  info.code = code;
+  info.name = DrawName(*listing, code, random);
+  info.tickMilli = listing->tickMilli;
+  const PriceRange range = PriceRangeOf(*listing, info.name);
+  info.prevClose = static_cast<int>(random.Between(range.low, range.high));
+  // Most stocks outside the universe trade less often than its busy names, a few as often.
+  info.meanGapMs = kBuiltInGapMs * (0.8 + 3.2 * random.Unit());
+  if (code == kSuspendedCode) info.mode = StockMode::kSuspended;
+  if (code == kLimitUpCode) info.mode = StockMode::kLimitUp;
+  return info;
+}
+
+std::string MadeUpName(uint64_t seed, std::string_view code) {
+  const std::optional<Listing> listing = ListingOf(code);
+  if (!listing) return "";
+  SimRandom random = CodeRandom(seed, code);
+  return DrawName(*listing, code, random);
+}
+
+PriceLimits DailyLimits(std::string_view code, int32_t prevClose) {
   const std::optional<Listing> listing = ListingOf(code);
   if (!listing) return {};
-  const std::optional<LimitTicks> limits = LimitTicksOf(*listing, prevCloseFen);
+  const std::optional<LimitTicks> limits = LimitTicksOf(*listing, prevClose);
   if (!limits) return {};
   return PriceLimits{static_cast<int32_t>(limits->up), static_cast<int32_t>(limits->down)};
-}
-
-std::string_view MarketPrefix(std::string_view code) {
-  return !code.empty() && code[0] == '6' ? "sh" : "sz";
-}
-
-bool IsSixDigitCode(std::string_view code) {
-  if (code.size() != 6) return false;
-  for (char c : code) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
 }
 
 }  // namespace tenlevel
