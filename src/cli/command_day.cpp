@@ -14,6 +14,7 @@
 #include "cli/commands.h"
 #include "cli/json_text.h"
 #include "cli/snapshot.h"
+#include "market/market_table.h"
 #include "queries/day_trades.h"
 #include "queries/service_request.h"
 
@@ -25,30 +26,42 @@ struct DayArgs {
   bool csv = false;
 };
 
-// Prices and averages to the thousandth of a yuan, amounts to the fen: the numbers a reader
-// compares, with no binary noise.
-// A price in fen, always with its two decimals ("10.10", not "10.1"), so the columns read alike.
-std::string Price(double value) {
+// Prices to the code's tick, averages to the thousandth of a yuan, amounts to the fen: the numbers
+// a reader compares, with no binary noise.
+// The decimals of the code's prices: three on a 0.001 tick (funds, Shanghai's B shares), else two.
+int PriceDecimals(std::string_view code) {
+  const std::optional<Listing> listing = ListingOf(code);
+  return listing && listing->tickMilli == 1 ? 3 : 2;
+}
+
+// A price always with all its decimals ("10.10", not "10.1"), so the columns read alike.
+std::string Price(double value, int decimals) {
   char text[64];
-  auto [end, error] = std::to_chars(text, text + sizeof text, RoundTo(value, 2),
-                                    std::chars_format::fixed, 2);
+  auto [end, error] = std::to_chars(text, text + sizeof text, RoundTo(value, decimals),
+                                    std::chars_format::fixed, decimals);
   return error == std::errc() ? std::string(text, end) : NumberToText(value);
 }
 std::string Amount(double value) { return NumberToText(RoundTo(value, 2)); }
 
-std::vector<std::string> BarCells(const MinuteBar& bar) {
-  return {SlotClock(bar.slot), Price(bar.open),    Price(bar.high),
-          Price(bar.low),      Price(bar.close),   NumberToText(bar.Lots()),
-          Amount(bar.amount),  NumberToText(RoundTo(bar.average, 3)), IntToText(bar.trades)};
+std::vector<std::string> BarCells(const MinuteBar& bar, int decimals) {
+  return {SlotClock(bar.slot),
+          Price(bar.open, decimals),
+          Price(bar.high, decimals),
+          Price(bar.low, decimals),
+          Price(bar.close, decimals),
+          NumberToText(bar.Lots()),
+          Amount(bar.amount),
+          NumberToText(RoundTo(bar.average, 3)),
+          IntToText(bar.trades)};
 }
 
 // The numbers of BarCells, as JSON numbers.
-Json BarJson(const MinuteBar& bar) {
+Json BarJson(const MinuteBar& bar, int decimals) {
   return {{"time", SlotClock(bar.slot)},
-          {"open", NumberJson(RoundTo(bar.open, 2))},
-          {"high", NumberJson(RoundTo(bar.high, 2))},
-          {"low", NumberJson(RoundTo(bar.low, 2))},
-          {"close", NumberJson(RoundTo(bar.close, 2))},
+          {"open", NumberJson(RoundTo(bar.open, decimals))},
+          {"high", NumberJson(RoundTo(bar.high, decimals))},
+          {"low", NumberJson(RoundTo(bar.low, decimals))},
+          {"close", NumberJson(RoundTo(bar.close, decimals))},
           {"volumeLots", NumberJson(bar.Lots())},
           {"amount", NumberJson(RoundTo(bar.amount, 2))},
           {"average", NumberJson(RoundTo(bar.average, 3))},
@@ -73,12 +86,13 @@ CommandOutcome RunDay(CommandRun& run, const DayArgs& parsed) {
   }
   outcome.ok = true;
   const std::vector<MinuteBar> bars = BuildMinuteBars(fetch.day.Trades(), 0);
+  const int decimals = PriceDecimals(args.code);
   int64_t shares = 0;
   for (const MinuteBar& bar : bars) shares += bar.shares;
   const std::string volume = NumberToText(static_cast<double>(shares) / 100.0);
 
   Json barsJson = Json::array();
-  for (const MinuteBar& bar : bars) barsJson.push_back(BarJson(bar));
+  for (const MinuteBar& bar : bars) barsJson.push_back(BarJson(bar, decimals));
   outcome.extra["day"] = {{"code", GbkJson(args.code)},
                           {"trades", fetch.day.Trades().size()},
                           {"pages", fetch.day.Pages()},
@@ -88,7 +102,7 @@ CommandOutcome RunDay(CommandRun& run, const DayArgs& parsed) {
                           {"bars", std::move(barsJson)}};
 
   std::vector<std::vector<std::string>> rows;
-  for (const MinuteBar& bar : bars) rows.push_back(BarCells(bar));
+  for (const MinuteBar& bar : bars) rows.push_back(BarCells(bar, decimals));
   if (args.csv) {
     rows.insert(rows.begin(), {"time", "open", "high", "low", "close", "volume_lots", "amount",
                                "average", "trades"});

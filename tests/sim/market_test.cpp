@@ -8,6 +8,8 @@
 #include <set>
 
 #include "sim/replies.h"
+#include "market/market_table.h"
+#include "market/stock_code.h"
 #include "sim/universe.h"
 
 namespace tenlevel {
@@ -31,13 +33,13 @@ TEST(UniverseTest, BatchListAndNames) {
   std::set<std::string> names;
   int wideLimits = 0;
   for (const StockInfo& stock : universe) {
-    EXPECT_TRUE(IsSixDigitCode(stock.code)) << stock.code;
-    EXPECT_GE(stock.prevCloseFen, 500);
+    EXPECT_TRUE(IsStockCode(stock.code)) << stock.code;
+    EXPECT_GE(stock.prevClose, 500);
     codes.insert(stock.code);
     names.insert(stock.name);
-    const PriceLimits limits = DailyLimits(stock.code, stock.prevCloseFen);
-    EXPECT_GT(limits.downFen, 0) << stock.code;  // every simulated code is on a board with limits
-    wideLimits += limits.upFen - stock.prevCloseFen > stock.prevCloseFen * 15 / 100;
+    const PriceLimits limits = DailyLimits(stock.code, stock.prevClose);
+    EXPECT_GT(limits.down, 0) << stock.code;  // every simulated code is on a board with limits
+    wideLimits += limits.up - stock.prevClose > stock.prevClose * 15 / 100;
   }
   EXPECT_EQ(codes.size(), universe.size());
   EXPECT_EQ(names.size(), universe.size());
@@ -59,20 +61,20 @@ TEST(UniverseTest, LimitsRoundHalfUp) {
   };
   for (const Case& c : cases) {
     const PriceLimits limits = DailyLimits(c.code, c.prev);
-    EXPECT_EQ(limits.upFen, c.up) << c.code << " " << c.prev;
-    EXPECT_EQ(limits.downFen, c.down) << c.code << " " << c.prev;
+    EXPECT_EQ(limits.up, c.up) << c.code << " " << c.prev;
+    EXPECT_EQ(limits.down, c.down) << c.code << " " << c.prev;
   }
-  EXPECT_EQ(MarketPrefix("600123"), "sh");
-  EXPECT_EQ(MarketPrefix("000001"), "sz");
+  EXPECT_EQ(QuoteSymbolOf("600123"), "sh600123");
+  EXPECT_EQ(QuoteSymbolOf("000001"), "sz000001");
 }
 
 // Checks every invariant the replies rely on; returns a description of the first broken one.
 std::string BrokenInvariant(const StockState& s) {
-  const PriceLimits limits = DailyLimits(s.code, s.prevCloseFen);
-  if (s.limitUpFen != limits.upFen || s.limitDownFen != limits.downFen) return "limits";
-  if (s.bestBidFen >= s.bestAskFen) return "crossed book";
-  if (s.bestBidFen - (kBookLevels - 1) < s.limitDownFen) return "bid below limit";
-  if (s.bestAskFen + (kBookLevels - 1) > s.limitUpFen) return "ask above limit";
+  const PriceLimits limits = DailyLimits(s.code, s.prevClose);
+  if (s.limitUp != limits.up || s.limitDown != limits.down) return "limits";
+  if (s.bestBid >= s.bestAsk) return "crossed book";
+  if (s.bestBid - (kBookLevels - 1) < s.limitDown) return "bid below limit";
+  if (s.bestAsk + (kBookLevels - 1) > s.limitUp) return "ask above limit";
   for (const auto* side : {&s.bids, &s.asks}) {
     for (const BookLevel& level : *side) {
       if (level.orders.empty()) return "empty level";
@@ -85,10 +87,10 @@ std::string BrokenInvariant(const StockState& s) {
     }
   }
   if (s.ticks.empty() || s.ticks.size() > kMaxTicks) return "tick count";
-  if (s.lastFen != s.ticks.back().priceFen || s.lastLots != s.ticks.back().lots)
+  if (s.last != s.ticks.back().price || s.lastLots != s.ticks.back().lots)
     return "last trade";
-  if (s.lowFen > s.lastFen || s.lastFen > s.highFen) return "high/low";
-  if (s.lowFen < s.limitDownFen || s.highFen > s.limitUpFen) return "outside limits";
+  if (s.low > s.last || s.last > s.high) return "high/low";
+  if (s.low < s.limitDown || s.high > s.limitUp) return "outside limits";
   for (size_t i = 1; i < s.ticks.size(); ++i) {
     if (s.ticks[i].timeMs < s.ticks[i - 1].timeMs || s.ticks[i].id != s.ticks[i - 1].id + 1) {
       return "tick order";
@@ -109,7 +111,7 @@ TEST(MarketTest, InvariantsHoldOverDays) {
       market.Visit(code, [&](const StockState& s) {
         const std::string broken = BrokenInvariant(s);
         ASSERT_EQ(broken, "") << code << " at " << elapsed.load();
-        moved += s.highFen - s.lowFen >= 10;
+        moved += s.high - s.low >= 10;
       });
     }
   }
@@ -184,7 +186,7 @@ TEST(MarketTest, WholeDayFromOpeningToClosingAuction) {
       EXPECT_EQ(shares, s.volumeShares);
       EXPECT_GT(firstHour, midday * 3 / 2);
       EXPECT_GT(lastHour, midday * 3 / 2);
-      EXPECT_GE(s.highFen - s.lowFen, 20);
+      EXPECT_GE(s.high - s.low, 20);
     });
   }
 }

@@ -27,16 +27,16 @@ StockState BookStock(int32_t lastFen) {
   StockState s;
   s.code = kCode;
   s.name = "名称";
-  s.prevCloseFen = 1000;
-  s.limitUpFen = 1100;
-  s.limitDownFen = 900;
-  s.openFen = 1003;
-  s.highFen = 1004;
-  s.lowFen = 1001;
-  s.lastFen = lastFen;
+  s.prevClose = 1000;
+  s.limitUp = 1100;
+  s.limitDown = 900;
+  s.open = 1003;
+  s.high = 1004;
+  s.low = 1001;
+  s.last = lastFen;
   s.lastLots = 5;
-  s.bestBidFen = 1002;
-  s.bestAskFen = 1003;
+  s.bestBid = 1002;
+  s.bestAsk = 1003;
   for (int i = 0; i < kBookLevels; ++i) {
     s.bids[i].totalLots = 10 + i;
     s.bids[i].orders = {10 + i};
@@ -51,9 +51,9 @@ Tick TradeTick(int n) {
   Tick tick;
   tick.id = 500000 + n;
   tick.timeMs = kTradingAtTenMs + n * 1000;
-  tick.priceFen = 1000 + n % 7;
+  tick.price = 1000 + n % 7;
   tick.lots = n % 10 == 3 ? 700 : 5;
-  tick.amountYuan = int64_t{tick.priceFen} * tick.lots;
+  tick.amountMilli = int64_t{tick.price} * tick.lots * 1000;
   tick.buyOrderNo = 1000 + 2 * n;
   tick.sellOrderNo = 1001 + 2 * n;
   tick.buy = n % 2 == 0;
@@ -104,11 +104,11 @@ StockState ExpectedStock(int32_t lastBookFen, int last, int32_t nowMs) {
     const Tick tick = TradeTick(n);
     s.ticks.push_back(tick);
     s.volumeShares += int64_t{tick.lots} * 100;
-    s.amountYuan += tick.amountYuan;
-    s.lastFen = tick.priceFen;
+    s.amountMilli += tick.amountMilli;
+    s.last = tick.price;
     s.lastLots = tick.lots;
-    s.highFen = std::max(s.highFen, tick.priceFen);
-    s.lowFen = std::min(s.lowFen, tick.priceFen);
+    s.high = std::max(s.high, tick.price);
+    s.low = std::min(s.low, tick.price);
   }
   s.nowMs = nowMs;
   return s;

@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "market/market_table.h"
 #include "sim/universe.h"
 #include "text/text.h"
 
@@ -79,8 +80,8 @@ TEST_F(RepliesTest, TenLevelsFillTheDisplayAndAgree) {
                   low = Fen(cut.quote[5]), price = Fen(cut.quote[6]), up = Fen(cut.quote[7]),
                   down = Fen(cut.quote[8]);
     const PriceLimits limits = DailyLimits(s.code, prev);
-    EXPECT_EQ(up, limits.upFen);
-    EXPECT_EQ(down, limits.downFen);
+    EXPECT_EQ(up, limits.up);
+    EXPECT_EQ(down, limits.down);
     EXPECT_TRUE(down <= low && low <= open && open <= high && high <= up);
     EXPECT_TRUE(low <= price && price <= high);
 
@@ -254,7 +255,7 @@ TEST_F(RepliesTest, QuoteLineHas34FieldsAndAgreesWithTheBook) {
     const std::vector<std::string> fields =
         Split(Replace(TextAfterLast(line, "hq_str_"), "=\"", ","), ",");
     ASSERT_EQ(fields.size(), 34u);
-    EXPECT_EQ(fields[0], std::string(MarketPrefix(s.code)) + s.code);
+    EXPECT_EQ(fields[0], QuoteSymbolOf(s.code));
     EXPECT_EQ(fields[1], book.quote[1]);  // name
     EXPECT_EQ(fields[2], book.quote[3]);  // open
     EXPECT_EQ(fields[3], book.quote[2]);  // previous close

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "sim/access_log.h"
@@ -112,6 +113,27 @@ TEST(SimArgsTest, ReplayOptions) {
   for (const auto& args : bad) {
     EXPECT_EQ(Parse(args).exit, 2) << args.back();
   }
+}
+
+// The clock's start is a time of the trading day, read as trading time (ms since 09:30, no lunch).
+TEST(SimArgsTest, StartIsATimeOfTheTradingDay) {
+  const struct {
+    const char* text;
+    std::optional<int32_t> startMs;
+  } cases[] = {
+      {"09:00", -30 * 60 * 1000},    {"09:25", -5 * 60 * 1000}, {"10:00", 30 * 60 * 1000},
+      {"11:29", 119 * 60 * 1000},    {"13:00", 120 * 60 * 1000}, {"14:59", 239 * 60 * 1000},
+      {"08:59", std::nullopt},       {"11:30", std::nullopt},    {"12:00", std::nullopt},
+      {"15:00", std::nullopt},       {"9:30", std::nullopt},     {"09:60", std::nullopt},
+      {"09:30:00", std::nullopt},    {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const SimArgsResult result = Parse({"--start", c.text});
+    EXPECT_EQ(result.args.startMs, c.startMs) << c.text;
+    EXPECT_EQ(result.exit, c.startMs ? std::nullopt : std::optional<int>(2)) << c.text;
+  }
+  EXPECT_EQ(Parse({"--start", "09:10", "--frozen"}).exit, std::nullopt);
+  EXPECT_EQ(Parse({"--replay", "d", "--start", "09:10"}).exit, 2);
 }
 
 TEST(AccessLogTest, LinesCannotBeForged) {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "text/text.h"
+#include "market/market_table.h"
 #include "sim/universe.h"
 
 namespace tenlevel {
@@ -144,7 +145,7 @@ TEST_F(SimServerTest, QuoteListAgreesWithTheTenLevels) {
     const std::vector<std::string> fields =
         Split(Replace(TextAfterLast(*line, "hq_str_"), "=\"", ","), ",");
     ASSERT_EQ(fields.size(), 34u);
-    EXPECT_EQ(fields[0], std::string(MarketPrefix(code)) + code);
+    EXPECT_EQ(fields[0], QuoteSymbolOf(code));
     EXPECT_EQ(fields[1], quote[1]);
     EXPECT_EQ(fields[3], quote[2]);
     EXPECT_EQ(fields[4], quote[6]);
