@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "text/csv.h"
-#include "text/gbk.h"
-#include "view/minute_bars.h"
-#include "text/text.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
 #include "cli/snapshot.h"
 #include "market/market_table.h"
 #include "queries/day_trades.h"
 #include "queries/service_request.h"
+#include "text/csv.h"
+#include "text/gbk.h"
+#include "text/text.h"
+#include "view/minute_bars.h"
 
 namespace tenlevel {
 namespace {
@@ -44,14 +44,10 @@ std::string Price(double value, int decimals) {
 std::string Amount(double value) { return NumberToText(RoundTo(value, 2)); }
 
 std::vector<std::string> BarCells(const MinuteBar& bar, int decimals) {
-  return {SlotClock(bar.slot),
-          Price(bar.open, decimals),
-          Price(bar.high, decimals),
-          Price(bar.low, decimals),
-          Price(bar.close, decimals),
-          NumberToText(bar.Lots()),
-          Amount(bar.amount),
-          NumberToText(RoundTo(bar.average, 3)),
+  return {SlotClock(bar.slot),        Price(bar.open, decimals),
+          Price(bar.high, decimals),  Price(bar.low, decimals),
+          Price(bar.close, decimals), NumberToText(bar.Lots()),
+          Amount(bar.amount),         NumberToText(RoundTo(bar.average, 3)),
           IntToText(bar.trades)};
 }
 

@@ -105,7 +105,8 @@ bool Market::Visit(std::string_view code, const std::function<void(const StockSt
 Market::Moment Market::Now() const {
   const int64_t dayMs = kSessionMs - startMs_;
   const int64_t elapsed = std::max<int64_t>(clock_(), 0);
-  return Moment{static_cast<int>(elapsed / dayMs), static_cast<int32_t>(startMs_ + elapsed % dayMs)};
+  return Moment{static_cast<int>(elapsed / dayMs),
+                static_cast<int32_t>(startMs_ + elapsed % dayMs)};
 }
 
 size_t Market::OnDemandCount() const {

@@ -43,9 +43,10 @@ inline constexpr int32_t kEarliestStartMs = -30 * 60 * 1000;
 // The most ticks a stock keeps; a day stays well below it (about 8,000), it only bounds memory.
 inline constexpr size_t kMaxTicks = 30000;
 // The most stocks made on demand that are kept at once; the least recently visited goes first.
-// A stock late in its day holds some 8,000 ticks (a few hundred KB), so this keeps a market asked
-// for every code in turn within about half a gigabyte, while a watchlist, a batch file or a user
-// trying codes by hand stays far below it and keeps its stocks.
+// A stock made on demand holds about 150 KB at the close (some 4,000 ticks of 40 bytes and its
+// book; 30 KB at 10:00), so a market asked for every code in turn stays near 300 MB (benchmark
+// figure 12), while a watchlist, a batch file or a user trying codes by hand stays far below the
+// bound and keeps its stocks.
 inline constexpr size_t kMaxOnDemandStocks = 2000;
 
 struct Tick {

@@ -95,8 +95,8 @@ std::optional<std::string> IndexQuoteLine(Market& market, std::string_view symbo
   figures.last = level(sum.last);
   figures.high = level(sum.high);
   figures.low = level(sum.low);
-  figures.volume = index.exchange == Exchange::kShanghai ? sum.volumeShares / 100
-                                                         : sum.volumeShares;
+  figures.volume =
+      index.exchange == Exchange::kShanghai ? sum.volumeShares / 100 : sum.volumeShares;
   figures.amountMilli = sum.amountMilli;
   figures.date = date;
   figures.time = time;

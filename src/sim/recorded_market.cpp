@@ -31,8 +31,8 @@ std::optional<Number> PlainNumber(std::string_view text,
   return value;
 }
 
-// A price in ticks of `tickMilli`: digits, a point and exactly the tick's decimals, as the simulator
-// writes prices ("12.34" on a 0.01 tick, "1.234" on a 0.001 tick).
+// A price in ticks of `tickMilli`: digits, a point and exactly the tick's decimals, as the
+// simulator writes prices ("12.34" on a 0.01 tick, "1.234" on a 0.001 tick).
 std::optional<int32_t> PriceTicks(std::string_view text, int tickMilli) {
   const size_t decimals = tickMilli == 1 ? 3 : 2;
   const size_t point = text.find('.');
@@ -44,8 +44,8 @@ std::optional<int32_t> PriceTicks(std::string_view text, int tickMilli) {
     fraction = fraction * 10 + (c - '0');
     scale *= 10;
   }
-  const std::optional<int32_t> yuan = PlainNumber<int32_t>(
-      text.substr(0, point), std::numeric_limits<int32_t>::max() / scale - 1);
+  const std::optional<int32_t> yuan =
+      PlainNumber<int32_t>(text.substr(0, point), std::numeric_limits<int32_t>::max() / scale - 1);
   if (!yuan) return std::nullopt;
   return *yuan * scale + fraction;
 }
@@ -76,7 +76,7 @@ bool ReadSide(const std::vector<std::string_view>& parts, int tickMilli,
     int32_t lots = 0;
     if (!ReadLevel(parts[i], tickMilli, prices[i], lots)) return false;
     levels[i].totalLots = lots;
-    levels[i].orders.assign(1, lots);
+    levels[i].orders.assign(lots > 0 ? 1 : 0, lots);  // "0.00/0": the level is absent
   }
   return true;
 }

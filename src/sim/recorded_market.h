@@ -24,14 +24,15 @@ struct BookPrices {
 // Reads a ten-level reply in the simulator's format (replies.h) into `stock` and `prices`: the
 // code, the name, the day's prices, the last trade and ten levels a side, every price with the
 // decimals of the previous close (two: a 0.01 tick, three: a 0.001 tick). The book shows each
-// level's volume but not its orders, so each level is read as one order holding the whole volume.
+// level's volume but not its orders, so each level is read as one order holding the whole volume
+// (a level of volume 0 as one without orders).
 // False, with `stock` unspecified, for any other text.
 bool ReadBook(std::string_view body, StockState& stock, BookPrices& prices);
 
 // Adds recorded trades (oldest first) to `stock`: its ticks, the day's volume and amount, and the
 // last trade, high and low that the trades move. A trade the simulator's tick record cannot carry
-// exactly (a price with other than the stock's decimals, a volume not in whole lots, a time in the lunch
-// break, a direction other than "1" or "2", a field that is not a plain number) is left out.
+// exactly (a price with other than the stock's decimals, a volume not in whole lots, a time in the
+// lunch break, a direction other than "1" or "2", a field that is not a plain number) is left out.
 void AddTrades(const std::vector<RecordedTrade>& trades, StockState& stock);
 
 // The quote line's figures of a stock built by ReadBook and AddTrades; `date` and `time` must

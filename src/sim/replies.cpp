@@ -4,11 +4,11 @@
 #include <chrono>
 #include <vector>
 
+#include "market/market_table.h"
 #include "replies/field_lists.h"
 #include "replies/quote_lines.h"
 #include "replies/ten_level_book.h"
 #include "replies/tick_replies.h"
-#include "market/market_table.h"
 
 namespace tenlevel {
 namespace {
@@ -225,8 +225,7 @@ std::string BigOrdersReply(const StockState& stock) {
        it != stock.ticks.rend() && records.size() < static_cast<size_t>(kBigOrdersPerReply); ++it) {
     if (it->amountMilli < kBigOrderYuan * 1000) continue;
     records.push_back({SessionClock(it->timeMs, false), PriceText(it->price, stock.tickMilli),
-                       IntText(it->lots),
-                       it->buy ? "买盘" : "卖盘"});
+                       IntText(it->lots), it->buy ? "买盘" : "卖盘"});
   }
   return WriteBigOrders(records);
 }

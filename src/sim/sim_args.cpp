@@ -82,7 +82,8 @@ SimArgsResult ParseSimArgs(int argc, const char* const* argv) {
            args.startMs = StartTradingMs(clock);
            if (!args.startMs) {
              throw CLI::ValidationError(
-                 "--start", "wants a time of the trading day HH:MM, 09:00 to 11:29 or 13:00 to 14:59");
+                 "--start",
+                 "wants a time of the trading day HH:MM, 09:00 to 11:29 or 13:00 to 14:59");
            }
          },
          "the time of day the market's clock starts at (default 10:00, the first half hour traded "

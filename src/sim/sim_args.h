@@ -1,8 +1,8 @@
 #pragma once
-// Command line of tenlevel-sim: [--host 127.0.0.1] [--port 8080] [--seed N] [--frozen] [--start HH:MM]
-// [--quiet]
+// Command line of tenlevel-sim: [--host 127.0.0.1] [--port 8080] [--seed N] [--frozen] [--quiet]
 // [--replay PATH [--day YYYY-MM-DD] [--at HH:MM:SS] [--speed X]] [--config FILE] [--help]
-// [--version]. Values may also be joined with "=" ("--port=0"). There is
+// [--version], and [--start HH:MM] for the live market's clock. Values may also be joined with
+// "=" ("--port=0"). There is
 // deliberately no option for the access key: it comes from the settings only, so it never shows
 // in a process list.
 

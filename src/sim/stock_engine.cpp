@@ -126,8 +126,8 @@ void StockEngine::StartDay(int32_t prevClose) {
   const int64_t drift = prevClose * random_.Between(-300, 300) / 10000;
   openAnchor_ = std::clamp(static_cast<int32_t>(prevClose + (base_ - prevClose) / 3 + drift),
                            lowestBid, highestBid);
-  trend_ = static_cast<int32_t>(prevClose *
-                                random_.Between(-kTrendBasisPoints, kTrendBasisPoints) / 10000);
+  trend_ = static_cast<int32_t>(prevClose * random_.Between(-kTrendBasisPoints, kTrendBasisPoints) /
+                                10000);
 }
 
 void StockEngine::PlanBurst(int32_t afterMs) {

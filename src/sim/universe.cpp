@@ -53,8 +53,8 @@ constexpr const char* kMadeSecond[] = {"科技", "电子", "医药", "材料", "
                                        "食品", "物流", "化工", "软件", "股份", "控股",
                                        "环保", "传媒", "机械", "新材"};
 // What a fund tracks, and how its name ends.
-constexpr const char* kFundTheme[] = {"红利", "科技", "医药", "消费", "芯片", "新能",
-                                      "债券", "金融", "黄金", "军工"};
+constexpr const char* kFundTheme[] = {"红利", "科技", "医药", "消费", "芯片",
+                                      "新能", "债券", "金融", "黄金", "军工"};
 constexpr const char* kFundSuffix[] = {"ETF", "ETF", "ETF", "LOF"};
 // The built-in stocks' mean time between trades at midday (about 7,000 trades a day).
 constexpr double kBuiltInGapMs = 3500.0;
@@ -64,16 +64,18 @@ const T& Pick(const T (&words)[N], SimRandom& random) {
   return words[random.Between(0, static_cast<int64_t>(N) - 1)];
 }
 
-// The source that makes a code's stock: the seed and the code, nothing else.
+// The source that makes a code's stock: the seed and the code (its six digits), nothing else.
 SimRandom CodeRandom(uint64_t seed, std::string_view code) {
-  return SimRandom(MixSeed(MixSeed(seed, 0x6D616465ull), static_cast<uint64_t>(std::stoi(
-                                                              std::string(code.substr(
-                                                                  code.size() - 6))))));
+  uint64_t number = 0;
+  for (char c : code.substr(code.size() - 6)) number = number * 10 + static_cast<uint64_t>(c - '0');
+  return SimRandom(MixSeed(MixSeed(seed, 0x6D616465ull), number));
 }
 
 std::string DrawName(const Listing& listing, std::string_view code, SimRandom& random) {
   std::string name = Pick(kMadeFirst, random);
-  if (listing.board == Board::kFund) return name + Pick(kFundTheme, random) + Pick(kFundSuffix, random);
+  if (listing.board == Board::kFund) {
+    return name + Pick(kFundTheme, random) + Pick(kFundSuffix, random);
+  }
   name += Pick(kMadeSecond, random);
   if (listing.board == Board::kBShare) return name + "B";
   // Some main-board stocks are under special treatment; the suspended and limit-up codes are not.

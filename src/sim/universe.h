@@ -6,7 +6,7 @@
 // Three codes outside the universe have a state of their own all day, every day:
 //   kSuspendedCode  suspended: its book at the previous close with no level, no trade
 //   kDelistedCode   delisted: the data service does not know it, the quote endpoint says so
-//   kLimitUpCode    at its upper limit from the opening auction on: no ask, every trade at the limit
+//   kLimitUpCode    at its upper limit from the opening auction on: no ask, trades at the limit
 
 #include <cstdint>
 #include <optional>

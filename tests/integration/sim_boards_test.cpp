@@ -45,7 +45,8 @@ TEST_F(SimBoards, TenLevelsFollowTheBoardsLimitsAndTick) {
     }
     const long long close = ShownTicksOf(prev, c.decimals);
     EXPECT_EQ(ShownTicksOf(up, c.decimals), (close * (10000 + c.limitBasisPoints) + 5000) / 10000);
-    EXPECT_EQ(ShownTicksOf(down, c.decimals), (close * (10000 - c.limitBasisPoints) + 5000) / 10000);
+    EXPECT_EQ(ShownTicksOf(down, c.decimals),
+              (close * (10000 - c.limitBasisPoints) + 5000) / 10000);
   }
   const CliResult unknown = RunCommand({"ten", "999999"}, settings_);
   EXPECT_NE(unknown.code, 0);

@@ -21,7 +21,8 @@ constexpr const char* kBoardsKey = "BoardsTestKey0001";
 // A price text with exactly `decimals` decimals, in its ticks; -1 for any other text.
 int64_t PriceTicks(std::string_view text, int decimals) {
   const size_t point = text.find('.');
-  if (point == text.npos || point == 0 || text.size() - point - 1 != static_cast<size_t>(decimals)) {
+  if (point == text.npos || point == 0 ||
+      text.size() - point - 1 != static_cast<size_t>(decimals)) {
     return -1;
   }
   int64_t ticks = 0;
@@ -44,17 +45,17 @@ struct BoardCase {
 };
 
 const BoardCase kBoards[] = {
-    {"600123", "sh600123", 1000, 2, Expect::kTrading},   // Shanghai main, built in
-    {"605123", "sh605123", 1000, 2, Expect::kTrading},   // Shanghai main, made on demand
-    {"001234", "sz001234", 1000, 2, Expect::kTrading},   // Shenzhen main
-    {"688981", "sh688981", 2000, 2, Expect::kTrading},   // STAR
-    {"300750", "sz300750", 2000, 2, Expect::kTrading},   // ChiNext
-    {"920371", "bj920371", 3000, 2, Expect::kTrading},   // Beijing
-    {"430047", "bj430047", 3000, 2, Expect::kTrading},   // Beijing, an old range
-    {"510300", "sh510300", 1000, 3, Expect::kTrading},   // Shanghai ETF
-    {"159915", "sz159915", 1000, 3, Expect::kTrading},   // Shenzhen fund
-    {"900901", "sh900901", 1000, 3, Expect::kTrading},   // Shanghai B share
-    {"200002", "sz200002", 1000, 2, Expect::kTrading},   // Shenzhen B share
+    {"600123", "sh600123", 1000, 2, Expect::kTrading},  // Shanghai main, built in
+    {"605123", "sh605123", 1000, 2, Expect::kTrading},  // Shanghai main, made on demand
+    {"001234", "sz001234", 1000, 2, Expect::kTrading},  // Shenzhen main
+    {"688981", "sh688981", 2000, 2, Expect::kTrading},  // STAR
+    {"300750", "sz300750", 2000, 2, Expect::kTrading},  // ChiNext
+    {"920371", "bj920371", 3000, 2, Expect::kTrading},  // Beijing
+    {"430047", "bj430047", 3000, 2, Expect::kTrading},  // Beijing, an old range
+    {"510300", "sh510300", 1000, 3, Expect::kTrading},  // Shanghai ETF
+    {"159915", "sz159915", 1000, 3, Expect::kTrading},  // Shenzhen fund
+    {"900901", "sh900901", 1000, 3, Expect::kTrading},  // Shanghai B share
+    {"200002", "sz200002", 1000, 2, Expect::kTrading},  // Shenzhen B share
     {"601999", "sh601999", 1000, 2, Expect::kSuspended},
     {"603999", "sh603999", 1000, 2, Expect::kLimitUp},
     {"600899", "sh600899", 1000, 2, Expect::kDelisted},
@@ -62,8 +63,10 @@ const BoardCase kBoards[] = {
     {"399001", "sz399001", 0, 2, Expect::kUnknown},  // an index has no book
 };
 
-std::string AskBoard(Market& market, const std::string& query, const std::string& code, int& status) {
-  const SimReply reply = AnswerDataRequest(market, kBoardsKey, "&" + query + "=" + code + "&key=" + kBoardsKey);
+std::string AskBoard(Market& market, const std::string& query, const std::string& code,
+                     int& status) {
+  const SimReply reply =
+      AnswerDataRequest(market, kBoardsKey, "&" + query + "=" + code + "&key=" + kBoardsKey);
   status = reply.status;
   return reply.body;
 }
@@ -88,8 +91,10 @@ TEST(BoardsTest, EveryBoardFollowsItsLimitsAndTick) {
       const int64_t prev = PriceTicks(book.quote[2], c.decimals);
       ASSERT_GT(prev, 0) << book.quote[2];
       // The limits: the previous close times 1 ± the rate, rounded half up to the tick.
-      EXPECT_EQ(PriceTicks(book.quote[7], c.decimals), (prev * (10000 + c.limitBasisPoints) + 5000) / 10000);
-      EXPECT_EQ(PriceTicks(book.quote[8], c.decimals), (prev * (10000 - c.limitBasisPoints) + 5000) / 10000);
+      EXPECT_EQ(PriceTicks(book.quote[7], c.decimals),
+                (prev * (10000 + c.limitBasisPoints) + 5000) / 10000);
+      EXPECT_EQ(PriceTicks(book.quote[8], c.decimals),
+                (prev * (10000 - c.limitBasisPoints) + 5000) / 10000);
       for (size_t i = 2; i < 9; ++i) EXPECT_GT(PriceTicks(book.quote[i], c.decimals), 0) << i;
       const std::string empty = c.decimals == 3 ? "0.000/0" : "0.00/0";
       for (const auto* side : {&book.bids, &book.asks}) {
@@ -103,7 +108,8 @@ TEST(BoardsTest, EveryBoardFollowsItsLimitsAndTick) {
           }
         }
       }
-      EXPECT_GT(PriceTicks(book.trade.substr(0, book.trade.find('/')), c.decimals), 0) << book.trade;
+      EXPECT_GT(PriceTicks(book.trade.substr(0, book.trade.find('/')), c.decimals), 0)
+          << book.trade;
       if (c.expect == Expect::kLimitUp) {
         EXPECT_EQ(book.quote[6], book.quote[7]);
         EXPECT_EQ(book.bids[0].substr(0, book.bids[0].find('/')), book.quote[7]);
@@ -165,7 +171,8 @@ TEST(BoardsTest, AStockMadeOnDemandIsTheSameWhateverWasAskedBefore) {
   // Made, evicted and made again later on the clock: as if it had been kept all along.
   std::atomic<int64_t> elapsed{0};
   Market kept(11, [&elapsed] { return elapsed.load(); });
-  Market forgetful(11, [&elapsed] { return elapsed.load(); }, kHistoryMs, 2);
+  Market forgetful(
+      11, [&elapsed] { return elapsed.load(); }, kHistoryMs, 2);
   StockReplies(kept, "510300");
   StockReplies(forgetful, "510300");
   elapsed = (kSessionMs - kHistoryMs) + 3600 * 1000;  // into the next day
@@ -201,7 +208,8 @@ TEST(BoardsTest, IndexesSumTheirConstituents) {
     SCOPED_TRACE(symbols[i]);
     EXPECT_EQ(rows[i].state, QuoteState::kOk);
     EXPECT_GT(PriceTicks(rows[i].fields[kQuotePrice], 2), 0);
-    EXPECT_GE(PriceTicks(rows[i].fields[kQuoteHigh], 2), PriceTicks(rows[i].fields[kQuotePrice], 2));
+    EXPECT_GE(PriceTicks(rows[i].fields[kQuoteHigh], 2),
+              PriceTicks(rows[i].fields[kQuotePrice], 2));
   }
   EXPECT_EQ(rows[0].fields[kQuoteVolume], std::to_string(shanghaiShares / 100));  // lots
   EXPECT_EQ(rows[1].fields[kQuoteVolume], std::to_string(shenzhenShares));

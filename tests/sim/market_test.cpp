@@ -7,9 +7,9 @@
 #include <atomic>
 #include <set>
 
-#include "sim/replies.h"
 #include "market/market_table.h"
 #include "market/stock_code.h"
+#include "sim/replies.h"
 #include "sim/universe.h"
 
 namespace tenlevel {
@@ -87,8 +87,7 @@ std::string BrokenInvariant(const StockState& s) {
     }
   }
   if (s.ticks.empty() || s.ticks.size() > kMaxTicks) return "tick count";
-  if (s.last != s.ticks.back().price || s.lastLots != s.ticks.back().lots)
-    return "last trade";
+  if (s.last != s.ticks.back().price || s.lastLots != s.ticks.back().lots) return "last trade";
   if (s.low > s.last || s.last > s.high) return "high/low";
   if (s.low < s.limitDown || s.high > s.limitUp) return "outside limits";
   for (size_t i = 1; i < s.ticks.size(); ++i) {

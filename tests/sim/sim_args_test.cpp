@@ -121,11 +121,11 @@ TEST(SimArgsTest, StartIsATimeOfTheTradingDay) {
     const char* text;
     std::optional<int32_t> startMs;
   } cases[] = {
-      {"09:00", -30 * 60 * 1000},    {"09:25", -5 * 60 * 1000}, {"10:00", 30 * 60 * 1000},
-      {"11:29", 119 * 60 * 1000},    {"13:00", 120 * 60 * 1000}, {"14:59", 239 * 60 * 1000},
-      {"08:59", std::nullopt},       {"11:30", std::nullopt},    {"12:00", std::nullopt},
-      {"15:00", std::nullopt},       {"9:30", std::nullopt},     {"09:60", std::nullopt},
-      {"09:30:00", std::nullopt},    {"", std::nullopt},
+      {"09:00", -30 * 60 * 1000}, {"09:25", -5 * 60 * 1000},  {"10:00", 30 * 60 * 1000},
+      {"11:29", 119 * 60 * 1000}, {"13:00", 120 * 60 * 1000}, {"14:59", 239 * 60 * 1000},
+      {"08:59", std::nullopt},    {"11:30", std::nullopt},    {"12:00", std::nullopt},
+      {"15:00", std::nullopt},    {"9:30", std::nullopt},     {"09:60", std::nullopt},
+      {"09:30:00", std::nullopt}, {"", std::nullopt},
   };
   for (const auto& c : cases) {
     const SimArgsResult result = Parse({"--start", c.text});
