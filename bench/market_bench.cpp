@@ -60,15 +60,15 @@ int main() {
   for (int i = 0; i < kStocks; ++i) Visit(market, i);
   const size_t evening = HeapInUse();
   const double mib = 1024.0 * 1024.0;
-  PrintRow("12 making one on-demand stock (median)", Quantity(Median(micros), "us"), "-", 0,
+  PrintRow("13 making one on-demand stock (median)", Quantity(Median(micros), "us"), "-", 0,
            "report", true);
-  PrintRow("12 heap of the 100 built-in stocks at 10:00",
+  PrintRow("13 heap of the 100 built-in stocks at 10:00",
            Quantity(static_cast<double>(universe - before) / mib, "MiB", 1), "-", 0, "report",
            true);
-  PrintRow("12 heap of 2000 on-demand stocks at 10:00",
+  PrintRow("13 heap of 2000 on-demand stocks at 10:00",
            Quantity(static_cast<double>(morning - universe) / mib, "MiB", 1), "-", 0, "report",
            true);
-  PrintRow("12 heap of 2000 on-demand stocks at 15:00",
+  PrintRow("13 heap of 2000 on-demand stocks at 15:00",
            Quantity(static_cast<double>(evening - universe) / mib, "MiB", 1), "-", 0, "report",
            true);
   return market.OnDemandCount() == kMaxOnDemandStocks ? 0 : 1;

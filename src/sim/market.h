@@ -45,7 +45,7 @@ inline constexpr size_t kMaxTicks = 30000;
 // The most stocks made on demand that are kept at once; the least recently visited goes first.
 // A stock made on demand holds about 150 KB at the close (some 4,000 ticks of 40 bytes and its
 // book; 30 KB at 10:00), so a market asked for every code in turn stays near 300 MB (benchmark
-// figure 12), while a watchlist, a batch file or a user trying codes by hand stays far below the
+// figure 13), while a watchlist, a batch file or a user trying codes by hand stays far below the
 // bound and keeps its stocks.
 inline constexpr size_t kMaxOnDemandStocks = 2000;
 

@@ -43,12 +43,11 @@ std::vector<std::string> MakeBatchCodes() {
   return codes;
 }
 
-// Words of the names made on demand: invented places and the trades a listed company names itself
-// by. Any pair is a plausible made-up name; two codes may share one, as real boards have near
-// twins.
-constexpr const char* kMadeFirst[] = {"澄川", "翠岭", "星渚", "墨溪", "岚湾", "霁原", "枫屿",
-                                      "沁峰", "砚池", "芷汀", "汀兰", "云岫", "黛川", "朔原",
-                                      "棠溪", "潍岚", "鹤屿", "晴岗", "苍梧", "乐岑"};
+// Words of the names made on demand: invented places (none of the universe's, so no such name is
+// a built-in stock's) and the trades a listed company names itself by. Two codes may share a name.
+constexpr const char* kMadeFirst[] = {"汀兰", "云岫", "黛川", "朔原", "棠溪", "潍岚", "鹤屿",
+                                      "晴岗", "苍梧", "乐岑", "青屿", "蓝岙", "松汀", "鸿泽",
+                                      "临皋", "石渠", "云栖", "苇川", "琅岸", "溯峰"};
 constexpr const char* kMadeSecond[] = {"科技", "电子", "医药", "材料", "能源", "智造",
                                        "食品", "物流", "化工", "软件", "股份", "控股",
                                        "环保", "传媒", "机械", "新材"};

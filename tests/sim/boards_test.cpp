@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "quote/quote_table.h"
 #include "replies/ten_level_book.h"
@@ -148,6 +152,47 @@ TEST(BoardsTest, EveryBoardFollowsItsLimitsAndTick) {
   }
 }
 
+// Names in their board's manner, none of them a built-in stock's; prices in the board's range.
+TEST(BoardsTest, StocksMadeOnDemandLookLikeTheirBoard) {
+  std::set<std::string> builtIn;
+  for (const StockInfo& stock : BuildUniverse(11)) builtIn.insert(stock.name);
+  int specialTreatment = 0;
+  for (int n = 0; n < 1000; ++n) {
+    const std::string main = std::to_string(601000 + n);
+    const std::optional<StockInfo> stock = MadeUpStock(11, main);
+    ASSERT_TRUE(stock) << main;
+    EXPECT_EQ(builtIn.count(stock->name), 0u) << main;
+    EXPECT_EQ(MadeUpName(11, main), stock->name);
+    specialTreatment += stock->name.starts_with("ST") || stock->name.starts_with("*ST");
+  }
+  EXPECT_GT(specialTreatment, 20);
+  EXPECT_LT(specialTreatment, 150);
+  const struct {
+    int first;
+    const char* ending;
+    int tickMilli;
+    int lowest;
+    int highest;
+  } boards[] = {{510000, "ETF", 1, 500, 6000},
+                {159900, "ETF", 1, 500, 6000},
+                {900900, "B", 1, 300, 2000},
+                {200010, "B", 10, 200, 1500}};
+  for (const auto& board : boards) {
+    for (int n = board.first; n < board.first + 50; ++n) {
+      const std::string code = std::to_string(n);
+      const std::optional<StockInfo> stock = MadeUpStock(11, code);
+      ASSERT_TRUE(stock) << code;
+      EXPECT_TRUE(stock->name.ends_with(board.ending) || stock->name.ends_with("LOF")) << code;
+      EXPECT_EQ(stock->tickMilli, board.tickMilli) << code;
+      EXPECT_GE(stock->prevClose, board.lowest) << code;
+      EXPECT_LE(stock->prevClose, board.highest) << code;
+    }
+  }
+  EXPECT_FALSE(MadeUpStock(11, "600899"));  // delisted
+  EXPECT_FALSE(MadeUpStock(11, "399001"));  // an index
+  EXPECT_FALSE(MadeUpStock(11, "999999"));
+}
+
 // Every reply of a stock, for comparing two markets.
 std::string StockReplies(Market& market, const std::string& code) {
   std::string text;
@@ -191,6 +236,31 @@ TEST(BoardsTest, StocksMadeOnDemandAreBounded) {
   EXPECT_EQ(market.OnDemandCount(), 3u);
 }
 
+// Threads making, visiting and evicting the same stocks at once see every stock as it is made alone.
+TEST(BoardsTest, StocksMadeOnDemandAreSharedSafelyBetweenThreads) {
+  std::vector<std::string> codes;
+  for (int n = 0; n < 12; ++n) codes.push_back(std::to_string(159900 + n));
+  Market reference(5, FrozenClock());
+  std::vector<std::string> expected;
+  for (const std::string& code : codes) expected.push_back(StockReplies(reference, code));
+  Market market(5, FrozenClock(), kHistoryMs, 4);
+  std::atomic<int> wrong{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < codes.size(); ++i) {
+          const size_t at = (i * 5 + static_cast<size_t>(t)) % codes.size();
+          wrong += StockReplies(market, codes[at]) != expected[at];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(market.OnDemandCount(), 4u);
+}
+
 TEST(BoardsTest, IndexesSumTheirConstituents) {
   Market market(11, FrozenClock());
   int64_t shanghaiShares = 0;
@@ -223,7 +293,8 @@ TEST(BoardsTest, BeforeTheAuctionNothingHasTraded) {
   int status = 0;
   EXPECT_EQ(AskBoard(market, "zb", "600123", status), "");
   EXPECT_EQ(AskBoard(market, "zb", "510300", status), "");
-  const TenLevelBook book = ReadTenLevels(AskBoard(market, "two", "600123", status));
+  const std::string ten = AskBoard(market, "two", "600123", status);
+  const TenLevelBook book = ReadTenLevels(ten);  // views into `ten`
   ASSERT_EQ(book.quote.size(), 9u);
   EXPECT_EQ(book.quote[6], book.quote[2]);  // the price is the previous close
   const std::vector<std::string> symbols = {"sh600123", "sh510300", "sh000001"};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sim/access_log.h"
+#include "sim/universe.h"
 
 namespace tenlevel {
 namespace {
@@ -134,6 +135,14 @@ TEST(SimArgsTest, StartIsATimeOfTheTradingDay) {
   }
   EXPECT_EQ(Parse({"--start", "09:10", "--frozen"}).exit, std::nullopt);
   EXPECT_EQ(Parse({"--replay", "d", "--start", "09:10"}).exit, 2);
+}
+
+TEST(SimArgsTest, HelpNamesTheCodesWithAStateOfTheirOwn) {
+  const SimArgsResult help = Parse({"--help"});
+  ASSERT_EQ(help.exit, 0);
+  for (std::string_view code : {kSuspendedCode, kDelistedCode, kLimitUpCode}) {
+    EXPECT_NE(help.output.find(code), std::string::npos) << code;
+  }
 }
 
 TEST(AccessLogTest, LinesCannotBeForged) {
