@@ -19,21 +19,14 @@ void AppendInt(std::string& out, int64_t value) {
   out.append(buffer, result.ptr);
 }
 
-// Prices are never negative; three decimals on a 0.001 tick, two on a 0.01 tick.
+// A price is never negative: three decimals on a tick finer than a fen, else two.
 void AppendPrice(std::string& out, int64_t ticks, int tickMilli) {
-  if (tickMilli == 1) {
-    AppendInt(out, ticks / 1000);
-    out.push_back('.');
-    out.push_back(static_cast<char>('0' + ticks % 1000 / 100));
-    out.push_back(static_cast<char>('0' + ticks % 100 / 10));
-    out.push_back(static_cast<char>('0' + ticks % 10));
-    return;
-  }
-  const int64_t fen = ticks * (tickMilli / 10);
-  AppendInt(out, fen / 100);
+  const int64_t milli = ticks * tickMilli;
+  AppendInt(out, milli / 1000);
   out.push_back('.');
-  out.push_back(static_cast<char>('0' + fen % 100 / 10));
-  out.push_back(static_cast<char>('0' + fen % 10));
+  out.push_back(static_cast<char>('0' + milli % 1000 / 100));
+  out.push_back(static_cast<char>('0' + milli % 100 / 10));
+  if (tickMilli % 10 != 0) out.push_back(static_cast<char>('0' + milli % 10));
 }
 
 // Whole yuan as an integer; otherwise the thousandths it needs, without trailing zeros.
