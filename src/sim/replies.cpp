@@ -87,7 +87,9 @@ class TickFieldTexts {
     EndField();
     AppendInt(text_, int64_t{tick.lots} * 100);
     EndField();
-    AppendYuan(text_, tick.amountMilli);
+    // The size figure is a whole number of yuan, as the client reads it; a 0.001 tick's exact
+    // amount is rounded half up.
+    AppendInt(text_, (tick.amountMilli + 500) / 1000);
     EndField();
     AppendInt(text_, tick.buyOrderNo);
     EndField();

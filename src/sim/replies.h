@@ -1,8 +1,9 @@
 #pragma once
 // The reply texts of the simulated service, built from one stock's state. Every text is GBK, and
 // every builder is pure and thread-safe. Prices are written with the decimals of the stock's tick:
-// two on a 0.01 tick ("10.23"), three on a 0.001 tick ("1.234"). Amounts are written in yuan,
-// whole when they are whole ("102300"), else with the decimals they need ("1234.5"). A level
+// two on a 0.01 tick ("10.23"), three on a 0.001 tick ("1.234"). The quote line's amount is
+// written in yuan, whole when it is whole ("102300"), else with the decimals it needs ("1234.5");
+// a tick record's amount (its size figure) is always whole yuan, rounded half up. A level
 // without orders is written as price 0 and volume 0 ("0.00/0", "0.000/0"; in the order queue a
 // side without orders is "0.00|0|0"), the way the service shows an empty level.
 //

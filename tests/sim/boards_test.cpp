@@ -12,6 +12,7 @@
 
 #include "quote/quote_table.h"
 #include "replies/ten_level_book.h"
+#include "replies/tick_replies.h"
 #include "sim/market.h"
 #include "sim/replies.h"
 #include "sim/service.h"
@@ -114,6 +115,19 @@ TEST(BoardsTest, EveryBoardFollowsItsLimitsAndTick) {
       }
       EXPECT_GT(PriceTicks(book.trade.substr(0, book.trade.find('/')), c.decimals), 0)
           << book.trade;
+      if (c.expect == Expect::kTrading) {
+        // Each trade's price on the tick; its size figure whole yuan, as the client reads it.
+        const std::string ticks = AskBoard(market, "zb", c.code, status);
+        const RealTimeTicks read = ReadRealTimeTicks(ticks);
+        ASSERT_GT(read.records.Size(), 0u);
+        for (size_t i = 0; i < read.records.Size(); ++i) {
+          const std::span<const std::string_view> fields = read.records.Fields(i);
+          ASSERT_EQ(fields.size(), 8u);
+          EXPECT_GT(PriceTicks(fields[2], c.decimals), 0) << fields[2];
+          EXPECT_EQ(fields[4].find_first_not_of("0123456789"), std::string_view::npos)
+              << fields[4];
+        }
+      }
       if (c.expect == Expect::kLimitUp) {
         EXPECT_EQ(book.quote[6], book.quote[7]);
         EXPECT_EQ(book.bids[0].substr(0, book.bids[0].find('/')), book.quote[7]);
