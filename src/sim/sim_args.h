@@ -1,7 +1,7 @@
 #pragma once
 // Command line of tenlevel-sim: [--host 127.0.0.1] [--port 8080] [--seed N] [--frozen] [--quiet]
-// [--replay PATH [--day YYYY-MM-DD] [--at HH:MM:SS] [--speed X]] [--config FILE] [--help]
-// [--version]. Values may also be joined with "=" ("--port=0"). There is
+// [--latency MS[:JITTER]] [--quote-limit N] [--replay PATH [--day YYYY-MM-DD] [--at HH:MM:SS]
+// [--speed X]] [--config FILE] [--help] [--version]. Values may also be joined with "=" ("--port=0"). There is
 // deliberately no option for the access key: it comes from the settings only, so it never shows
 // in a process list.
 
@@ -17,6 +17,10 @@ struct SimArgs {
   std::optional<uint64_t> seed;  // unset: a fresh one per run
   bool frozen = false;
   bool quiet = false;
+  // Every reply waits latencyMs plus a random 0..latencyJitterMs (each 0..kMaxLatencyMs).
+  int latencyMs = 0;
+  int latencyJitterMs = 0;
+  std::optional<uint32_t> quoteLimit;  // quote requests per second at most; unset: no limit
   std::string configFile;  // empty: the default settings file
   // Replay of a market recording (see replay.h) instead of the live market; the others need it.
   std::string replayPath;             // empty: the live market
