@@ -54,12 +54,17 @@ std::shared_ptr<Responder> ResponderFor(const SimServerOptions& options) {
                                                                           : WallClock());
 }
 
-// Raises the open-file soft limit to `wanted`, or as far as the hard limit allows; never lowers it.
-void RaiseOpenFileLimit(rlim_t wanted) {
+// Raises the open-file soft limit to `wanted`, or as far as the hard limit allows; never lowers
+// it. Returns the soft limit then in force (RLIM_INFINITY when unknown).
+rlim_t RaiseOpenFileLimit(rlim_t wanted) {
   rlimit limit{};
-  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= wanted) return;
-  limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
-  setrlimit(RLIMIT_NOFILE, &limit);
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return RLIM_INFINITY;
+  if (limit.rlim_cur >= wanted) return limit.rlim_cur;
+  const rlim_t raised =
+      limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+  const rlim_t before = limit.rlim_cur;
+  limit.rlim_cur = raised;
+  return setrlimit(RLIMIT_NOFILE, &limit) == 0 ? raised : before;
 }
 
 // Binds and listens on the first address `host` resolves to; false when none can be used.
@@ -146,8 +151,14 @@ int SimServer::Start(const std::string& host, int port) {
   if (s.started) return -1;
   s.started = true;
   std::signal(SIGPIPE, SIG_IGN);
-  RaiseOpenFileLimit(static_cast<rlim_t>(s.shared.options.maxConnections) + kMaxRefusing +
-                     kSpareFiles);
+  // Where the hard limit leaves fewer files, fewer connections are served, so that the next ones
+  // are still answered 503 instead of waiting in the kernel's queue for a file.
+  size_t& connections = s.shared.options.maxConnections;
+  const rlim_t reserved = kMaxRefusing + kSpareFiles;
+  const rlim_t files = RaiseOpenFileLimit(static_cast<rlim_t>(connections) + reserved);
+  if (files != RLIM_INFINITY) {
+    connections = std::min<rlim_t>(connections, files > reserved ? files - reserved : 1);
+  }
   const unsigned count =
       std::clamp(std::thread::hardware_concurrency(), kMinIoThreads, kMaxIoThreads);
   for (unsigned i = 0; i < count; ++i) {

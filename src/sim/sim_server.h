@@ -89,7 +89,8 @@ class SimServer {
   // port fails) and serves on background I/O threads. Returns the bound port, or -1 when the
   // address cannot be bound (or the server was started before). Call once. Ignores SIGPIPE for the
   // whole process, so that a client closing early cannot end it, and raises the process's
-  // open-file soft limit (up to the hard limit) to fit the connections.
+  // open-file soft limit (up to the hard limit) to fit the connections; where the hard limit is
+  // too low for options.maxConnections, fewer are served.
   int Start(const std::string& host, int port);
 
   // Stops listening, closes every connection (a reply not yet written is dropped) and returns once
