@@ -24,6 +24,9 @@ constexpr size_t kMaxHeaderBytes = 8 * 1024;
 // What one read takes at most while waiting for a request's first byte or draining a closing
 // connection.
 constexpr size_t kReadChunk = 4096;
+// A connection's input buffer holds at most one whole request and a read's worth of what follows
+// it, so that pipelined or hostile input cannot grow it further.
+constexpr size_t kMaxBuffered = kMaxHeaderBytes + kMaxRequestBody + kReadChunk;
 // After a reply that closes the connection, what the client still sends (the rest of a refused
 // request) is read and dropped for this long: closing with unread input would reset the
 // connection, and the client could lose the reply before reading it.
@@ -52,6 +55,7 @@ HttpSession::HttpSession(asio::ip::tcp::socket socket, ServerShared& shared, IoW
       shared_(shared),
       worker_(worker),
       admitted_(admitted),
+      buffer_(kMaxBuffered),
       deadlineTimer_(worker.context),
       delayTimer_(worker.context) {}
 

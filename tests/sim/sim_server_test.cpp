@@ -11,13 +11,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
 
 #include "sim/rate_window.h"
-#include "sim/service.h"
 #include "sim/universe.h"
 #include "text/text.h"
 
