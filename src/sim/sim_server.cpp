@@ -23,7 +23,7 @@ using boost::system::error_code;
 
 // Connections over the bound being answered 503 at once (each for at most a second); past these a
 // new connection is closed unanswered, so that a flood costs no more files.
-constexpr size_t kMaxRefusing = 64;
+constexpr size_t kMaxRefusing = 256;
 // Files the process holds besides the connections: the listening socket, the I/O threads' event
 // descriptors, the standard streams, a replayed recording.
 constexpr rlim_t kSpareFiles = 64;
