@@ -24,15 +24,15 @@ std::string Description() {
          "public\nquotes. The access key comes from TENLEVEL_ACCESS_KEY or the settings file. Stop "
          "it with\nCtrl-C or SIGTERM.\n\nLimits:\n  at most " +
          std::to_string(kMaxConnections) +
-         " connections at once (the next ones get 503 and are closed)\n  a request's line and "
+         " connections at once (the next ones get 503 and are closed);\n  a request's line and "
          "headers within " +
          seconds(kHeaderDeadline) + " of its first byte, its body within " +
-         seconds(kBodyDeadline) + " more\n  a body of at most " +
+         seconds(kBodyDeadline) + " more;\n  a body of at most " +
          std::to_string(kMaxRequestBody / 1024) +
-         " KiB (413)\n  a kept-alive connection closes after " + seconds(kIdleTimeout) +
-         " idle or " + std::to_string(kKeepAliveRequests) + " requests\n  " +
+         " KiB (413);\n  a kept-alive connection closes after " + seconds(kIdleTimeout) +
+         " idle or " + std::to_string(kKeepAliveRequests) + " requests;\n  " +
          std::to_string(kMinIoThreads) + " to " + std::to_string(kMaxIoThreads) +
-         " I/O threads (one per core)";
+         " I/O threads (one per core).";
 }
 
 // "MS" or "MS:JITTER", each a whole number of milliseconds from 0 to kMaxLatencyMs.
