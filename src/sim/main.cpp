@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
   options.seed = seed;
   options.frozen = args.frozen;
   options.startMs = args.startMs.value_or(kHistoryMs);
+  options.latency = std::chrono::milliseconds(args.latencyMs);
+  options.latencyJitter = std::chrono::milliseconds(args.latencyJitterMs);
+  options.quoteLimit = args.quoteLimit;
   if (!args.quiet) {
     options.log = [](std::string_view line) {
       std::string text(line);

@@ -94,7 +94,9 @@ std::string AnswerQuoteList(std::string_view symbols, const QuoteLineLookup& loo
 }
 
 std::string HttpErrorText(int status) {
-  return status == 413 ? "错误：请求过大" : "错误：请求无效";
+  if (status == 413) return "错误：请求过大";
+  if (status == 503) return "错误：服务繁忙";
+  return "错误：请求无效";
 }
 
 }  // namespace tenlevel

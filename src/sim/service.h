@@ -10,7 +10,9 @@
 
 namespace tenlevel {
 
-inline constexpr size_t kMaxRequestBody = 8 * 1024;
+// A request body larger than this is refused (413). The data service's forms take a hundred bytes;
+// the bound keeps a client from making the service buffer megabytes per connection.
+inline constexpr size_t kMaxRequestBody = 64 * 1024;
 
 // One answer of the data service. (Named apart from the client's ServiceReply: both live in this
 // namespace, and a program may link both.)
@@ -70,7 +72,8 @@ class Responder {
   virtual std::string AnswerQuotes(std::string_view symbols) = 0;
 };
 
-// The text of an HTTP-level failure (a bad path or method, a body over kMaxRequestBody, ...).
+// The text of an HTTP-level failure (a bad path or method, a body over kMaxRequestBody, too many
+// connections, ...).
 std::string HttpErrorText(int status);
 
 }  // namespace tenlevel

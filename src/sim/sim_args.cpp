@@ -3,29 +3,70 @@
 #include <charconv>
 #include <cmath>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "program/program_options.h"
 #include "sim/recording.h"
 #include "sim/replay.h"
+#include "sim/service.h"
+#include "sim/sim_server.h"
 
 namespace tenlevel {
 namespace {
 
-const char* const kDescription =
-    "Simulated market data service: POST / answers the data queries, GET /list=... the public\n"
-    "quotes. The access key comes from TENLEVEL_ACCESS_KEY or the settings file. Stop it with\n"
-    "Ctrl-C or SIGTERM.\n"
-    "\n"
+// What the market holds beyond its built-in stocks.
+const char* const kMarket =
     "Every code of every board is answered (each board's limits and tick; ETFs and funds with\n"
     "three decimals), and the quote endpoint answers the indexes sh000001, sz399001 and sz399006.\n"
     "Three codes keep a state all day: 601999 is suspended, 600899 is delisted (unknown to the\n"
     "data service, status -3 on the quote endpoint) and 603999 sits at its upper limit.";
 
+// The description, with the fixed limits (sim_server.h) a user may run into.
+std::string Description() {
+  const auto seconds = [](std::chrono::milliseconds time) {
+    return std::to_string(time.count() / 1000) + " s";
+  };
+  return "Simulated market data service: POST / answers the data queries, GET /list=... the "
+         "public\nquotes. The access key comes from TENLEVEL_ACCESS_KEY or the settings file. Stop "
+         "it with\nCtrl-C or SIGTERM.\n\nLimits:\n  at most " +
+         std::to_string(kMaxConnections) +
+         " connections at once (the next ones get 503 and are closed);\n  a request's line and "
+         "headers within " +
+         seconds(kHeaderDeadline) + " of its first byte, its body within " +
+         seconds(kBodyDeadline) + " more;\n  a body of at most " +
+         std::to_string(kMaxRequestBody / 1024) +
+         " KiB (413);\n  a kept-alive connection closes after " + seconds(kIdleTimeout) +
+         " idle or " + std::to_string(kKeepAliveRequests) + " requests;\n  " +
+         std::to_string(kMinIoThreads) + " to " + std::to_string(kMaxIoThreads) +
+         " I/O threads (one per core).\n\n" + kMarket;
+}
+
+// "MS" or "MS:JITTER", each a whole number of milliseconds from 0 to kMaxLatencyMs.
+std::optional<std::pair<int, int>> ParseLatency(const std::string& text) {
+  const size_t colon = text.find(':');
+  const std::string parts[] = {text.substr(0, colon),
+                               colon == std::string::npos ? "0" : text.substr(colon + 1)};
+  int values[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    const std::string& part = parts[i];
+    const char* end = part.data() + part.size();
+    auto [stop, error] = std::from_chars(part.data(), end, values[i]);
+    if (part.empty() || part[0] < '0' || part[0] > '9' || error != std::errc() || stop != end ||
+        values[i] > kMaxLatencyMs) {
+      return std::nullopt;
+    }
+  }
+  return std::pair(values[0], values[1]);
+}
+
 const char* const kExitStatus =
     "  0  stopped by a signal\n"
     "  1  the access key is empty, or the address can't be listened on\n"
     "  2  usage error: a command line or a setting that can't be used\n";
+
+// The largest --quote-limit: far more quotes a second than the service can answer.
+constexpr uint32_t kMaxQuoteLimit = 1000000;
 
 // The stray argument is not named: it might be a secret typed in the wrong place. An unknown
 // option is named without its value.
@@ -56,7 +97,7 @@ std::optional<int32_t> StartTradingMs(std::string_view text) {
 SimArgsResult ParseSimArgs(int argc, const char* const* argv) {
   SimArgsResult result;
   SimArgs& args = result.args;
-  CLI::App app(kDescription, "tenlevel-sim");
+  CLI::App app(Description(), "tenlevel-sim");
   app.allow_extras();
   app.add_option_function<std::string>(
          "--host",
@@ -90,6 +131,23 @@ SimArgsResult ParseSimArgs(int argc, const char* const* argv) {
          "at once); before 09:25 nothing has traded yet")
       ->type_name("HH:MM");
   app.add_flag("--quiet", args.quiet, "no access log on stderr")->disable_flag_override();
+  app.add_option_function<std::string>(
+         "--latency",
+         [&args](const std::string& text) {
+           const std::optional<std::pair<int, int>> latency = ParseLatency(text);
+           if (!latency) {
+             throw CLI::ValidationError("--latency", "wants MS or MS:JITTER, each from 0 to " +
+                                                         std::to_string(kMaxLatencyMs));
+           }
+           std::tie(args.latencyMs, args.latencyJitterMs) = *latency;
+         },
+         "delays every reply by MS milliseconds plus a random 0 to JITTER (default: none), "
+         "without holding a thread")
+      ->type_name("MS[:JITTER]");
+  AddWholeNumberOption<uint32_t>(
+      app, "--quote-limit", 0, kMaxQuoteLimit, [&args](uint32_t limit) { args.quoteLimit = limit; },
+      "answers quote requests beyond N a second (over the whole service) with 429 and an empty "
+      "body (default: no limit)");
   app.add_option_function<std::string>(
          "--replay",
          [&args](const std::string& path) {

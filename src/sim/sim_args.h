@@ -1,8 +1,8 @@
 #pragma once
 // Command line of tenlevel-sim: [--host 127.0.0.1] [--port 8080] [--seed N] [--frozen] [--quiet]
-// [--replay PATH [--day YYYY-MM-DD] [--at HH:MM:SS] [--speed X]] [--config FILE] [--help]
-// [--version], and [--start HH:MM] for the live market's clock. Values may also be joined with
-// "=" ("--port=0"). There is
+// [--start HH:MM] [--latency MS[:JITTER]] [--quote-limit N] [--replay PATH [--day YYYY-MM-DD]
+// [--at HH:MM:SS] [--speed X]] [--config FILE] [--help] [--version]; --start sets the live market's
+// clock. Values may also be joined with "=" ("--port=0"). There is
 // deliberately no option for the access key: it comes from the settings only, so it never shows
 // in a process list.
 
@@ -21,6 +21,10 @@ struct SimArgs {
   // lunch break left out; see market.h); unset: 10:00.
   std::optional<int32_t> startMs;
   bool quiet = false;
+  // Every reply waits latencyMs plus a random 0..latencyJitterMs (each 0..kMaxLatencyMs).
+  int latencyMs = 0;
+  int latencyJitterMs = 0;
+  std::optional<uint32_t> quoteLimit;  // quote requests per second at most; unset: no limit
   std::string configFile;  // empty: the default settings file
   // Replay of a market recording (see replay.h) instead of the live market; the others need it.
   std::string replayPath;             // empty: the live market

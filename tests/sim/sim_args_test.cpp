@@ -26,6 +26,9 @@ TEST(SimArgsTest, Defaults) {
   EXPECT_FALSE(result.args.seed.has_value());
   EXPECT_FALSE(result.args.frozen || result.args.quiet);
   EXPECT_EQ(result.args.configFile, "");
+  EXPECT_EQ(result.args.latencyMs, 0);
+  EXPECT_EQ(result.args.latencyJitterMs, 0);
+  EXPECT_FALSE(result.args.quoteLimit.has_value());
 }
 
 TEST(SimArgsTest, Options) {
@@ -40,13 +43,36 @@ TEST(SimArgsTest, Options) {
   EXPECT_EQ(Parse({"--port", "010"}).args.port, 10);  // decimal, never octal
 }
 
+TEST(SimArgsTest, LatencyAndQuoteLimit) {
+  const struct {
+    std::vector<const char*> args;
+    int latencyMs, jitterMs;
+    std::optional<uint32_t> quoteLimit;
+  } cases[] = {
+      {{"--latency", "200"}, 200, 0, std::nullopt},
+      {{"--latency=200:50"}, 200, 50, std::nullopt},
+      {{"--latency", "0:60000"}, 0, 60000, std::nullopt},
+      {{"--latency", "060000"}, 60000, 0, std::nullopt},  // decimal, never octal
+      {{"--quote-limit", "5"}, 0, 0, 5},
+      {{"--quote-limit=0", "--latency", "1:1"}, 1, 1, 0},
+  };
+  for (const auto& c : cases) {
+    const SimArgsResult result = Parse(c.args);
+    EXPECT_FALSE(result.exit.has_value()) << result.output;
+    EXPECT_EQ(result.args.latencyMs, c.latencyMs) << c.args[0];
+    EXPECT_EQ(result.args.latencyJitterMs, c.jitterMs) << c.args[0];
+    EXPECT_EQ(result.args.quoteLimit, c.quoteLimit) << c.args[0];
+  }
+}
+
 TEST(SimArgsTest, HelpAndVersionEndTheProgram) {
   for (const char* flag : {"--help", "-h"}) {
     const SimArgsResult help = Parse({flag});
     EXPECT_EQ(help.exit, 0);
     EXPECT_TRUE(help.output.starts_with("Simulated market data service")) << help.output;
     for (const char* part : {"--port N", "--seed N", "--config FILE", "TENLEVEL_ACCESS_KEY",
-                             "tenlevel.conf", "Exit status:"}) {
+                             "tenlevel.conf", "Exit status:", "--latency MS[:JITTER]",
+                             "--quote-limit N", "at most 1024 connections", "64 KiB (413)"}) {
       EXPECT_NE(help.output.find(part), std::string::npos) << part;
     }
   }
@@ -73,6 +99,19 @@ TEST(SimArgsTest, BadArgumentsAreErrorsThatEchoNoValue) {
       {{"--key", "s3cret"}, "unknown option --key"},
       {{"s3cret"}, "unexpected argument"},
       {{"--config"}, "missing value after --config"},
+      {{"--latency"}, "missing value after --latency"},
+      {{"--latency", "60001"}, "--latency: wants MS or MS:JITTER, each from 0 to 60000"},
+      {{"--latency", "-1"}, "--latency: wants MS or MS:JITTER, each from 0 to 60000"},
+      {{"--latency", "10:"}, "--latency: wants MS or MS:JITTER, each from 0 to 60000"},
+      {{"--latency", ":10"}, "--latency: wants MS or MS:JITTER, each from 0 to 60000"},
+      {{"--latency", "1:2:3"}, "--latency: wants MS or MS:JITTER, each from 0 to 60000"},
+      {{"--latency", "10:70000"}, "--latency: wants MS or MS:JITTER, each from 0 to 60000"},
+      {{"--latency", "1.5"}, "--latency: wants MS or MS:JITTER, each from 0 to 60000"},
+      {{"--latency", "99999999999999999999"},
+       "--latency: wants MS or MS:JITTER, each from 0 to 60000"},
+      {{"--quote-limit", "-1"}, "--quote-limit: wants a whole number from 0 to 1000000"},
+      {{"--quote-limit", "1000001"}, "--quote-limit: wants a whole number from 0 to 1000000"},
+      {{"--quote-limit", "x"}, "--quote-limit: wants a whole number from 0 to 1000000"},
   };
   for (const auto& c : cases) {
     const SimArgsResult result = Parse(c.args);
