@@ -20,7 +20,7 @@ const char* const kMarket =
     "Every code of every board is answered (each board's limits and tick; ETFs and funds with\n"
     "three decimals), and the quote endpoint answers the indexes sh000001, sz399001 and sz399006.\n"
     "Three codes keep a state all day: 601999 is suspended, 600899 is delisted (unknown to the\n"
-    "data service, status -3 on the quote endpoint) and 603999 sits at its upper limit.";
+    "data service, status -3 on the quote endpoint) and 603999 sits at its upper limit.\n";
 
 // The description, with the fixed limits (sim_server.h) a user may run into.
 std::string Description() {
