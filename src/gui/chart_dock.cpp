@@ -27,6 +27,7 @@ ChartDock::ChartDock(QMainWindow* window, QtWindowOps& ops, const Settings& sett
       depth_(new DepthChart),
       known_(std::make_unique<DayTrades>()) {
   setObjectName(QStringLiteral("charts"));
+  tabs_->setObjectName(QStringLiteral("chartTabs"));
   tabs_->addTab(day_, QStringLiteral("分时图"));
   tabs_->addTab(depth_, QStringLiteral("深度图"));
   setWidget(tabs_);

@@ -148,6 +148,12 @@ bool MainWindow::focusNextPrevChild(bool next) {
   return QMainWindow::focusNextPrevChild(next);
 }
 
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // Some platforms frame the window as it is shown, without moving or resizing it.
+  QTimer::singleShot(0, this, &MainWindow::FitOnceFramed);
+}
+
 void MainWindow::FitOnceFramed() {
   // Fitted again once the window manager has framed the window: only now does its frame count.
   if (framed_ || !isVisible() || frameGeometry() == geometry()) return;

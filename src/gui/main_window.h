@@ -47,6 +47,7 @@ class MainWindow : public QMainWindow {
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   // Tab and Shift+Tab go through the stops of TabStops in order (keyboard.h).
   bool focusNextPrevChild(bool next) override;
 
