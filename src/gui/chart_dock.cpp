@@ -7,9 +7,9 @@
 
 #include "gui/chart_focus.h"
 #include "gui/control_factory.h"
-#include "gui/dialogs.h"
 #include "gui/day_chart.h"
 #include "gui/depth_chart.h"
+#include "gui/dialogs.h"
 #include "gui/qt_window_ops.h"
 #include "market/stock_code.h"
 #include "queries/day_trades.h"

@@ -123,7 +123,8 @@ void MainWindow::RestoreState() {
 }
 
 void MainWindow::SaveGeometry() {
-  // A window larger than its screen is being fitted to it: its next resize writes the fitted one.
+  // A window that does not fit its screen (one being fitted to it, or dragged partly off it) is
+  // not written: the next run opens where the last fitting one stood.
   if (!FitsOnScreen(this)) return;
   state_->SetGeometry(saveGeometry());
   state_->SetDockLayout(saveState());

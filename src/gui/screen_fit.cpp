@@ -53,8 +53,8 @@ void FitOnScreen(QWidget* window) {
   const Qt::WindowStates states = window->windowState();
   if (states & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
     // The geometry a restore brings back is only known through the normal state.
-    if (window->isVisible() || FittedGeometry(window, window->normalGeometry()) ==
-                                   window->normalGeometry()) {
+    if (window->isVisible() ||
+        FittedGeometry(window, window->normalGeometry()) == window->normalGeometry()) {
       return;
     }
     window->setWindowState(states & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
@@ -98,8 +98,8 @@ void DockRoom::Refit() {
     shown_ = shown;
     if (opening && Free()) before_ = window_->geometry();
     const QMargins frame = FrameOf(window_);
-    const int room = Free() ? AvailableArea(window_).width() - frame.left() - frame.right()
-                            : window_->width();
+    const int room =
+        Free() ? AvailableArea(window_).width() - frame.left() - frame.right() : window_->width();
     const int baseWidth = before_.isValid() ? before_.width() : window_->width();
     const int baseHeight = window_->height() - grownBy_;
     if (shown.empty()) {
@@ -141,8 +141,8 @@ void DockRoom::Refit() {
     const bool squeezed = plan.windowWidth - plan.dockWidth - separator < formWidth_;
     const int scrollBar = window_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int roomHeight = AvailableArea(window_).height() - frame.top() - frame.bottom();
-    const int height = std::min(baseHeight + (squeezed ? scrollBar : 0),
-                                std::max(baseHeight, roomHeight));
+    const int height =
+        std::min(baseHeight + (squeezed ? scrollBar : 0), std::max(baseHeight, roomHeight));
     if (Free() && window_->size() != QSize(plan.windowWidth, height)) {
       grownBy_ = height - baseHeight;
       window_->resize(plan.windowWidth, height);

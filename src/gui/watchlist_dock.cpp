@@ -6,8 +6,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QStyle>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
 #include <QTime>
 #include <algorithm>
@@ -67,8 +67,8 @@ WatchValues ValuesOf(const QuoteRow& row) {
 // thousands (a fund's three decimals stay below that), a limit move, an index's volume in lots
 // and its amount, the time.
 const char* const kWidest[WatchlistModel::kColumns] = {
-    "sh000001", "沪深300ETF", "1888.88", "+188.88", "+20.00%", "888888888", "8888.88亿",
-    "1888.88", "1888.88", "15:00:00"};
+    "sh000001",  "沪深300ETF", "1888.88", "+188.88", "+20.00%",
+    "888888888", "8888.88亿",  "1888.88", "1888.88", "15:00:00"};
 
 // Sizes the columns of `view` for kWidest and their titles (with room for the sort mark); returns
 // their total width.
@@ -302,9 +302,10 @@ void WatchlistDock::Apply(const WatchUpdate& update,
 
 void WatchlistDock::AskForCodes() {
   QString text;
-  if (!AskText(this, QStringLiteral("添加代码"),
-               QStringLiteral("代码或带市场前缀的代码（600123、510300、sh000001），以空格或逗号分隔："),
-               &text)) {
+  if (!AskText(
+          this, QStringLiteral("添加代码"),
+          QStringLiteral("代码或带市场前缀的代码（600123、510300、sh000001），以空格或逗号分隔："),
+          &text)) {
     return;
   }
   static const QRegularExpression kSeparators(QStringLiteral("[\\s,，]+"));

@@ -21,7 +21,8 @@ TEST(Dialogs, TheSettingsBoxIsChineseAroundTheSettingsOwnLines) {
                {false, QMessageBox::Warning, "设置有以下问题："}};
   for (const Case& c : cases) {
     SettingsLoad load;
-    load.diagnostics.push_back({false, "conf:3: servce_url: unknown key — did you mean service_url?"});
+    load.diagnostics.push_back(
+        {false, "conf:3: servce_url: unknown key — did you mean service_url?"});
     if (c.error) load.diagnostics.push_back({true, "TENLEVEL_CA_FILE: /x.pem does not exist"});
     std::unique_ptr<QMessageBox> box = SettingsBox(load);
     EXPECT_EQ(box->icon(), c.icon);

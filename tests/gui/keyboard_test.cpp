@@ -73,8 +73,8 @@ TEST(Keyboard, TabGoesThroughEveryControlInReadingOrderAndThroughTheDocks) {
   SettleDocks();
   EXPECT_EQ(Walk(bigOrders, 13),
             StopNames({"超级编辑框_十档数据", "选择夹1", "超级列表框_逐笔", "超级编辑框_卖一五十",
-                   "超级编辑框_买一五十", "编辑框2", "按钮2", "按钮1", "按钮3", "按钮4",
-                   "refreshInterval", "watchlistView", "超级列表框_大单"}));
+                       "超级编辑框_买一五十", "编辑框2", "按钮2", "按钮1", "按钮3", "按钮4",
+                       "refreshInterval", "watchlistView", "超级列表框_大单"}));
   // Shift+Tab goes the same way back, out of the watchlist too.
   EXPECT_EQ(Walk(bigOrders, 3, false), StopNames({"watchlistView", "refreshInterval", "按钮4"}));
 
@@ -88,7 +88,7 @@ TEST(Keyboard, TabGoesThroughEveryControlInReadingOrderAndThroughTheDocks) {
   // Page 1 shows its row and its list.
   FindControl<QTabWidget>(&window, "选择夹1")->setCurrentIndex(1);
   EXPECT_EQ(Walk(bigOrders, 6), StopNames({"超级编辑框_十档数据", "选择夹1", "页码", "按钮6",
-                                       "超级列表框_逐笔1", "超级编辑框_卖一五十"}));
+                                           "超级列表框_逐笔1", "超级编辑框_卖一五十"}));
   ASSERT_TRUE(WorkersDone());
 }
 
@@ -98,7 +98,8 @@ TEST(Keyboard, TheChartsTakeTheFocusShowItAndOpenTheirMenuFromTheKeyboard) {
   QTest::keyClick(&window, Qt::Key_F10);
   SettleDocks();
   DayChart* day = window.Charts()->Day();
-  for (QWidget* chart : {static_cast<QWidget*>(day), static_cast<QWidget*>(window.Charts()->Depth())})
+  for (QWidget* chart :
+       {static_cast<QWidget*>(day), static_cast<QWidget*>(window.Charts()->Depth())})
     EXPECT_EQ(chart->focusPolicy(), Qt::StrongFocus) << NameOf(chart).toStdString();
   QTest::mouseClick(day, Qt::LeftButton, {}, day->rect().center());
   EXPECT_TRUE(day->hasFocus());
