@@ -94,6 +94,15 @@ void DockRoom::Refit() {
       preferred.push_back(entry.preferredWidth());
     }
     if (shown == shown_) return;
+    const int separator =
+        window_->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window_);
+    if (!before_.isValid() && !shown_.empty() && Free()) {
+      // Docks the last run left open: without them the window is narrower by their area.
+      QRect area;
+      for (QDockWidget* dock : shown_) area |= dock->geometry();
+      before_ = window_->geometry();
+      before_.setWidth(std::max(formWidth_, before_.width() - area.width() - separator));
+    }
     const bool opening = shown_.empty();
     shown_ = shown;
     if (opening && Free()) before_ = window_->geometry();
@@ -113,8 +122,6 @@ void DockRoom::Refit() {
       grownBy_ = 0;
       return;
     }
-    const int separator =
-        window_->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, window_);
     const DockPlan plan = PlanDocks(baseWidth, formWidth_, preferred, room, separator);
     // Only docks in one area are arranged: one the user moved elsewhere stays where it is.
     const bool oneArea = std::all_of(shown.begin(), shown.end(), [&](QDockWidget* dock) {

@@ -38,7 +38,7 @@ class DockRoom : public QObject {
 
   // Looks after `docks` of `window`, whose form needs `formWidth`, from now on: each time a dock
   // is shown or hidden, docked or floated. Docks shown already (a restored layout) count as
-  // opened. Owned by the window. GUI thread.
+  // opened: closing them gives their area back. Owned by the window. GUI thread.
   DockRoom(QMainWindow* window, int formWidth, std::vector<Dock> docks);
 
  protected:
