@@ -1,14 +1,15 @@
 #include "gui/chart_dock.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QMainWindow>
 #include <QTabWidget>
 #include <utility>
 
+#include "gui/chart_focus.h"
 #include "gui/control_factory.h"
 #include "gui/day_chart.h"
 #include "gui/depth_chart.h"
+#include "gui/dialogs.h"
 #include "gui/qt_window_ops.h"
 #include "market/stock_code.h"
 #include "queries/day_trades.h"
@@ -26,6 +27,7 @@ ChartDock::ChartDock(QMainWindow* window, QtWindowOps& ops, const Settings& sett
       depth_(new DepthChart),
       known_(std::make_unique<DayTrades>()) {
   setObjectName(QStringLiteral("charts"));
+  tabs_->setObjectName(QStringLiteral("chartTabs"));
   tabs_->addTab(day_, QStringLiteral("分时图"));
   tabs_->addTab(depth_, QStringLiteral("深度图"));
   setWidget(tabs_);
@@ -47,8 +49,8 @@ ChartDock::ChartDock(QMainWindow* window, QtWindowOps& ops, const Settings& sett
       const QString name =
           (tabs_->currentWidget() == day_ ? QStringLiteral("分时图_") : QStringLiteral("深度图_")) +
           FromGbk(code_) + QStringLiteral(".png");
-      const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("保存图表"), name,
-                                                        QStringLiteral("PNG 图片 (*.png)"));
+      const QString path =
+          AskSavePath(this, QStringLiteral("保存图表"), name, QStringLiteral("PNG 图片 (*.png)"));
       if (!path.isEmpty()) SaveChartPng(path);
     });
     chart->addAction(save);
@@ -58,6 +60,12 @@ ChartDock::ChartDock(QMainWindow* window, QtWindowOps& ops, const Settings& sett
 }
 
 ChartDock::~ChartDock() = default;
+
+int ChartDock::PreferredWidth() const {
+  // A day chart of this width gives each of the session's 241 minutes about a pixel and a half.
+  constexpr int kChartWidth = 480;
+  return kChartWidth + (isVisible() ? width() - day_->width() : 0);
+}
 
 void ChartDock::Show(const QueryReport& report) {
   // The form asks for another code: the charts follow it.
@@ -81,7 +89,7 @@ void ChartDock::SetRedMeansDown(bool swapped) {
 }
 
 bool ChartDock::SaveChartPng(const QString& path) {
-  return tabs_->currentWidget()->grab().save(path, "PNG");
+  return ChartPicture(tabs_->currentWidget()).save(path, "PNG");
 }
 
 void ChartDock::Follow(const std::string& code) {

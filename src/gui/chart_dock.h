@@ -3,7 +3,8 @@
 // and the depth chart (深度图) as two tabs. It follows the code of the form's queries: the day
 // chart fetches the code's trades from every page of the paged tick query (later refreshes fetch
 // only what can have changed) at the window's 自动刷新 interval, and the depth chart draws every
-// ten-level book the form shows. A context menu saves the chart in view as a PNG file.
+// ten-level book the form shows. A context menu (also the Menu key or Shift+F10 on the focused
+// chart) saves the chart in view as a PNG file.
 
 #include <QDockWidget>
 #include <QTimer>
@@ -37,6 +38,8 @@ class ChartDock : public QDockWidget {
   const std::string& Code() const { return code_; }
   bool Fetching() const { return running_; }
 
+  // The width the pane asks for beside the form (its own margins included once it is shown).
+  int PreferredWidth() const;
   // A query of the form started or ended (see QueryFeed). GUI thread.
   void Show(const QueryReport& report);
   // The 自动刷新 interval (0: only when the code changes).

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/chart_focus.h"
+
 namespace tenlevel {
 namespace {
 
@@ -45,6 +47,7 @@ struct DayChart::Frame {
 
 DayChart::DayChart(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("dayChart"));
+  MakeFocusable(this);
   setMouseTracking(true);
   setMinimumSize(360, 240);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -112,6 +115,11 @@ DayChart::Frame DayChart::Layout() const {
 
 void DayChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  PaintDay(painter);
+  PaintFocusFrame(this, painter);
+}
+
+void DayChart::PaintDay(QPainter& painter) {
   if (bars_.empty()) {
     painter.fillRect(rect(), Qt::white);
     painter.setPen(kAxisText);

@@ -38,6 +38,8 @@ class DayChart : public QWidget {
   void leaveEvent(QEvent* event) override;
 
  private:
+  // Everything but the focus frame.
+  void PaintDay(QPainter& painter);
   struct Frame;  // the areas and scales of one paint
   Frame Layout() const;
   // Marks the kept picture of the chart as stale and repaints.

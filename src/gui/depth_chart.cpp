@@ -4,6 +4,8 @@
 #include <QPolygonF>
 #include <cmath>
 
+#include "gui/chart_focus.h"
+
 namespace tenlevel {
 namespace {
 
@@ -15,6 +17,7 @@ const QColor kDepthAxisText(0x50, 0x50, 0x50);
 
 DepthChart::DepthChart(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("depthChart"));
+  MakeFocusable(this);
   setMinimumSize(360, 240);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAccessibleName(QStringLiteral("深度图"));
@@ -36,6 +39,11 @@ void DepthChart::SetRedMeansDown(bool swapped) {
 
 void DepthChart::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  PaintDepth(painter);
+  PaintFocusFrame(this, painter);
+}
+
+void DepthChart::PaintDepth(QPainter& painter) {
   painter.fillRect(rect(), Qt::white);
   const DepthRange range = DepthRangeOf(lastPrice_, bids_, asks_);
   if (range.maxVolume <= 0 || range.prices.high <= range.prices.low) {

@@ -8,6 +8,8 @@
 
 #include "view/chart_scales.h"
 
+class QPainter;
+
 namespace tenlevel {
 
 class DepthChart : public QWidget {
@@ -24,6 +26,8 @@ class DepthChart : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Everything but the focus frame.
+  void PaintDepth(QPainter& painter);
   QString code_;
   std::vector<DepthLevel> bids_, asks_;
   double lastPrice_ = 0;

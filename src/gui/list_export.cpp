@@ -3,10 +3,9 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
-#include <QMessageBox>
 #include <QSaveFile>
 
+#include "gui/dialogs.h"
 #include "text/csv.h"
 
 namespace tenlevel {
@@ -46,14 +45,14 @@ void AddExportAction(QAbstractItemView* view, std::function<QString()> suggested
   view->setContextMenuPolicy(Qt::ActionsContextMenu);
   view->addAction(action);
   QObject::connect(action, &QAction::triggered, view, [view, suggestedName] {
-    QString path = QFileDialog::getSaveFileName(view, QStringLiteral("导出CSV"),
-                                                QDir::home().filePath(suggestedName()),
-                                                QStringLiteral("CSV 文件 (*.csv)"));
+    QString path =
+        AskSavePath(view, QStringLiteral("导出CSV"), QDir::home().filePath(suggestedName()),
+                    QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty() || view->model() == nullptr) return;
     QString error;
     if (!ExportListCsv(*view->model(), path, &error)) {
-      QMessageBox::warning(view, QStringLiteral("导出CSV"),
-                           QStringLiteral("无法写入 %1：%2").arg(path, error));
+      ShowWarning(view, QStringLiteral("导出CSV"),
+                  QStringLiteral("无法写入 %1：%2").arg(path, error));
     }
   });
 }

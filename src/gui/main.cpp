@@ -7,6 +7,7 @@
 
 #include "runtime/workers.h"
 #include "program/program_options.h"
+#include "gui/dialogs.h"
 #include "gui/main_window.h"
 #include "gui/start_up.h"
 
@@ -19,19 +20,6 @@ const char* const kDescription =
 const char* const kExitStatus =
     "  0  the window was closed\n"
     "  2  usage error: a command line or a setting that can't be used\n";
-
-// Shows the settings' warnings and errors, which also went to stderr, in one message box.
-void ShowDiagnostics(const tenlevel::SettingsLoad& load) {
-  QString text;
-  for (const auto& diagnostic : load.diagnostics) {
-    text += QString::fromUtf8(diagnostic.text) + "\n";
-  }
-  if (load.HasErrors()) {
-    QMessageBox::critical(nullptr, "tenlevel", "The settings can't be used:\n\n" + text);
-  } else {
-    QMessageBox::warning(nullptr, "tenlevel", text);
-  }
-}
 
 }  // namespace
 
@@ -48,7 +36,7 @@ int main(int argc, char** argv) {
   const tenlevel::SettingsLoad load = tenlevel::ReadSettings(configFile);
   if (!load.diagnostics.empty()) {
     tenlevel::ReportSettings(load, "tenlevel", std::cerr);
-    ShowDiagnostics(load);
+    tenlevel::SettingsBox(load)->exec();
     if (load.HasErrors()) return tenlevel::kUsageExit;
   }
   auto* window = tenlevel::StartMainWindow(app, load.settings);

@@ -1,11 +1,14 @@
 #include "gui/main_window.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <vector>
 
@@ -13,11 +16,15 @@
 #include "window/window_model.h"
 #include "runtime/workers.h"
 #include "batch/batch_test.h"
-#include "gui/control_factory.h"
-#include "gui/everyday.h"
 #include "gui/chart_dock.h"
+#include "gui/control_factory.h"
+#include "gui/day_chart.h"
+#include "gui/depth_chart.h"
+#include "gui/everyday.h"
+#include "gui/keyboard.h"
 #include "gui/qt_window_ops.h"
 #include "gui/query_feed.h"
+#include "gui/screen_fit.h"
 #include "gui/watchlist_model.h"
 #include "gui/suggestions.h"
 #include "gui/watchlist_dock.h"
@@ -32,20 +39,28 @@ MainWindow::MainWindow(Settings settings, QWidget* parent)
       state_(std::make_unique<WindowState>()),
       saveGeometry_(new QTimer(this)),
       form_(new QWidget),
+      scroll_(nullptr),
       ops_(std::make_shared<QtWindowOps>(this)) {
   const WindowSpec& entry = MainWindowSpec();
   setWindowTitle(FromGbk(entry.title));
   setObjectName(QStringLiteral("MainWindow"));
   // The form's controls are laid out for a 1028 x 643 frame, whose client area holds all of
-  // them; the window never gets smaller than that, and grows as the user likes.
+  // them; the form never gets smaller than that and grows with the window. A window smaller than
+  // the form scrolls it, with no frame: at the form's size every control stands where it does
+  // without the scroll area.
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  form_->setParent(central);
+  scroll_ = new QScrollArea(central);
+  scroll_->setObjectName(QStringLiteral("formScroll"));
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setFocusPolicy(Qt::NoFocus);  // the form's controls take the focus, not the area
+  scroll_->setWidgetResizable(true);
   form_->setObjectName(QStringLiteral("form"));
   form_->setMinimumSize(kFormWidth, kFormHeight);
-  column->addWidget(form_, 1);
+  scroll_->setWidget(form_);
+  column->addWidget(scroll_, 1);
   auto* strip = new QHBoxLayout;
   strip->setContentsMargins(8, 1, 8, 1);
   column->addLayout(strip);
@@ -66,7 +81,14 @@ MainWindow::MainWindow(Settings settings, QWidget* parent)
         suggestions->NoteName(code, name);
       });
   form_->installEventFilter(this);
+  InstallMenuKeys(this);
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (now != nullptr && form_->isAncestorOf(now)) scroll_->ensureWidgetVisible(now);
+  });
   RestoreState();
+  new DockRoom(this, kFormWidth,
+               {{watchlist_, [dock = watchlist_] { return dock->PreferredWidth(); }},
+                {charts_, [dock = charts_] { return dock->PreferredWidth(); }}});
 }
 
 void MainWindow::RestoreState() {
@@ -90,15 +112,54 @@ void MainWindow::RestoreState() {
   }
   if (!restoreGeometry(state_->Geometry())) resize(kFormWidth, kFormHeight + kStripHeight);
   restoreState(state_->DockLayout());
+  // Whatever the last run (or a hand-edited file) left, the window opens inside its screen.
+  FitOnScreen(this);
   if (watchlist_->isVisible()) watchlist_->RefreshNow();
   if (charts_->isVisible()) charts_->Follow(ops_->GetControlText(Control::编辑框2));
   // Moves and resizes come in bursts; the geometry is written once the burst is over.
   saveGeometry_->setSingleShot(true);
   saveGeometry_->setInterval(500);
-  connect(saveGeometry_, &QTimer::timeout, this, [this] {
-    state_->SetGeometry(saveGeometry());
-    state_->SetDockLayout(saveState());
-  });
+  connect(saveGeometry_, &QTimer::timeout, this, &MainWindow::SaveGeometry);
+}
+
+void MainWindow::SaveGeometry() {
+  // A window that does not fit its screen (one being fitted to it, or dragged partly off it) is
+  // not written: the next run opens where the last fitting one stood.
+  if (!FitsOnScreen(this)) return;
+  state_->SetGeometry(saveGeometry());
+  state_->SetDockLayout(saveState());
+}
+
+std::vector<QWidget*> MainWindow::TabStops() const {
+  std::vector<QWidget*> stops = FormTabStops(*ops_);
+  if (auto* choice = findChild<QComboBox*>(QStringLiteral("refreshInterval")))
+    stops.push_back(choice);
+  stops.push_back(watchlist_->View());
+  stops.push_back(charts_->Tabs()->tabBar());
+  stops.push_back(charts_->Day());
+  stops.push_back(charts_->Depth());
+  return stops;
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+  if (QWidget* to = NextTabStop(TabStops(), QApplication::focusWidget(), next)) {
+    to->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+  return QMainWindow::focusNextPrevChild(next);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  // Some platforms frame the window as it is shown, without moving or resizing it.
+  QTimer::singleShot(0, this, &MainWindow::FitOnceFramed);
+}
+
+void MainWindow::FitOnceFramed() {
+  // Fitted again once the window manager has framed the window: only now does its frame count.
+  if (framed_ || !isVisible() || frameGeometry() == geometry()) return;
+  framed_ = true;
+  QTimer::singleShot(0, this, [this] { FitOnScreen(this); });
 }
 
 MainWindow::~MainWindow() {
@@ -154,11 +215,13 @@ void MainWindow::WireEvents() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  FitOnceFramed();
   saveGeometry_->start();
 }
 
 void MainWindow::moveEvent(QMoveEvent* event) {
   QMainWindow::moveEvent(event);
+  FitOnceFramed();
   saveGeometry_->start();
 }
 
@@ -177,8 +240,7 @@ void MainWindow::LayOutForm() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  state_->SetGeometry(saveGeometry());
-  state_->SetDockLayout(saveState());
+  SaveGeometry();
   ops_->BeginClose();
   ProgramWorkers().RequestStop();
   event->accept();

@@ -2,18 +2,18 @@
 
 #include <QAction>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
 #include <QTime>
 #include <algorithm>
 
 #include "gui/control_factory.h"
+#include "gui/dialogs.h"
 #include "gui/qt_window_ops.h"
 #include "gui/record_toggle.h"
 #include "gui/status_line.h"
@@ -23,7 +23,6 @@
 #include "quote/public_quote.h"
 #include "quote/quote_fetch.h"
 #include "text/gbk.h"
-#include "view/window_layout.h"
 
 namespace tenlevel {
 namespace {
@@ -64,8 +63,36 @@ WatchValues ValuesOf(const QuoteRow& row) {
   return values;
 }
 
-// Room for the ten columns without scrolling.
-constexpr int kPreferredWidth = 640;
+// The widest text each column shows, besides its title: a symbol, a fund's name, prices in the
+// thousands (a fund's three decimals stay below that), a limit move, an index's volume in lots
+// and its amount, the time.
+const char* const kWidest[WatchlistModel::kColumns] = {
+    "sh000001",  "沪深300ETF", "1888.88", "+188.88", "+20.00%",
+    "888888888", "8888.88亿",  "1888.88", "1888.88", "15:00:00"};
+
+// Sizes the columns of `view` for kWidest and their titles (with room for the sort mark); returns
+// their total width.
+int SizeColumns(QTableView* view) {
+  QHeaderView* header = view->horizontalHeader();
+  const QFontMetrics cells(view->font());
+  const QFontMetrics titles(header->font());
+  const int cellPadding =
+      2 * view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 4;
+  const int titlePadding =
+      2 * view->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+      view->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + 2;
+  header->setSectionResizeMode(QHeaderView::Interactive);
+  int total = 0;
+  for (int column = 0; column < WatchlistModel::kColumns; ++column) {
+    const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+    const int width =
+        std::max(cells.horizontalAdvance(QString::fromUtf8(kWidest[column])) + cellPadding,
+                 titles.horizontalAdvance(title) + titlePadding);
+    header->resizeSection(column, width);
+    total += width;
+  }
+  return total;
+}
 
 QString ClockNow() { return QTime::currentTime().toString(QStringLiteral("HH:mm:ss")); }
 
@@ -103,10 +130,12 @@ WatchlistDock::WatchlistDock(QMainWindow* window, QtWindowOps& ops, const Settin
   view_->horizontalHeader()->setSectionsClickable(true);
   view_->horizontalHeader()->setSortIndicatorShown(true);
   view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
-  view_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-  // Columns fit the rows in view: measuring every row's text on every refresh of a long list
-  // held the window thread for tens of milliseconds.
-  view_->horizontalHeader()->setResizeContentsPrecision(0);
+  // Tab moves on to the next control, not to the next cell: the list must not hold the focus.
+  view_->setTabKeyNavigation(false);
+  // Columns as wide as the widest text each can hold (never measured from the rows: that held
+  // the window thread for tens of milliseconds a refresh); the last one takes what is left.
+  columnsWidth_ = SizeColumns(view_);
+  view_->horizontalHeader()->setStretchLastSection(true);
   view_->verticalHeader()->hide();
   view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 6);
   view_->setDragDropMode(QAbstractItemView::InternalMove);
@@ -123,32 +152,24 @@ WatchlistDock::WatchlistDock(QMainWindow* window, QtWindowOps& ops, const Settin
     if (model_->SortColumn() < 0)
       view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   });
+  // A click on a title sorts by that column, rising; a second click, falling; a third brings
+  // back the user's order. The header has flipped its own indicator by now: it is set anew.
   connect(view_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-    QHeaderView* header = view_->horizontalHeader();
-    Qt::SortOrder order =
-        model_->SortColumn() == column && header->sortIndicatorOrder() == Qt::AscendingOrder
-            ? Qt::DescendingOrder
-            : Qt::AscendingOrder;
-    header->setSortIndicator(column, order);
+    const bool same = model_->SortColumn() == column;
+    if (same && model_->SortOrder() == Qt::DescendingOrder) {
+      model_->sort(-1, Qt::AscendingOrder);
+      view_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+      return;
+    }
+    const Qt::SortOrder order = same ? Qt::DescendingOrder : Qt::AscendingOrder;
     model_->sort(column, order);
+    view_->horizontalHeader()->setSortIndicator(column, order);
   });
 
   // Keys and menus.
   QAction* toggle = toggleViewAction();
   toggle->setShortcut(QKeySequence(Qt::Key_F9));
   window->addAction(toggle);
-  connect(toggle, &QAction::toggled, this, [this, window](bool shown) {
-    if (!shown) return;
-    // Shown beside a form that never shrinks: the window grows to make room, as far as the
-    // screen allows.
-    if (!window->isMaximized() && !window->isFullScreen() && !isFloating()) {
-      const int want = kFormWidth + kPreferredWidth;
-      const int room = window->screen() ? window->screen()->availableGeometry().width() : want;
-      if (window->width() < want) window->resize(std::min(want, room), window->height());
-      window->resizeDocks({this}, {std::max(kPreferredWidth / 2, window->width() - kFormWidth)},
-                          Qt::Horizontal);
-    }
-  });
   // The action toggles before the dock is visible: the refresh waits for the dock's own signal.
   connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
     if (visible) RefreshNow();
@@ -196,6 +217,12 @@ WatchlistDock::WatchlistDock(QMainWindow* window, QtWindowOps& ops, const Settin
 
   timer_.setSingleShot(true);
   connect(&timer_, &QTimer::timeout, this, &WatchlistDock::RefreshNow);
+}
+
+int WatchlistDock::PreferredWidth() const {
+  const int scrollBar = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+  const int margins = isVisible() ? width() - view_->width() : 0;
+  return columnsWidth_ + scrollBar + 2 * view_->frameWidth() + margins;
 }
 
 void WatchlistDock::AddCode(const QString& code) {
@@ -274,12 +301,13 @@ void WatchlistDock::Apply(const WatchUpdate& update,
 }
 
 void WatchlistDock::AskForCodes() {
-  bool ok = false;
-  const QString text = QInputDialog::getText(
-      this, QStringLiteral("添加代码"),
-      QStringLiteral("代码或带市场前缀的代码（600123、510300、sh000001），以空格或逗号分隔："),
-      QLineEdit::Normal, {}, &ok);
-  if (!ok) return;
+  QString text;
+  if (!AskText(
+          this, QStringLiteral("添加代码"),
+          QStringLiteral("代码或带市场前缀的代码（600123、510300、sh000001），以空格或逗号分隔："),
+          &text)) {
+    return;
+  }
   static const QRegularExpression kSeparators(QStringLiteral("[\\s,，]+"));
   for (const QString& entry : text.split(kSeparators, Qt::SkipEmptyParts)) AddCode(entry);
 }

@@ -4,7 +4,8 @@
 // itself, paused while the window is minimised), and once whenever a code is added. Ctrl+D or the
 // code box's "加入自选" adds the code in the box; the list's "添加代码…" adds codes and symbols
 // with a market prefix (sh000001, the Shanghai index); Delete removes the selected rows; rows can
-// be dragged into another order or sorted by a column; a double click or Enter opens the code in
+// be dragged into another order or sorted by a column (a click on its title sorts rising, a second
+// falling, a third brings back the user's order); a double click or Enter opens the code in
 // the form. A failed refresh keeps the last values, greyed, and the status strip names the failure.
 
 #include <QDockWidget>
@@ -36,6 +37,9 @@ class WatchlistDock : public QDockWidget {
 
   WatchlistModel* Model() const { return model_; }
   QTableView* View() const { return view_; }
+  // The width at which every column shows whole with a vertical scroll bar beside them (the
+  // dock's own margins included once it is shown).
+  int PreferredWidth() const;
   // Adds `code` (IsWatchlistCode: six digits or a symbol such as "sh000001"; anything else is
   // ignored) and refreshes.
   void AddCode(const QString& code);
@@ -69,6 +73,7 @@ class WatchlistDock : public QDockWidget {
   StatusLine* status_;
   WatchlistModel* model_;
   QTableView* view_;
+  int columnsWidth_ = 0;
   QTimer timer_;
   std::chrono::milliseconds interval_{0};
   bool running_ = false;

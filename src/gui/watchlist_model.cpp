@@ -217,17 +217,24 @@ Qt::ItemFlags WatchlistModel::flags(const QModelIndex& index) const {
 }
 
 void WatchlistModel::sort(int column, Qt::SortOrder order) {
-  sortColumn_ = column;
+  sortColumn_ = std::max(-1, column);
   sortOrder_ = order;
-  Resort();
+  if (sortColumn_ < 0)
+    Unsort();
+  else
+    Resort();
+}
+
+void WatchlistModel::Unsort() {
+  std::vector<Entry> ordered;
+  ordered.reserve(entries_.size());
+  const QHash<QString, int> rows = RowsByCode();
+  for (const QString& code : userOrder_) ordered.push_back(entries_[rows.value(code)]);
+  Reorder(std::move(ordered));
 }
 
 void WatchlistModel::Resort() {
   if (sortColumn_ < 0 || entries_.size() < 2) return;
-  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-  const QModelIndexList before = persistentIndexList();
-  std::vector<QString> oldCodes;
-  for (const Entry& entry : entries_) oldCodes.push_back(entry.code);
   const int column = sortColumn_;
   const bool ascending = sortOrder_ == Qt::AscendingOrder;
   auto key = [column](const Entry& entry) -> std::pair<int, double> {
@@ -240,12 +247,22 @@ void WatchlistModel::Resort() {
     return column == kName ? entry.values->name : entry.values->time;
   };
   const bool byText = column == kCode || column == kName || column == kTime;
-  std::stable_sort(entries_.begin(), entries_.end(), [&](const Entry& a, const Entry& b) {
+  std::vector<Entry> sorted = entries_;
+  std::stable_sort(sorted.begin(), sorted.end(), [&](const Entry& a, const Entry& b) {
     if (byText) return ascending ? text(a) < text(b) : text(b) < text(a);
     auto ka = key(a), kb = key(b);
     if (ka.first != kb.first) return ka.first < kb.first;  // rows without values last
     return ascending ? ka.second < kb.second : kb.second < ka.second;
   });
+  Reorder(std::move(sorted));
+}
+
+void WatchlistModel::Reorder(std::vector<Entry> ordered) {
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  std::vector<QString> oldCodes;
+  for (const Entry& entry : entries_) oldCodes.push_back(entry.code);
+  entries_ = std::move(ordered);
   const QHash<QString, int> rows = RowsByCode();
   QModelIndexList after;
   for (const QModelIndex& old : before) {

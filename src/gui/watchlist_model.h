@@ -68,9 +68,11 @@ class WatchlistModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
-  // Sorts by `column`; a refresh keeps the order. A drag back into the user's order ends it.
+  // Sorts by `column`; a refresh keeps the order. A column below 0, or a drag back into the
+  // user's order, ends it: the rows stand in the user's order again.
   void sort(int column, Qt::SortOrder order) override;
-  int SortColumn() const { return sortColumn_; }
+  int SortColumn() const { return sortColumn_; }  // -1: the user's order
+  Qt::SortOrder SortOrder() const { return sortOrder_; }
 
   // Dragging rows reorders the list (the user's order).
   Qt::DropActions supportedDropActions() const override;
@@ -94,6 +96,11 @@ class WatchlistModel : public QAbstractTableModel {
     std::chrono::steady_clock::time_point flashEnds{};
   };
   void Resort();
+  // Puts the rows back in the user's order.
+  void Unsort();
+  // Shows the rows in the order of `ordered` (the same entries), keeping the view's selection
+  // and current row on their codes.
+  void Reorder(std::vector<Entry> ordered);
   void EndFlashes();
   // The shown row of every code.
   QHash<QString, int> RowsByCode() const;

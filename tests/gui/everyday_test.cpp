@@ -123,35 +123,6 @@ TEST(Everyday, EnterAndShortcutsStartTheRightQuery) {
   EXPECT_TRUE(WorkersDone());
 }
 
-TEST(Everyday, TabFollowsTheLayout) {
-  MainWindow window(Settings{"http://127.0.0.1:1/", "k", "", ""});
-  ShowActive(&window);
-  auto nameOf = [](QWidget* w) {  // the tab control's focus goes to its tab bar
-    return qobject_cast<QTabBar*>(w) ? w->parentWidget()->objectName() : w->objectName();
-  };
-  FindControl<QWidget>(&window, "超级列表框_大单")->setFocus();
-  QStringList walk;
-  for (int i = 0; i < 11; ++i) {
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    walk << nameOf(QApplication::focusWidget());
-  }
-  // Page 0 is shown, so the page box, "查看" and the page list are skipped.
-  const char* expected[] = {"超级编辑框_十档数据",
-                            "选择夹1",
-                            "超级列表框_逐笔",
-                            "超级编辑框_卖一五十",
-                            "超级编辑框_买一五十",
-                            "编辑框2",
-                            "按钮2",
-                            "按钮1",
-                            "按钮3",
-                            "按钮4",
-                            "编辑框4"};
-  QStringList want;
-  for (const char* name : expected) want << QString::fromUtf8(name);
-  EXPECT_EQ(walk, want) << walk.join(" ").toStdString();
-}
-
 TEST(Everyday, SuggestionsFilterAndPick) {
   FixtureServer server(Answer);
   MainWindow window(SettingsFor(server));

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -182,6 +183,65 @@ TEST(Workspace, ARefreshKeepsTheSortAndTheSelectionAndAFailureKeepsTheValues) {
   auto* status = window.findChild<QLabel*>(QStringLiteral("statusLine"));
   EXPECT_TRUE(status->text().contains(U("自选 "))) << status->text().toStdString();
   EXPECT_TRUE(status->text().contains(U("失败：HTTP 500"))) << status->text().toStdString();
+  ASSERT_TRUE(WorkersDone());
+}
+
+// Clicks the title of `column` as a user does.
+void ClickTitle(QTableView* view, int column) {
+  QHeaderView* header = view->horizontalHeader();
+  const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                  header->height() / 2);
+  QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+TEST(Workspace, TitleClicksSortRisingThenFallingThenBackToTheUsersOrderWithEveryColumnWhole) {
+  QuoteService quotes;
+  quotes.prices = {{"600100", 10.2}, {"600200", 10.3}, {"600300", 10.1}};
+  MainWindow window(quotes.settings);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  WatchlistDock* dock = window.Watchlist();
+  WatchlistModel* model = dock->Model();
+  for (const char* c : {"600100", "600200", "600300"}) dock->AddCode(QString::fromLatin1(c));
+  ASSERT_TRUE(WaitUntil([&] {
+    return !dock->Refreshing() &&
+           model->index(2, WatchlistModel::kPrice).data().toString() == "10.10";
+  }));
+  auto order = [&] {
+    QStringList codes;
+    for (int row = 0; row < model->rowCount(); ++row) codes << model->CodeAt(row);
+    return codes;
+  };
+  QHeaderView* header = dock->View()->horizontalHeader();
+  struct Step {
+    QStringList shown;
+    int indicator;
+    Qt::SortOrder order;
+  } steps[] = {{{"600300", "600100", "600200"}, WatchlistModel::kPrice, Qt::AscendingOrder},
+               {{"600200", "600100", "600300"}, WatchlistModel::kPrice, Qt::DescendingOrder},
+               {{"600100", "600200", "600300"}, -1, Qt::AscendingOrder},
+               {{"600300", "600100", "600200"}, WatchlistModel::kPrice, Qt::AscendingOrder}};
+  for (const Step& step : steps) {
+    ClickTitle(dock->View(), WatchlistModel::kPrice);
+    EXPECT_EQ(order(), step.shown);
+    EXPECT_EQ(header->sortIndicatorSection(), step.indicator);
+    if (step.indicator >= 0) {
+      EXPECT_EQ(header->sortIndicatorOrder(), step.order);
+    }
+  }
+  EXPECT_EQ(model->Codes(), (QStringList{"600100", "600200", "600300"}));
+
+  // At the width it opens with, no column scrolls out of view and every text fits its column.
+  QApplication::processEvents();
+  EXPECT_GE(dock->width(), dock->PreferredWidth());
+  EXPECT_EQ(dock->View()->horizontalScrollBar()->maximum(), 0);
+  const QFontMetrics metrics(dock->View()->font());
+  for (int column = 0; column < WatchlistModel::kColumns; ++column) {
+    for (int row = 0; row < model->rowCount(); ++row) {
+      const QString text = model->index(row, column).data().toString();
+      EXPECT_LT(metrics.horizontalAdvance(text), header->sectionSize(column)) << text.toStdString();
+    }
+  }
   ASSERT_TRUE(WorkersDone());
 }
 
