@@ -1,10 +1,10 @@
 #pragma once
 // What the window remembers between runs: its geometry and dock layout, the last code, the
 // refresh choice, the tab page, the watchlist, the colour convention and the stock names the code
-// suggestions know. Kept with QSettings in an
-// INI file in the XDG config folder ($XDG_CONFIG_HOME/tenlevel/window.ini). Every change is
-// written at once, so a crash loses at most the change under way. Reading is lenient: a damaged
-// or hand-edited file gives the default for every value that cannot be used, never a failure.
+// suggestions know. Kept with QSettings in an INI file in the XDG config folder
+// ($XDG_CONFIG_HOME/tenlevel/window.ini). Every change is written at once, so a crash loses at
+// most the change under way. Reading is lenient: a damaged or hand-edited file gives the default
+// for every value that cannot be used, never a failure.
 
 #include <QByteArray>
 #include <QSettings>
