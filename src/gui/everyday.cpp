@@ -109,7 +109,7 @@ void AddCodeKeys(QWidget* window, QtWindowOps& ops, const Settings& settings,
 }  // namespace
 
 EverydayParts InstallEverydayUse(QWidget* window, QBoxLayout* strip, QtWindowOps& ops,
-                                 const Settings& settings) {
+                                 const Settings& settings, WindowState& state) {
   auto* feed = new QueryFeed(window);
   auto* status = new StatusLine(window, settings.serviceUrl);
   status->setMinimumWidth(0);
@@ -122,7 +122,7 @@ EverydayParts InstallEverydayUse(QWidget* window, QBoxLayout* strip, QtWindowOps
   auto* refresh = new LiveRefresh(window, ops);
   AddRefreshChoice(window, strip, refresh);
 
-  auto* suggestions = new CodeSuggestionsPopup(window, ops);
+  auto* suggestions = new CodeSuggestionsPopup(window, ops, state);
   AddExports(ops);
   AddListUpkeep(ops);
   LinkLabels(ops);

@@ -19,6 +19,7 @@ class CodeSuggestionsPopup;
 class QueryFeed;
 class LiveRefresh;
 class StatusLine;
+class WindowState;
 
 // The parts that other additions to the window build on. Owned by the form.
 struct EverydayParts {
@@ -29,8 +30,8 @@ struct EverydayParts {
 };
 
 // Installs everything on `form` (its controls already built and wired in `ops`); the strip's
-// widgets go into `strip`. GUI thread; call once.
+// widgets go into `strip`; the suggestions keep their names in `state`. GUI thread; call once.
 EverydayParts InstallEverydayUse(QWidget* form, QBoxLayout* strip, QtWindowOps& ops,
-                                 const Settings& settings);
+                                 const Settings& settings, WindowState& state);
 
 }  // namespace tenlevel

@@ -69,7 +69,7 @@ MainWindow::MainWindow(Settings settings, QWidget* parent)
   move(entry.left, entry.top);
   BuildControls();
   WireEvents();
-  EverydayParts parts = InstallEverydayUse(form_, strip, *ops_, settings_);
+  EverydayParts parts = InstallEverydayUse(form_, strip, *ops_, settings_, *state_);
   watchlist_ = new WatchlistDock(this, *ops_, settings_, *state_, parts.status);
   charts_ = new ChartDock(this, *ops_, settings_);
   charts_->SetRedMeansDown(state_->RedMeansDown());
@@ -80,6 +80,7 @@ MainWindow::MainWindow(Settings settings, QWidget* parent)
       [suggestions = parts.suggestions](const std::string& code, const std::string& name) {
         suggestions->NoteName(code, name);
       });
+  parts.suggestions->FetchNames(settings_);
   form_->installEventFilter(this);
   InstallMenuKeys(this);
   connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {

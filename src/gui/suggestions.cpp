@@ -1,5 +1,6 @@
 #include "gui/suggestions.h"
 
+#include <QDebug>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -7,11 +8,17 @@
 #include <QPushButton>
 #include <QTextBlock>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "text/gbk.h"
 #include "window/window_model.h"
 #include "gui/control_factory.h"
 #include "gui/qt_window_ops.h"
+#include "gui/window_state.h"
+#include "queries/service_log.h"
+#include "quote/quote_names.h"
+#include "view/stock_names.h"
 
 namespace tenlevel {
 namespace {
@@ -26,9 +33,11 @@ constexpr int kReplyHead = 1024;
 
 }  // namespace
 
-CodeSuggestionsPopup::CodeSuggestionsPopup(QWidget* window, QtWindowOps& ops)
+CodeSuggestionsPopup::CodeSuggestionsPopup(QWidget* window, QtWindowOps& ops, WindowState& state)
     : QObject(window),
-      book_(BuiltInBatchCodes()),
+      state_(state),
+      ops_(ops),
+      book_(BuiltInBatchCodes(), StockNames::FromSavedText(ToGbk(state.SavedNames()))),
       window_(window),
       code_(qobject_cast<QLineEdit*>(ops.Widget(Control::编辑框2))),
       list_(qobject_cast<QListWidget*>(ops.Widget(Control::列表框_联想))),
@@ -53,6 +62,35 @@ CodeSuggestionsPopup::CodeSuggestionsPopup(QWidget* window, QtWindowOps& ops)
   connect(raw_, &QPlainTextEdit::textChanged, this, &CodeSuggestionsPopup::LearnFromRawReply);
 }
 
+void CodeSuggestionsPopup::FetchNames(const Settings& settings) {
+  std::vector<std::string> watched;
+  for (const QString& code : state_.Watchlist()) watched.push_back(code.toStdString());
+  std::vector<std::string> codes = StartNameCodes(BuiltInBatchCodes(), watched);
+  if (codes.empty()) return;
+  ops_.StartWorker([this, &ops = ops_, codes = std::move(codes), settings] {
+    const NameFetch fetch = FetchStockNames(codes, settings);
+    // The popup lives as long as the window; Apply runs nothing once the window closes.
+    ops.Apply([&](WindowOps&) {
+      bool changed = false;
+      for (const auto& [code, name] : fetch.names) changed = book_.LearnName(code, name) || changed;
+      if (changed) SaveNames();
+      if (!fetch.failure.empty()) {
+        // The endpoint without the symbols asked for.
+        const std::string shown = ShownServiceUrl(fetch.failedUrl);
+        const std::string at =
+            shown.empty() ? "" : " (" + shown.substr(0, shown.find("list=")) + ")";
+        qWarning().noquote() << "tenlevel: stock names not fetched:" << FromGbk(fetch.failure + at);
+      }
+    });
+  });
+}
+
+void CodeSuggestionsPopup::NoteName(const std::string& code, const std::string& name) {
+  if (book_.NoteName(code, name)) SaveNames();
+}
+
+void CodeSuggestionsPopup::SaveNames() { state_.SetSavedNames(FromGbk(book_.Names().SavedText())); }
+
 void CodeSuggestionsPopup::LearnFromRawReply() {
   // The raw box shows CRLF as LF; a ten-level reply has no line breaks, so the head is enough.
   // Only the head is read: the batch test appends to this box many times a second, and the whole
@@ -64,8 +102,7 @@ void CodeSuggestionsPopup::LearnFromRawReply() {
     head += block.text();
   }
   head.truncate(kReplyHead);
-  if (auto found = CodeAndNameOfTenLevelReply(ToGbk(head)))
-    book_.NoteName(found->code, found->name);
+  if (auto found = CodeAndNameOfTenLevelReply(ToGbk(head))) NoteName(found->code, found->name);
 }
 
 void CodeSuggestionsPopup::Update(const QString& typed) {
@@ -97,6 +134,7 @@ void CodeSuggestionsPopup::Pick(int row) {
   if (item == nullptr) return;
   code_->setText(item->data(Qt::UserRole).toString());
   Hide();
+  emit code_->returnPressed();  // as Enter in the box: the query runs for the code picked
 }
 
 void CodeSuggestionsPopup::Hide() {
@@ -133,7 +171,7 @@ bool CodeSuggestionsPopup::eventFilter(QObject* watched, QEvent* event) {
         return false;  // the code box's own Enter runs the query
       }
       Pick(row);
-      return true;
+      return true;  // the box's own Enter would run the query a second time
     case Qt::Key_Escape:
       Hide();
       return true;

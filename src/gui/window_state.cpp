@@ -7,6 +7,7 @@
 #include "gui/watchlist_model.h"
 #include "market/stock_code.h"
 #include "view/refresh_plan.h"
+#include "view/stock_names.h"
 
 namespace tenlevel {
 namespace {
@@ -95,5 +96,17 @@ bool WindowState::RedMeansDown() const {
 void WindowState::SetRedMeansDown(bool swapped) {
   Write("watchlist/redMeansDown", swapped ? QStringLiteral("true") : QStringLiteral("false"));
 }
+
+QString WindowState::SavedNames() const {
+  // An INI value with commas that no quotes hold reads back as a list; no name holds a comma, so
+  // such a value is damaged, and the names' check drops the lines it joins.
+  const QVariant value = file_.value("suggestions/names");
+  const QString names = value.typeId() == QMetaType::QStringList
+                            ? value.toStringList().join(QChar(','))
+                            : value.toString();
+  return names.size() > static_cast<qsizetype>(kMaxSavedNamesBytes) ? QString() : names;
+}
+
+void WindowState::SetSavedNames(const QString& names) { Write("suggestions/names", names); }
 
 }  // namespace tenlevel

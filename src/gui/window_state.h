@@ -1,9 +1,10 @@
 #pragma once
 // What the window remembers between runs: its geometry and dock layout, the last code, the
-// refresh choice, the tab page, the watchlist and the colour convention. Kept with QSettings in an
-// INI file in the XDG config folder ($XDG_CONFIG_HOME/tenlevel/window.ini). Every change is
-// written at once, so a crash loses at most the change under way. Reading is lenient: a damaged
-// or hand-edited file gives the default for every value that cannot be used, never a failure.
+// refresh choice, the tab page, the watchlist, the colour convention and the stock names the code
+// suggestions know. Kept with QSettings in an INI file in the XDG config folder
+// ($XDG_CONFIG_HOME/tenlevel/window.ini). Every change is written at once, so a crash loses at
+// most the change under way. Reading is lenient: a damaged or hand-edited file gives the default
+// for every value that cannot be used, never a failure.
 
 #include <QByteArray>
 #include <QSettings>
@@ -35,6 +36,11 @@ class WindowState {
   void SetWatchlist(const QStringList& codes);
   bool RedMeansDown() const;  // false by default: red up, green down
   void SetRedMeansDown(bool swapped);
+  // The stock names in StockNames' saved form (as UTF-8 text, which the caller converts); "" when
+  // none are saved or the saved value is longer than kMaxSavedNamesBytes characters. The lines
+  // themselves are checked by StockNames::FromSavedText.
+  QString SavedNames() const;
+  void SetSavedNames(const QString& names);
 
  private:
   void Write(const QString& key, const QVariant& value);

@@ -1,6 +1,8 @@
 #include "view/code_suggestions.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <utility>
 
 #include "replies/ten_level_book.h"
 #include "text/text.h"
@@ -16,7 +18,7 @@ std::optional<CodeSuggestion> CodeAndNameOfTenLevelReply(std::string_view reply)
   return CodeSuggestion{std::string(quote[0]), std::string(quote[1])};
 }
 
-CodeBook::CodeBook(std::string_view builtInCodes) {
+CodeBook::CodeBook(std::string_view builtInCodes, StockNames names) : names_(std::move(names)) {
   for (std::string_view line : SplitViews(builtInCodes, "\n")) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (IsStockCode(line) && std::find(builtIn_.begin(), builtIn_.end(), line) == builtIn_.end()) {
@@ -32,16 +34,28 @@ void CodeBook::NoteQueried(std::string_view code) {
   queried_.insert(queried_.begin(), std::string(code));
 }
 
-void CodeBook::NoteName(std::string_view code, std::string_view name) {
-  if (!IsStockCode(code) || name.empty()) return;
-  names_.insert_or_assign(std::string(code), std::string(name));
-  if (std::find(queried_.begin(), queried_.end(), code) == queried_.end()) NoteQueried(code);
+bool CodeBook::NoteName(std::string_view code, std::string_view name) {
+  const bool changed = names_.Note(code, name);
+  const std::string trimmed = Trim(name);
+  const bool taken = !trimmed.empty() && names_.NameOf(code) == trimmed;
+  if (taken && std::find(queried_.begin(), queried_.end(), code) == queried_.end()) {
+    NoteQueried(code);
+  }
+  return changed;
+}
+
+bool CodeBook::LearnName(std::string_view code, std::string_view name) {
+  return names_.Note(code, name);
 }
 
 std::vector<std::string> CodeBook::Ordered() const {
   std::vector<std::string> codes = queried_;
+  std::unordered_set<std::string> listed(queried_.begin(), queried_.end());
   for (const std::string& code : builtIn_) {
-    if (std::find(queried_.begin(), queried_.end(), code) == queried_.end()) codes.push_back(code);
+    if (listed.insert(code).second) codes.push_back(code);
+  }
+  for (std::string& code : names_.Codes()) {
+    if (listed.insert(code).second) codes.push_back(std::move(code));
   }
   return codes;
 }
@@ -51,10 +65,7 @@ std::vector<CodeSuggestion> CodeBook::Match(std::string_view typed, size_t limit
   std::vector<CodeSuggestion> found;
   if (key.empty()) return found;
   std::vector<std::string> codes = Ordered();
-  auto nameOf = [this](const std::string& code) {
-    auto it = names_.find(code);
-    return it == names_.end() ? std::string() : it->second;
-  };
+  auto nameOf = [this](const std::string& code) { return names_.NameOf(code); };
   std::vector<bool> taken(codes.size(), false);
   for (size_t i = 0; i < codes.size() && found.size() < limit; ++i) {
     if (codes[i].starts_with(key)) {

@@ -80,6 +80,7 @@ TEST(Everyday, EnterAndShortcutsStartTheRightQuery) {
   FixtureServer server(Answer);
   MainWindow window(SettingsFor(server));
   ShowActive(&window);
+  ASSERT_TRUE(WorkersDone());  // the names asked for at start: counted before, never between
   auto* code = FindControl<QLineEdit>(&window, "编辑框2");
   EXPECT_TRUE(code->hasFocus());
 
@@ -127,6 +128,7 @@ TEST(Everyday, SuggestionsFilterAndPick) {
   FixtureServer server(Answer);
   MainWindow window(SettingsFor(server));
   ShowActive(&window);
+  ASSERT_TRUE(WorkersDone());  // the names asked for at start (the service has none)
   auto* code = FindControl<QLineEdit>(&window, "编辑框2");
   auto* list = FindControl<QListWidget>(&window, "列表框_联想");
   auto rows = [&] {
@@ -147,7 +149,7 @@ TEST(Everyday, SuggestionsFilterAndPick) {
   ASSERT_EQ(list->count(), 4);
   SaveScreenshot(&window, "suggestions");
 
-  // Down twice and Up once marks the first row; Enter picks it without sending anything.
+  // Down twice and Up once marks the first row; Enter picks the second and runs its query, once.
   QTest::keyClick(code, Qt::Key_Down);
   QTest::keyClick(code, Qt::Key_Down);
   QTest::keyClick(code, Qt::Key_Up);
@@ -156,12 +158,23 @@ TEST(Everyday, SuggestionsFilterAndPick) {
   QTest::keyClick(code, Qt::Key_Return);
   EXPECT_EQ(code->text(), "600234");
   EXPECT_FALSE(list->isVisible());
-  EXPECT_EQ(server.RequestCount(), 0u);
-
-  // The ten-level reply names the stock; a code not in the built-in list joins once queried.
-  QTest::keyClick(code, Qt::Key_Return);
   ASSERT_TRUE(WaitUntil([&] { return Count(server, "&two=600234") == 1; }));
   ASSERT_TRUE(WorkersDone());  // shown before the next query could supersede it
+  EXPECT_EQ(Count(server, "&"), 1u);  // no second query, no other view
+
+  // A click on a row picks it and runs its query, once.
+  code->selectAll();
+  QTest::keyClicks(code, "6004");
+  ASSERT_EQ(rows(), (QStringList{"600456"}));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                    list->visualItemRect(list->item(0)).center());
+  EXPECT_EQ(code->text(), "600456");
+  EXPECT_FALSE(list->isVisible());
+  ASSERT_TRUE(WaitUntil([&] { return Count(server, "&two=600456") == 1; }));
+  ASSERT_TRUE(WorkersDone());
+  EXPECT_EQ(Count(server, "&"), 2u);
+
+  // The ten-level reply names the stock; a code not in the built-in list joins once queried.
   code->selectAll();
   QTest::keyClicks(code, "300750");
   QTest::keyClick(code, Qt::Key_Return);  // no row marked: Enter runs the query
