@@ -205,6 +205,7 @@ TEST(Everyday, LiveRefreshNeverOverlapsItsOwnQuery) {
   });
   MainWindow window(SettingsFor(server));
   ShowActive(&window);
+  ASSERT_TRUE(WorkersDone());  // the names asked for at start, before any query
   LiveRefresh* refresh = RefreshOf(&window);
   ASSERT_NE(refresh, nullptr);
   auto* choice = window.findChild<QComboBox*>(QStringLiteral("refreshInterval"));
