@@ -276,7 +276,7 @@ TEST(Everyday, ExportWritesTheVisibleRowsAsCsv) {
   QTemporaryDir dir;
   QString path = dir.filePath("big.csv");
   QString error;
-  ASSERT_TRUE(ExportListCsv(*view->model(), path, &error)) << error.toStdString();
+  ASSERT_TRUE(ExportListCsv(ListTable(*view->model()), path, &error)) << error.toStdString();
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll().toStdString(),
@@ -285,7 +285,7 @@ TEST(Everyday, ExportWritesTheVisibleRowsAsCsv) {
             "1,09:30:01,10.00,5,买盘\r\n"
             "2,\"a,b\",\"say \"\"x\"\"\",-1.5,'=cmd\r\n");
 
-  EXPECT_FALSE(ExportListCsv(*view->model(), dir.filePath("missing/big.csv"), &error));
+  EXPECT_FALSE(ExportListCsv(ListTable(*view->model()), dir.filePath("missing/big.csv"), &error));
   EXPECT_FALSE(error.isEmpty());
 }
 

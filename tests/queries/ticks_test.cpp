@@ -224,8 +224,9 @@ TEST_F(TickServer, EachRowIsOneWindowStepWithItsProgress) {
   serviceReply = "1|t|1|100|1|x|y|1,1|t|1|100|1|x|y|1,short";
   MemoryWindow window;
   std::vector<std::pair<int, int>> progress;
-  window.SetProgressHandler([&](Control list, int done, int total) {
+  window.SetProgressHandler([&](Control list, int done, int total, ListFill fill) {
     EXPECT_EQ(list, kTickList);
+    EXPECT_EQ(fill, ListFill::kRowByRow);
     progress.push_back({done, total});
   });
   int stepsBefore = 0;
