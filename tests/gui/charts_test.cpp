@@ -150,6 +150,7 @@ TEST(Charts, PicturesLeaveOutTheCrosshairAndNameTheStockAndTheTime) {
   EXPECT_FALSE(Difference(hovered, still).isEmpty());
   EXPECT_TRUE(Difference(hovered.copy(titleBand), still.copy(titleBand)).isEmpty());
   EXPECT_EQ(ChartPicture(&day).toImage(), still);
+  SaveScreenshot(&day, "day_chart_hovered");
 
   // The depth chart names the stock and the time of its book.
   const std::vector<DepthLevel> bids = {{10.49, 100}, {10.48, 300}};

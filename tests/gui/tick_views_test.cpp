@@ -135,6 +135,7 @@ TEST(TickViews, LiveRefreshNeverShowsAPartListAndNeverOverlaps) {
         whole = whole && list->model()->rowCount() == kRows;
         QLabel* tag = tags->Tag(View::kTicks);
         if (tag->isVisible() && tag->text().contains(QString::fromUtf8("查询中 "))) {
+          if (!progressShown) SaveScreenshot(&window, "ticks_refreshing");
           progressShown = true;
           progressOverList =
               progressOverList ||
