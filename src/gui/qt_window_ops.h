@@ -118,7 +118,7 @@ class QtWindowOps : public WindowOps, public std::enable_shared_from_this<QtWind
   // replaces a box's content keeps the reader where they were.
   std::map<QAbstractScrollArea*, int> keptScroll_;
   // Lists whose rows added in the running step are held until it ends, and the progress reported
-  // in it (done, total) per list: one insertion and one tag update per list and step.
+  // in it per list: one insertion and one progress report per list and step.
   std::vector<ListModel*> heldLists_;
   std::map<Control, FillProgress> heldProgress_;
   std::map<Control, FillProgress> fills_;  // see Filling
