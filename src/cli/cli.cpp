@@ -125,7 +125,7 @@ int RunCli(const std::vector<std::string>& args, const SettingsReader& readSetti
   MemoryWindow window;
   if (options.stderrIsTerminal) {
     // One line, rewritten in place while a list fills, and erased when the fill is through.
-    window.SetProgressHandler([&err](Control, int done, int total) {
+    window.SetProgressHandler([&err](Control, int done, int total, ListFill) {
       if (done < total) {
         err << "\r" << done << "/" << total << " rows" << std::flush;
       } else {

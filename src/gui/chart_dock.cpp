@@ -1,6 +1,7 @@
 #include "gui/chart_dock.h"
 
 #include <QAction>
+#include <QDateTime>
 #include <QMainWindow>
 #include <QTabWidget>
 #include <utility>
@@ -73,7 +74,14 @@ void ChartDock::Show(const QueryReport& report) {
   if (report.view != View::kTenLevels || report.end != QueryEnd::kShown) return;
   if (!report.book) return;
   if (auto book = BookDepthOf(*report.book)) {
-    depth_->SetBook(FromGbk(report.code), book->bids, book->asks, book->lastPrice);
+    // The book is as the reply that ended the query left it.
+    const auto arrived = report.started + report.took;
+    const QString time =
+        QDateTime::fromSecsSinceEpoch(
+            std::chrono::duration_cast<std::chrono::seconds>(arrived.time_since_epoch()).count())
+            .toString(QStringLiteral("HH:mm:ss"));
+    depth_->SetBook(FromGbk(report.code), FromGbk(report.name), time, book->bids, book->asks,
+                    book->lastPrice);
   }
 }
 
@@ -107,6 +115,7 @@ void ChartDock::Fetch() {
     code_ = code;
     *known_ = DayTrades();
     day_->SetDay(FromGbk(code), {}, 0, {});
+    day_->SetName(QString());
     day_->SetNote(QStringLiteral("查询中…"));
   }
   ops_.StartWorker([this, &ops = ops_, code, settings = settings_, known = *known_] {
@@ -115,12 +124,17 @@ void ChartDock::Fetch() {
     // A previous close that is no whole number ("11.56abc") is none: the chart then has no
     // reference line and no limits, rather than ones drawn from part of a field.
     double previousClose = 0;
+    std::string name;
     if (!quote.rows.empty() && quote.rows.front().state != QuoteState::kFailed) {
       previousClose = QuoteNumber(quote.rows.front().fields[kQuotePreviousClose]).value_or(0);
+      name = quote.rows.front().fields[kQuoteName];
     }
     DayFetchResult result = FetchDayTrades(code, settings, known);
     // The dock lives as long as the window; Apply runs nothing once the window closes.
-    ops.Apply([&](WindowOps&) { Apply(code, std::move(result), previousClose); });
+    ops.Apply([&](WindowOps&) {
+      if (code == code_ && !name.empty()) day_->SetName(FromGbk(name));
+      Apply(code, std::move(result), previousClose);
+    });
   });
 }
 

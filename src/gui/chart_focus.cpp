@@ -30,7 +30,7 @@ void MakeFocusable(QWidget* chart) {
 }
 
 void PaintFocusFrame(const QWidget* chart, QPainter& painter) {
-  if (!chart->hasFocus() || chart->property(kPicture).toBool()) return;
+  if (!chart->hasFocus() || TakingPicture(chart)) return;
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   QPen pen(chart->palette().color(QPalette::Highlight), 2);
@@ -47,5 +47,7 @@ QPixmap ChartPicture(QWidget* chart) {
   chart->setProperty(kPicture, false);
   return picture;
 }
+
+bool TakingPicture(const QWidget* chart) { return chart->property(kPicture).toBool(); }
 
 }  // namespace tenlevel

@@ -1,6 +1,6 @@
 #pragma once
 // The charts take the keyboard focus like any control (click or Tab) and show it with a frame
-// around the chart; a picture of a chart never carries that frame.
+// around the chart; a picture of a chart never carries that frame, nor what the mouse hovers over.
 
 #include <QPixmap>
 
@@ -16,7 +16,12 @@ void MakeFocusable(QWidget* chart);
 // paintEvent, with the painter on the chart. GUI thread.
 void PaintFocusFrame(const QWidget* chart, QPainter& painter);
 
-// The chart as it paints, without the focus frame. GUI thread.
+// The chart as it paints, without the focus frame and without what the pointer shows (see
+// TakingPicture). GUI thread.
 QPixmap ChartPicture(QWidget* chart);
+
+// True while ChartPicture paints `chart`: its paint leaves out the focus frame and anything that
+// follows the pointer (a crosshair and its box). GUI thread.
+bool TakingPicture(const QWidget* chart);
 
 }  // namespace tenlevel

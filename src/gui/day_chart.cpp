@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "gui/chart_focus.h"
+#include "view/minute_bars.h"
 
 namespace tenlevel {
 namespace {
@@ -30,6 +31,9 @@ void DrawPolyline(QPainter& painter, const QPolygonF& line) {
 }
 
 QString Price(double value) { return QString::number(value, 'f', 2); }
+
+// Where the title stands: the top right corner of the price area.
+QRectF TitleArea(const QRectF& price) { return price.adjusted(4, 2, -4, -2); }
 
 QString Percent(double value) {
   return (value > 0 ? QStringLiteral("+") : QString()) + QString::number(value, 'f', 2) +
@@ -63,6 +67,21 @@ void DayChart::SetDay(QString code, std::vector<MinuteBar> bars, double previous
   note_.clear();
   if (crosshair_ && *crosshair_ >= static_cast<int>(bars_.size())) crosshair_.reset();
   Invalidate();
+}
+
+void DayChart::SetName(const QString& name) {
+  if (name == name_) return;
+  name_ = name;
+  Invalidate();
+}
+
+QString DayChart::Title() const {
+  QString title = code_;
+  if (!name_.isEmpty()) title += QStringLiteral(" ") + name_;
+  title += QStringLiteral(" 分时");
+  if (!bars_.empty())
+    title += QStringLiteral(" 至 ") + QString::fromStdString(SlotClock(bars_.back().slot));
+  return title;
 }
 
 void DayChart::SetNote(const QString& note) {
@@ -144,6 +163,7 @@ void DayChart::PaintDay(QPainter& painter) {
     chartStale_ = false;
   }
   painter.drawPixmap(0, 0, chart_);
+  if (TakingPicture(this)) return;  // the crosshair follows the pointer: no part of a picture
   painter.setRenderHint(QPainter::Antialiasing);
   PaintCrosshair(painter, frame);
 }
@@ -156,8 +176,7 @@ void DayChart::PaintChart(QPainter& painter, const Frame& frame) {
   painter.setRenderHint(QPainter::Antialiasing);
   PaintLines(painter, frame);
   painter.setPen(kAxisText);
-  DrawLabel(painter, frame.price.adjusted(4, 2, -4, -2), Qt::AlignRight | Qt::AlignTop,
-            code_ + QStringLiteral(" 分时"));
+  DrawLabel(painter, TitleArea(frame.price), Qt::AlignRight | Qt::AlignTop, Title());
   if (!note_.isEmpty())
     DrawLabel(painter, frame.price.adjusted(4, 2, -4, -2), Qt::AlignRight | Qt::AlignBottom, note_);
   // Labels not drawn this time are dropped.
@@ -291,7 +310,11 @@ void DayChart::PaintCrosshair(QPainter& painter, const Frame& frame) const {
   const QFontMetrics metrics(font());
   QRectF box(frame.price.left() + 4, frame.price.top() + 4, metrics.horizontalAdvance(text) + 12,
              metrics.height() + 6);
-  if (x < box.right() + 8) box.moveRight(frame.price.right() - 4);
+  // Over the line near the left edge the box moves to the right, below the title.
+  if (x < box.right() + 8) {
+    box.moveRight(frame.price.right() - 4);
+    box.moveTop(TitleArea(frame.price).top() + metrics.height() + 4);
+  }
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.fillRect(box, QColor(255, 255, 255, 230));
   painter.setPen(kAxisText);

@@ -1,8 +1,9 @@
 #pragma once
 // The day chart (分时图): the price line and the running average over the session axis, the
 // previous close as a dashed base line, prices on the left and percent on the right, volume bars
-// below coloured by whether their minute closed up or down, and a crosshair that follows the
-// mouse with the minute's time, price, change, volume and average. Every value-to-pixel mapping
+// below coloured by whether their minute closed up or down, a title naming the stock and the
+// minute of its last bar, and a crosshair that follows the mouse with the minute's time, price,
+// change, volume and average (never in a picture, see ChartPicture). Every value-to-pixel mapping
 // comes from the core (chart_scales.h); this widget only paints.
 
 #include <QHash>
@@ -23,6 +24,11 @@ class DayChart : public QWidget {
 
   // The bars of `code`'s day with its previous close and limits (zero: unknown). GUI thread.
   void SetDay(QString code, std::vector<MinuteBar> bars, double previousClose, PriceLimits limits);
+  // The stock's name, shown after its code in the title ("" when unknown). GUI thread.
+  void SetName(const QString& name);
+  // The title: the code, the name if known, "分时" and the minute of the last bar ("600123 澄川科技
+  // 分时 至 14:32"). GUI thread.
+  QString Title() const;
   // A line shown instead of the chart while it has no bars ("查询中…", a failure).
   void SetNote(const QString& note);
   // Up in red and down in green, or swapped.
@@ -59,6 +65,7 @@ class DayChart : public QWidget {
   QColor Down() const;
 
   QString code_;
+  QString name_;
   std::vector<MinuteBar> bars_;
   double previousClose_ = 0;
   PriceLimits limits_;

@@ -23,9 +23,11 @@ DepthChart::DepthChart(QWidget* parent) : QWidget(parent) {
   setAccessibleName(QStringLiteral("深度图"));
 }
 
-void DepthChart::SetBook(QString code, std::vector<DepthLevel> bids, std::vector<DepthLevel> asks,
-                         double lastPrice) {
+void DepthChart::SetBook(QString code, QString name, QString time, std::vector<DepthLevel> bids,
+                         std::vector<DepthLevel> asks, double lastPrice) {
   code_ = std::move(code);
+  name_ = std::move(name);
+  time_ = std::move(time);
   bids_ = std::move(bids);
   asks_ = std::move(asks);
   lastPrice_ = lastPrice;
@@ -104,9 +106,13 @@ void DepthChart::PaintDepth(QPainter& painter) {
     painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
   }
   painter.setPen(kDepthAxisText);
-  const QString title = QStringLiteral("%1  现价 %2   买盘累计（左）  卖盘累计（右）  单位：手")
-                            .arg(code_, QString::number(lastPrice_, 'f', 2));
-  painter.drawText(QRectF(plot.left(), 4, plot.width(), kDepthTop - 6), Qt::AlignLeft | Qt::AlignVCenter,
+  QString title = code_;
+  if (!name_.isEmpty()) title += QStringLiteral(" ") + name_;
+  if (!time_.isEmpty()) title += QStringLiteral("  ") + time_;
+  title += QStringLiteral("  现价 %1   买盘累计（左）  卖盘累计（右）  单位：手")
+               .arg(QString::number(lastPrice_, 'f', 2));
+  painter.drawText(QRectF(plot.left(), 4, plot.width(), kDepthTop - 6),
+                   Qt::AlignLeft | Qt::AlignVCenter,
                    metrics.elidedText(title, Qt::ElideRight, static_cast<int>(plot.width())));
 }
 

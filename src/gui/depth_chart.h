@@ -1,7 +1,7 @@
 #pragma once
 // The depth chart (深度图): the cumulative bid and ask volumes of the ten levels as two stepped
-// areas on either side of the last price. The mapping comes from the core (chart_scales.h); this
-// widget only paints.
+// areas on either side of the last price, under a title naming the stock and the time of the book.
+// The mapping comes from the core (chart_scales.h); this widget only paints.
 
 #include <QWidget>
 #include <vector>
@@ -16,9 +16,10 @@ class DepthChart : public QWidget {
  public:
   explicit DepthChart(QWidget* parent = nullptr);
 
-  // The book of `code`: its levels (best first) and last price. GUI thread.
-  void SetBook(QString code, std::vector<DepthLevel> bids, std::vector<DepthLevel> asks,
-               double lastPrice);
+  // The book of `code` (`name` "" when unknown) as it stood at `time` ("10:31:05"): its levels
+  // (best first) and last price. The title names all three before the legend. GUI thread.
+  void SetBook(QString code, QString name, QString time, std::vector<DepthLevel> bids,
+               std::vector<DepthLevel> asks, double lastPrice);
   void SetRedMeansDown(bool swapped);
   const QString& Code() const { return code_; }
 
@@ -28,7 +29,7 @@ class DepthChart : public QWidget {
  private:
   // Everything but the focus frame.
   void PaintDepth(QPainter& painter);
-  QString code_;
+  QString code_, name_, time_;
   std::vector<DepthLevel> bids_, asks_;
   double lastPrice_ = 0;
   bool redMeansDown_ = false;

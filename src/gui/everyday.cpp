@@ -8,8 +8,6 @@
 #include <QTreeView>
 #include <algorithm>
 
-#include "view/code_suggestions.h"
-#include "window/window_model.h"
 #include "gui/keyboard.h"
 #include "gui/list_export.h"
 #include "gui/list_upkeep.h"
@@ -20,6 +18,8 @@
 #include "gui/status_line.h"
 #include "gui/suggestions.h"
 #include "queries/clicks.h"
+#include "view/code_suggestions.h"
+#include "window/window_model.h"
 
 namespace tenlevel {
 namespace {
@@ -55,13 +55,21 @@ void AddExports(QtWindowOps& ops) {
       {Control::超级列表框_逐笔1, QStringLiteral("分页逐笔数据")}};
   for (const auto& [list, title] : lists) {
     auto* view = qobject_cast<QTreeView*>(ops.Widget(list));
-    AddExportAction(view, [code, title] {
-      QByteArray typed = code->text().toUtf8();
-      bool named =
-          IsStockCode(std::string_view(typed.constData(), static_cast<size_t>(typed.size())));
-      return title + (named ? QStringLiteral("_") + code->text() : QString()) +
-             QStringLiteral(".csv");
-    });
+    AddExportAction(
+        view,
+        [code, title] {
+          QByteArray typed = code->text().toUtf8();
+          bool named =
+              IsStockCode(std::string_view(typed.constData(), static_cast<size_t>(typed.size())));
+          return title + (named ? QStringLiteral("_") + code->text() : QString()) +
+                 QStringLiteral(".csv");
+        },
+        // Only a row-by-row fill leaves the list part-filled; a refresh keeps the whole old rows.
+        [&ops, list]() -> std::optional<std::pair<int, int>> {
+          auto fill = ops.Filling(list);
+          if (!fill || fill->fill != ListFill::kRowByRow) return std::nullopt;
+          return std::pair(fill->done, fill->total);
+        });
   }
 }
 
@@ -119,7 +127,7 @@ EverydayParts InstallEverydayUse(QWidget* window, QBoxLayout* strip, QtWindowOps
   auto* tags = new PaneTags(window, ops);
   feed->Listen([status](const QueryReport& report) { status->Show(report); });
   feed->Listen([tags](const QueryReport& report) { tags->Show(report); });
-  auto* refresh = new LiveRefresh(window, ops);
+  auto* refresh = new LiveRefresh(window, ops, settings);
   AddRefreshChoice(window, strip, refresh);
 
   auto* suggestions = new CodeSuggestionsPopup(window, ops, state);

@@ -29,8 +29,9 @@ std::vector<std::vector<std::string>> ListTable(const QAbstractItemModel& model)
   return table;
 }
 
-bool ExportListCsv(const QAbstractItemModel& model, const QString& path, QString* error) {
-  std::string text = "\xEF\xBB\xBF" + CsvText(ListTable(model));
+bool ExportListCsv(const std::vector<std::vector<std::string>>& table, const QString& path,
+                   QString* error) {
+  std::string text = "\xEF\xBB\xBF" + CsvText(table);
   QSaveFile file(path);
   bool ok = file.open(QIODevice::WriteOnly) &&
             file.write(text.data(), static_cast<qint64>(text.size())) ==
@@ -40,19 +41,37 @@ bool ExportListCsv(const QAbstractItemModel& model, const QString& path, QString
   return ok;
 }
 
-void AddExportAction(QAbstractItemView* view, std::function<QString()> suggestedName) {
+QString UnfinishedExportNote(int rows, int done, int total) {
+  return QStringLiteral(
+             "导出时列表仍在填充（已处理 %1/%2 条记录），文件只含当时列出的 %3 行，"
+             "不是完整的查询结果。")
+      .arg(done)
+      .arg(total)
+      .arg(rows);
+}
+
+void AddExportAction(QAbstractItemView* view, std::function<QString()> suggestedName,
+                     FillState filling) {
   auto* action = new QAction(QStringLiteral("导出CSV…"), view);
   view->setContextMenuPolicy(Qt::ActionsContextMenu);
   view->addAction(action);
-  QObject::connect(action, &QAction::triggered, view, [view, suggestedName] {
+  QObject::connect(action, &QAction::triggered, view, [view, suggestedName, filling] {
+    if (view->model() == nullptr) return;
+    // Taken in one go before the file dialog, whose event loop lets a fill go on adding rows.
+    const std::vector<std::vector<std::string>> table = ListTable(*view->model());
+    const std::optional<std::pair<int, int>> fill = filling();
     QString path =
         AskSavePath(view, QStringLiteral("导出CSV"), QDir::home().filePath(suggestedName()),
                     QStringLiteral("CSV 文件 (*.csv)"));
-    if (path.isEmpty() || view->model() == nullptr) return;
+    if (path.isEmpty()) return;
     QString error;
-    if (!ExportListCsv(*view->model(), path, &error)) {
+    if (!ExportListCsv(table, path, &error)) {
       ShowWarning(view, QStringLiteral("导出CSV"),
                   QStringLiteral("无法写入 %1：%2").arg(path, error));
+    } else if (fill) {
+      ShowWarning(
+          view, QStringLiteral("导出CSV"),
+          UnfinishedExportNote(static_cast<int>(table.size()) - 1, fill->first, fill->second));
     }
   });
 }

@@ -1,22 +1,23 @@
 #include "gui/live_refresh.h"
 
-#include <QAbstractButton>
 #include <QEvent>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QWidget>
 
 #include "gui/qt_window_ops.h"
+#include "queries/clicks.h"
 
 namespace tenlevel {
 
 using Clock = RefreshPlan::Clock;
 
-LiveRefresh::LiveRefresh(QWidget* window, QtWindowOps& ops)
+LiveRefresh::LiveRefresh(QWidget* window, QtWindowOps& ops, Settings settings)
     : QObject(window),
       window_(window),
       top_(window->window()),
       ops_(ops),
+      settings_(std::move(settings)),
       tabs_(qobject_cast<QTabWidget*>(ops.Widget(Control::选择夹1))) {
   setObjectName(QStringLiteral("liveRefresh"));
   timer_.setSingleShot(true);
@@ -62,10 +63,10 @@ void LiveRefresh::RunDue() {
   int tab = tabs_->currentIndex();
   auto now = Clock::now();
   for (Control button : plan_.Due(now, [tab](Control b) { return ViewShown(b, tab); })) {
-    // Counts as an attempt even if the click starts no worker, so a refused click is not retried
+    // Counts as an attempt even if no worker starts (the window is closing), so it is not retried
     // at once.
     plan_.Triggered(button, now);
-    if (auto* widget = qobject_cast<QAbstractButton*>(ops_.Widget(button))) widget->click();
+    ops_.Workers().RunAsEventOf(button, [&] { RefreshView(ops_, settings_, button); });
   }
   Reschedule();
 }

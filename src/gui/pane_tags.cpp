@@ -8,10 +8,10 @@
 #include <QTabWidget>
 #include <algorithm>
 
-#include "text/gbk.h"
 #include "gui/control_factory.h"
 #include "gui/qt_window_ops.h"
 #include "gui/status_line.h"
+#include "text/gbk.h"
 
 namespace tenlevel {
 namespace {
@@ -113,6 +113,10 @@ PaneTags::PaneTags(QWidget* window, QtWindowOps& ops) : QObject(window), ops_(op
   };
   connect(code, &QLineEdit::textChanged, this, typed);
   typed();
+  ops.SetProgressObserver([this](Control list, std::optional<QtWindowOps::FillProgress> progress) {
+    Progress(list,
+             progress ? std::optional(std::pair(progress->done, progress->total)) : std::nullopt);
+  });
   ticker_.setInterval(100);
   connect(&ticker_, &QTimer::timeout, this, &PaneTags::Redraw);
 }
@@ -128,7 +132,18 @@ bool PaneTags::eventFilter(QObject* watched, QEvent* event) {
 
 void PaneTags::Show(const QueryReport& report) {
   states_.Report(report, std::chrono::steady_clock::now());
+  // A new query's fill reports its own progress; what an earlier one left says nothing now.
+  if (report.end == QueryEnd::kRunning) progress_[static_cast<size_t>(report.view)].reset();
   Redraw();
+}
+
+void PaneTags::Progress(Control list, std::optional<std::pair<int, int>> progress) {
+  for (const PaneSpec& pane : Panes()) {
+    if (std::find(pane.data.begin(), pane.data.end(), list) == pane.data.end()) continue;
+    progress_[static_cast<size_t>(pane.view)] = progress;
+    Redraw();
+    return;
+  }
 }
 
 bool PaneTags::Dimmed(View view) const {
@@ -144,7 +159,12 @@ void PaneTags::Redraw() {
     PaneTag state = states_.Tag(pane.view);
     QString text = FromGbk(state.text);
     QString colour = QStringLiteral("#606060");
-    if (state.waitingSince) {
+    const auto& progress = progress_[slot];
+    if (state.waitingSince && progress) {
+      text += (text.isEmpty() ? QString() : QStringLiteral(" · ")) +
+              QStringLiteral("查询中 %1/%2").arg(progress->first).arg(progress->second);
+      colour = QStringLiteral("#1F5FA8");
+    } else if (state.waitingSince) {
       if (now - *state.waitingSince >= StatusLine::kWaitingAfter) {
         text += (text.isEmpty() ? QString() : QStringLiteral(" · ")) + QStringLiteral("查询中…");
         colour = QStringLiteral("#1F5FA8");
@@ -159,7 +179,9 @@ void PaneTags::Redraw() {
     }
     QLabel* tag = tags_[slot];
     texts_[slot] = text;
-    tag->setStyleSheet(QStringLiteral("QLabel { color: %1; }").arg(colour));
+    // Restyling costs a polish of the label; a fill's progress redraws often in the same colour.
+    const QString sheet = QStringLiteral("QLabel { color: %1; }").arg(colour);
+    if (tag->styleSheet() != sheet) tag->setStyleSheet(sheet);
     tag->setToolTip(FromGbk(state.details));
     tag->setAccessibleDescription(FromGbk(state.details));
     Place(pane.view);

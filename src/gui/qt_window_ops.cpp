@@ -13,11 +13,11 @@
 #include <algorithm>
 #include <memory>
 
-#include "text/gbk.h"
-#include "window/row_colours.h"
-#include "runtime/workers.h"
 #include "gui/control_factory.h"
 #include "gui/rich_box.h"
+#include "runtime/workers.h"
+#include "text/gbk.h"
+#include "window/row_colours.h"
 
 namespace tenlevel {
 namespace {
@@ -71,28 +71,6 @@ void HighlightSelection(QWidget* list) {
   }
   list->setPalette(palette);
   list->setProperty(kMarked, true);
-}
-
-// The progress tag of a list view, created on first use; null for other widgets.
-QLabel* ProgressTag(QWidget* list, bool create) {
-  auto* view = qobject_cast<QAbstractItemView*>(list);
-  if (view == nullptr) return nullptr;
-  QWidget* viewport = view->viewport();
-  auto* tag = viewport->findChild<QLabel*>(QStringLiteral("progress"), Qt::FindDirectChildrenOnly);
-  if (tag == nullptr && create) {
-    tag = new QLabel(viewport);
-    tag->setObjectName(QStringLiteral("progress"));
-    tag->setAttribute(Qt::WA_TransparentForMouseEvents);
-    tag->setStyleSheet(QStringLiteral(
-        "QLabel { color: #606060; background: rgba(255, 255, 255, 200); padding: 0 3px; }"));
-    QFont font = tag->font();
-    if (font.pointSizeF() > 0)
-      font.setPointSizeF(font.pointSizeF() * 0.85);
-    else
-      font.setPixelSize(std::max(8, font.pixelSize() * 85 / 100));
-    tag->setFont(font);
-  }
-  return tag;
 }
 
 // A fill adds its rows one window step at a time, and every step would repaint the whole list
@@ -218,7 +196,7 @@ void QtWindowOps::ListClear(Control list) {
     RowColourRegistry::Instance().ClearList(this, list);
     if (ListModel* model = Model(list)) model->Clear();
     heldProgress_.erase(list);
-    if (QLabel* tag = ProgressTag(Widget(list), false)) tag->hide();
+    ShowProgress(list, std::nullopt);
   });
 }
 
@@ -378,8 +356,7 @@ void QtWindowOps::EndStep() {
   keptScroll_.clear();
   for (ListModel* model : heldLists_) model->Commit();
   heldLists_.clear();
-  for (const auto& [list, progress] : heldProgress_)
-    ShowProgress(list, progress.first, progress.second);
+  for (const auto& [list, progress] : heldProgress_) ShowProgress(list, progress);
   heldProgress_.clear();
 }
 
@@ -439,28 +416,35 @@ void QtWindowOps::CloseEdits(QAbstractScrollArea* box) {
   }
 }
 
-void QtWindowOps::ReportProgress(Control list, int done, int total) {
+void QtWindowOps::ReportProgress(Control list, int done, int total, ListFill fill) {
   OnGui([&] {
+    const FillProgress progress{done, total, fill};
     if (stepDepth_ > 0)
-      heldProgress_[list] = {done, total};
+      heldProgress_[list] = progress;
     else
-      ShowProgress(list, done, total);
+      ShowProgress(list, progress);
   });
 }
 
-void QtWindowOps::ShowProgress(Control list, int done, int total) {
-  QLabel* tag = ProgressTag(Widget(list), done < total);
-  if (tag == nullptr) return;
-  if (done >= total) {
-    tag->hide();
-    return;
+std::optional<QtWindowOps::FillProgress> QtWindowOps::Filling(Control list) const {
+  auto it = fills_.find(list);
+  if (it == fills_.end()) return std::nullopt;
+  return it->second;
+}
+
+void QtWindowOps::SetProgressObserver(
+    std::function<void(Control, std::optional<FillProgress>)> observer) {
+  progressObserver_ = std::move(observer);
+}
+
+void QtWindowOps::ShowProgress(Control list, std::optional<FillProgress> progress) {
+  if (progress && progress->done >= progress->total) progress.reset();
+  if (progress) {
+    fills_[list] = *progress;
+  } else if (fills_.erase(list) == 0) {
+    return;  // no fill was under way: nothing changes
   }
-  tag->setText(QStringLiteral("%1/%2").arg(done).arg(total));
-  tag->adjustSize();
-  QWidget* viewport = tag->parentWidget();
-  tag->move(viewport->width() - tag->width() - 2, viewport->height() - tag->height() - 2);
-  tag->show();
-  tag->raise();
+  if (progressObserver_) progressObserver_(list, progress);
 }
 
 }  // namespace tenlevel

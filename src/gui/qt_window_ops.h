@@ -13,13 +13,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
-#include "window/window_ops.h"
-#include "runtime/workers.h"
 #include "gui/list_model.h"
 #include "gui/rich_box.h"
 #include "gui/worker_tap.h"
+#include "runtime/workers.h"
+#include "window/window_ops.h"
 
 class QAbstractScrollArea;
 class QTabWidget;
@@ -69,8 +70,21 @@ class QtWindowOps : public WindowOps, public std::enable_shared_from_this<QtWind
   // Queues the step; the window thread runs every step queued so far in one go, so a fill whose
   // rows come faster than the window takes them is shown in batches, never waiting on the window.
   bool PostDisplay(const DisplayTicket& ticket, std::function<void(WindowOps&)> edits) override;
-  // A small "done/total" tag in the list's lower right corner, hidden once done >= total.
-  void ReportProgress(Control list, int done, int total) override;
+  // Kept per list (see Filling) and passed to the progress observer; ends once done >= total.
+  void ReportProgress(Control list, int done, int total, ListFill fill) override;
+
+  // A list's fill under way, as its last progress report said.
+  struct FillProgress {
+    int done = 0;
+    int total = 0;
+    ListFill fill = ListFill::kRowByRow;
+  };
+  // The fill of `list` under way, if any: reported and not yet done, the list not cleared since.
+  // GUI thread.
+  std::optional<FillProgress> Filling(Control list) const;
+  // Called on the GUI thread whenever the progress of a list's fill changes (once per window step),
+  // with nullopt when it ends. One observer; an empty function removes it. GUI thread.
+  void SetProgressObserver(std::function<void(Control, std::optional<FillProgress>)> observer);
 
  private:
   // Runs `work` on the GUI thread and waits; false when the window is closing.
@@ -84,8 +98,9 @@ class QtWindowOps : public WindowOps, public std::enable_shared_from_this<QtWind
   // Ends the outermost Apply step: closes its edit blocks, shows the list rows it added (one
   // insertion per list) and the last progress it reported per list. GUI thread.
   void EndStep();
-  // Shows `done` of `total` in the progress tag of `list` (hidden once done >= total). GUI thread.
-  void ShowProgress(Control list, int done, int total);
+  // Makes `progress` (nullopt or done >= total: none) the fill of `list` under way and tells the
+  // observer. GUI thread.
+  void ShowProgress(Control list, std::optional<FillProgress> progress);
   // Ends the edit block of `box` (all boxes when null) and carries out its deferred scroll.
   void CloseEdits(QAbstractScrollArea* box = nullptr);
 
@@ -103,9 +118,11 @@ class QtWindowOps : public WindowOps, public std::enable_shared_from_this<QtWind
   // replaces a box's content keeps the reader where they were.
   std::map<QAbstractScrollArea*, int> keptScroll_;
   // Lists whose rows added in the running step are held until it ends, and the progress reported
-  // in it (done, total) per list: one insertion and one tag update per list and step.
+  // in it per list: one insertion and one progress report per list and step.
   std::vector<ListModel*> heldLists_;
-  std::map<Control, std::pair<int, int>> heldProgress_;
+  std::map<Control, FillProgress> heldProgress_;
+  std::map<Control, FillProgress> fills_;  // see Filling
+  std::function<void(Control, std::optional<FillProgress>)> progressObserver_;
   int stepDepth_ = 0;
   std::atomic<bool> closing_{false};
   std::mutex mutex_;

@@ -47,6 +47,19 @@ void RerunView(WindowOps& window, const Settings& settings, Control button) {
   }
 }
 
+void RefreshView(WindowOps& window, const Settings& settings, Control button) {
+  switch (button) {
+    case Control::按钮3:
+      window.StartWorker([&window, settings] { RefreshTicks(window, settings); });
+      return;
+    case Control::按钮6:
+      window.StartWorker([&window, settings] { RefreshTickPage(window, settings); });
+      return;
+    default:
+      return RerunView(window, settings, button);
+  }
+}
+
 void TickTabChanged(WindowOps& window, const Settings& settings) {
   if (window.GetSelectedTab(Control::选择夹1) == 1) TickPageClicked(window, settings);
 }

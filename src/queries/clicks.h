@@ -27,6 +27,11 @@ void TickPageClicked(WindowOps& window, const Settings& settings);
 // page in view. Other controls start nothing.
 void RerunView(WindowOps& window, const Settings& settings, Control button);
 
+// Starts the live refresh of the view that `button` stands for: the two tick lists through
+// RefreshTicks and RefreshTickPage (their rows stay until the new ones replace them in one step),
+// the other views as RerunView does. Other controls start nothing.
+void RefreshView(WindowOps& window, const Settings& settings, Control button);
+
 // 选择夹1 switched pages: page 1 ("分页逐笔数据") starts QueryTickPage, page 0 nothing.
 void TickTabChanged(WindowOps& window, const Settings& settings);
 

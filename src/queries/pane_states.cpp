@@ -24,7 +24,7 @@ void PaneStates::Report(const QueryReport& report, std::chrono::steady_clock::ti
   }
   pane.failure = FailureText(report);
   pane.cancelled = report.end == QueryEnd::kCancelled;
-  if (!KeepsDataOnFailure(report.view)) pane.heldCode.clear();
+  if (!KeepsDataOnFailure(report.view) && !report.dataKept) pane.heldCode.clear();
 }
 
 void PaneStates::CodeTyped(std::string code) { typed_ = std::move(code); }

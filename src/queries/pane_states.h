@@ -26,7 +26,8 @@ struct PaneTag {
 };
 
 // True when a failed query leaves the view's earlier data on screen (the book, the queue's
-// captions); the lists are emptied by a failed query.
+// captions); the lists are emptied by a failed query, unless its report says it kept them
+// (QueryReport::dataKept, a live refresh).
 bool KeepsDataOnFailure(View view);
 
 class PaneStates {

@@ -22,8 +22,11 @@ const std::string& QueryRun::Post(const Settings& settings, const FormFields& fi
 }
 
 const std::string* QueryRun::PostIntoList(const Settings& settings, const FormFields& fields,
-                                          Control list) {
-  if (!window_.ApplyDisplay(ticket_, [list](WindowOps& w) { w.ListClear(list); })) return nullptr;
+                                          Control list, ListFill fill) {
+  if (fill == ListFill::kRowByRow &&
+      !window_.ApplyDisplay(ticket_, [list](WindowOps& w) { w.ListClear(list); })) {
+    return nullptr;
+  }
   const std::string& reply = Post(settings, fields);
   if (!window_.ApplyDisplay(ticket_,
                             [&](WindowOps& w) { w.SetControlText(Control::编辑框1, reply); })) {

@@ -27,10 +27,16 @@ class QueryRun {
   // Returns the reply text ("" when none arrived). Blocking.
   const std::string& Post(const Settings& settings, const FormFields& fields);
 
-  // Post for a list view: `list` is emptied before the request, so it stays empty while the
-  // request runs, and the raw reply goes into 编辑框1 once it arrives. Null, with nothing more
-  // shown, when a newer display of the view began before either step. Blocking.
-  const std::string* PostIntoList(const Settings& settings, const FormFields& fields, Control list);
+  // Post for a list view: the raw reply goes into 编辑框1 once it arrives. With `fill` kRowByRow
+  // `list` is emptied before the request, so it stays empty while the request runs; with kWhole
+  // it keeps its rows (the fill replaces them). Null, with nothing more shown, when a newer
+  // display of the view began before either step. Blocking.
+  const std::string* PostIntoList(const Settings& settings, const FormFields& fields, Control list,
+                                  ListFill fill = ListFill::kRowByRow);
+
+  // The query leaves the view's earlier data on screen (a refresh that showed nothing new); the
+  // report says so, so that the pane's tag keeps naming that data.
+  void KeptEarlierData() { report_.dataKept = true; }
 
   // Ends the query and reports how it ended: cancelled when the worker was asked to stop,
   // superseded when a newer display of the view began, failed when no 2xx reply arrived or the

@@ -32,6 +32,9 @@ struct QueryReport {
   long status = 0;          // HTTP status of the reply; 0 when none arrived
   std::string phrase;       // why no usable reply arrived ("connection refused", "HTTP 403"), ASCII
   std::string serviceText;  // the service's own words when a reply could not be shown
+  // A query that ended without showing anything left the view's earlier data on screen (a live
+  // refresh keeps a list's rows until new ones replace them).
+  bool dataKept = false;
 
   bool Failed() const { return end == QueryEnd::kFailed; }
 };

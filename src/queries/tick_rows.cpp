@@ -86,7 +86,10 @@ TickRow BuildTickRow(const TickFields& fields, std::string_view changeText) {
   return row;
 }
 
-void AddTickRow(WindowOps& window, Control list, const TickRow& row, int done, int total) {
+namespace {
+
+// Appends `row` to `list`, numbered by its position, with its cells and colours.
+void InsertTickRow(WindowOps& window, Control list, const TickRow& row) {
   int r = window.ListInsertRow(list);
   if (r < 0) return;
   window.ListSetCell(list, r, 0, IntToText(r + 1));
@@ -94,42 +97,106 @@ void AddTickRow(WindowOps& window, Control list, const TickRow& row, int done, i
     window.ListSetCell(list, r, static_cast<int>(c) + 1, row.cells[c]);
   }
   if (row.colours) window.ListSetRowColour(list, r, row.colours->text, row.colours->background);
-  window.ReportProgress(list, done, total);
+}
+
+}  // namespace
+
+void AddTickRow(WindowOps& window, Control list, const TickRow& row, int done, int total) {
+  InsertTickRow(window, list, row);
+  window.ReportProgress(list, done, total, ListFill::kRowByRow);
+}
+
+void ReplaceTickRows(WindowOps& window, Control list, const std::vector<TickRow>& rows) {
+  window.ListClear(list);  // also ends the progress display
+  for (const TickRow& row : rows) InsertTickRow(window, list, row);
 }
 
 bool EndpointQuotes::Lookup(std::string& code, const QuoteOutputs& outputs) {
   return PublicQuoteLookup(code, outputs, settings_, &session_);
 }
 
-int FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
-                 const TickRecords& records, size_t minFields, int shift, std::string& code,
-                 RowQuotes& quotes) {
+namespace {
+
+// The lookups of one fill, in sequence: calls `shown` with each built row and the number of
+// records through; false (and nothing more) once the fill must stop or `shown` refuses the row.
+template <typename Shown>
+bool BuildRows(WindowOps& window, const DisplayTicket& ticket, const TickRecords& records,
+               size_t minFields, int shift, std::string& code, RowQuotes& quotes, Shown shown) {
   std::string change;  // a failed lookup leaves it as the previous row had it
   QuoteOutputs outputs;
   outputs.changeText = &change;
   const int total = static_cast<int>(records.Size());
-  int shown = 0;  // records through when progress was last shown
-  int rows = 0;
   for (int i = 0; i < total; ++i) {
-    if (StopRequested() || !window.IsCurrent(ticket)) return rows;
+    if (StopRequested() || !window.IsCurrent(ticket)) return false;
     const std::span<const std::string_view> fields = records.Fields(static_cast<size_t>(i));
     if (fields.size() >= minFields) {
       quotes.Lookup(code, outputs);
-      // Posted, not waited for: the next lookup starts while the window shows this row.
-      bool posted = window.PostDisplay(
-          ticket, [list, row = BuildTickRow(TickFieldsOf(fields, shift), change), done = i + 1,
-                   total](WindowOps& w) { AddTickRow(w, list, row, done, total); });
-      if (!posted) return rows;
-      shown = i + 1;
-      ++rows;
+      if (!shown(BuildTickRow(TickFieldsOf(fields, shift), change), i + 1)) return false;
     }
     PumpEvents();
   }
+  return !StopRequested() && window.IsCurrent(ticket);
+}
+
+int FillRowByRow(WindowOps& window, const DisplayTicket& ticket, Control list,
+                 const TickRecords& records, size_t minFields, int shift, std::string& code,
+                 RowQuotes& quotes) {
+  const int total = static_cast<int>(records.Size());
+  int shown = 0;  // records through when progress was last shown
+  int rows = 0;
+  BuildRows(window, ticket, records, minFields, shift, code, quotes, [&](TickRow row, int done) {
+    // Posted, not waited for: the next lookup starts while the window shows this row.
+    bool posted =
+        window.PostDisplay(ticket, [list, row = std::move(row), done, total](WindowOps& w) {
+          AddTickRow(w, list, row, done, total);
+        });
+    if (!posted) return false;
+    shown = done;
+    ++rows;
+    return true;
+  });
   // Skipped records at the end: close the progress display that the last row left open.
-  if (shown > 0 && shown < total) {
-    window.ApplyDisplay(ticket, [&](WindowOps& w) { w.ReportProgress(list, total, total); });
+  if (shown > 0 && shown < total && !StopRequested() && window.IsCurrent(ticket)) {
+    window.ApplyDisplay(
+        ticket, [&](WindowOps& w) { w.ReportProgress(list, total, total, ListFill::kRowByRow); });
   }
   return rows;
+}
+
+int FillWhole(WindowOps& window, const DisplayTicket& ticket, Control list,
+              const TickRecords& records, size_t minFields, int shift, std::string& code,
+              RowQuotes& quotes, const std::function<void(WindowOps&)>& alongside) {
+  const int total = static_cast<int>(records.Size());
+  auto progress = [&](int done) {
+    return window.PostDisplay(ticket, [list, done, total](WindowOps& w) {
+      w.ReportProgress(list, done, total, ListFill::kWhole);
+    });
+  };
+  if (total > 0 && !progress(0)) return -1;
+  std::vector<TickRow> rows;
+  bool built = BuildRows(window, ticket, records, minFields, shift, code, quotes,
+                         [&](TickRow row, int done) {
+                           rows.push_back(std::move(row));
+                           return done == total || progress(done);
+                         });
+  if (!built) return -1;
+  bool applied = window.ApplyDisplay(ticket, [&](WindowOps& w) {
+    if (alongside) alongside(w);
+    ReplaceTickRows(w, list, rows);
+  });
+  return applied ? static_cast<int>(rows.size()) : -1;
+}
+
+}  // namespace
+
+int FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
+                 const TickRecords& records, size_t minFields, int shift, std::string& code,
+                 RowQuotes& quotes, ListFill fill,
+                 const std::function<void(WindowOps&)>& alongside) {
+  if (fill == ListFill::kWhole)
+    return FillWhole(window, ticket, list, records, minFields, shift, code, quotes, alongside);
+  if (alongside && !window.ApplyDisplay(ticket, alongside)) return 0;
+  return FillRowByRow(window, ticket, list, records, minFields, shift, code, quotes);
 }
 
 }  // namespace tenlevel

@@ -1,12 +1,15 @@
 #pragma once
 // The rows of the two tick lists (real-time and paged): what a tick record's fields turn into, and
-// the fill that shows the rows one by one as their quote lookups return.
+// the fill that shows the rows one by one as their quote lookups return, or all at once when the
+// last one has.
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quote/public_quote.h"
 #include "replies/tick_replies.h"
@@ -60,8 +63,14 @@ struct TickRow {
 TickRow BuildTickRow(const TickFields& fields, std::string_view changeText);
 
 // Appends `row` to `list` numbered by its position (index + 1), with its cells and colours, then
-// reports `done` of `total` records through. Direct operations: call inside one window step.
+// reports `done` of `total` records through (a row-by-row fill). Direct operations: call inside one
+// window step.
 void AddTickRow(WindowOps& window, Control list, const TickRow& row, int done, int total);
+
+// Empties `list` and appends `rows` as AddTickRow does, ending the fill's progress display.
+// Direct operations: call inside one window step, so the list goes from its old rows to the new
+// ones without a frame between them.
+void ReplaceTickRows(WindowOps& window, Control list, const std::vector<TickRow>& rows);
 
 // Where a tick fill's rows get their quotes: the public quote endpoint (EndpointQuotes), or an
 // answerer of a program's own that must not wait on a network (the fuzz programs).
@@ -87,15 +96,22 @@ class EndpointQuotes final : public RowQuotes {
 
 // Fills `list` with one row per record of at least `minFields` fields (fields read as TickFieldsOf
 // reads them with `shift`), in reply order. Each row costs one lookup of `code` in `quotes` (which
-// may rewrite it, and the next lookup then gets the rewritten code). A failed lookup keeps the
-// previous row's change text. Each row (insert, cells, colours, progress) is one PostDisplay step
-// under `ticket`, so rows appear as they are built and the fill never waits for the window; the
-// fill stops as soon as a newer display of the ticket's view has begun, the window closes or the
-// worker is asked to stop. Pumps window events after every record. Returns the number of rows
-// handed to the window (a newer display may still drop those it has not run yet). Blocking; call
-// from a worker.
+// may rewrite it, and the next lookup then gets the rewritten code), made in sequence; nothing is
+// kept between fills. A failed lookup keeps the previous row's change text. Pumps window events
+// after every record. The fill stops as soon as a newer display of the ticket's view has begun, the
+// window closes or the worker is asked to stop.
+//
+// kRowByRow: each row (insert, cells, colours, progress) is one PostDisplay step under `ticket`, so
+// rows appear as they are built and the fill never waits for the window. kWhole: the list is left
+// as it is while the rows are built, with only the progress posted; once the last record is through
+// ReplaceTickRows shows them (and `alongside`, if set, makes its edits) in one step; a fill that
+// stops first changes no row. Returns the number of rows handed to the window (kRowByRow: a newer
+// display may still drop those it has not run yet; kWhole: -1 when the fill stopped before its
+// rows were shown).
+// Blocking; call from a worker.
 int FillTickRows(WindowOps& window, const DisplayTicket& ticket, Control list,
                  const TickRecords& records, size_t minFields, int shift, std::string& code,
-                 RowQuotes& quotes);
+                 RowQuotes& quotes, ListFill fill,
+                 const std::function<void(WindowOps&)>& alongside = {});
 
 }  // namespace tenlevel

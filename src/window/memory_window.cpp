@@ -161,12 +161,12 @@ bool MemoryWindow::Apply(const std::function<void(WindowOps&)>& edits) {
   return true;
 }
 
-void MemoryWindow::ReportProgress(Control list, int done, int total) {
+void MemoryWindow::ReportProgress(Control list, int done, int total, ListFill fill) {
   Lock lock(mutex_);
-  if (progressHandler_) progressHandler_(list, done, total);
+  if (progressHandler_) progressHandler_(list, done, total, fill);
 }
 
-void MemoryWindow::SetProgressHandler(std::function<void(Control, int, int)> handler) {
+void MemoryWindow::SetProgressHandler(std::function<void(Control, int, int, ListFill)> handler) {
   Lock lock(mutex_);
   progressHandler_ = std::move(handler);
 }

@@ -50,11 +50,11 @@ class MemoryWindow : public WindowOps {
   void SetLabelFeedbackHandler(Control label, std::function<void(int, int)> handler) override;
   bool Apply(const std::function<void(WindowOps&)>& edits) override;
   // Passes the report to the progress handler, if one is set.
-  void ReportProgress(Control list, int done, int total) override;
+  void ReportProgress(Control list, int done, int total, ListFill fill) override;
 
   // Sets the handler that receives progress reports (called with the window's lock held, on the
   // reporting thread); an empty handler drops them.
-  void SetProgressHandler(std::function<void(Control, int, int)> handler);
+  void SetProgressHandler(std::function<void(Control, int, int, ListFill)> handler);
 
   // Snapshots, safe to call while workers write.
   std::string Text(Control c) const;
@@ -91,7 +91,7 @@ class MemoryWindow : public WindowOps {
   std::vector<ControlState> controls_;
   std::vector<FeedbackCall> feedbacks_;
   std::map<Control, std::function<void(int, int)>> handlers_;
-  std::function<void(Control, int, int)> progressHandler_;
+  std::function<void(Control, int, int, ListFill)> progressHandler_;
   int operations_ = 0;
   WorkerSet workers_;
 };

@@ -90,6 +90,12 @@ struct RichInsertion {
 // The views whose displays supersede each other: a newer query of a view wins over an older one.
 enum class View : int { kTenLevels, kOrderQueue, kBigOrders, kTicks, kTickPage, kCount };
 
+// How a fill shows a list's new rows. kRowByRow: the list is emptied first and each row appears as
+// it is built, so until the fill is done the list holds only part of them. kWhole: the list keeps
+// its earlier rows (and the reader's place in them) until every new row is built, then shows the
+// new ones in one step.
+enum class ListFill { kRowByRow, kWhole };
+
 // Names one display of a view; see WindowOps::BeginDisplay.
 struct DisplayTicket {
   View view = View::kTenLevels;
@@ -116,10 +122,11 @@ class WindowOps {
   virtual void ListSetCell(Control list, int row, int column, std::string_view text) = 0;
   // Registers the text and background colour of one row; they apply until the list is cleared.
   virtual void ListSetRowColour(Control list, int row, Colour text, Colour background) = 0;
-  // Shows, unobtrusively, that `done` of `total` items of a fill of `list` are through; the
-  // display ends when done >= total or the list is cleared. Windows that show no progress ignore
-  // it.
-  virtual void ReportProgress(Control list, int done, int total) {}
+  // Shows, unobtrusively, that `done` of `total` items of a fill of `list` are through; `fill`
+  // says whether the list meanwhile holds the rows built so far (kRowByRow) or still its earlier
+  // ones (kWhole). The display ends when done >= total or the list is cleared. Windows that show
+  // no progress ignore it.
+  virtual void ReportProgress(Control list, int done, int total, ListFill fill) {}
 
   // Inserts text at the rich-text box's selection in the current format; no scrolling.
   virtual void RichInsert(Control box, std::string_view text) = 0;

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -16,10 +17,12 @@
 #include "runtime/workers.h"
 #include "frozen_sim.h"
 #include "gui/chart_dock.h"
+#include "gui/chart_focus.h"
 #include "gui/day_chart.h"
 #include "gui/depth_chart.h"
 #include "gui/main_window.h"
 #include "gui_test_support.h"
+#include "view/minute_bars.h"
 
 namespace tenlevel {
 namespace {
@@ -109,6 +112,59 @@ TEST(Charts, TheDayChartRepaintsWhateverChanged) {
     EXPECT_NE(after, before);
     EXPECT_EQ(after, Picture(fresh));
   }
+}
+
+// Where two pictures of the same size differ; an empty rectangle when they do not.
+QRect Difference(const QImage& a, const QImage& b) {
+  QRect area;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.pixel(x, y) != b.pixel(x, y)) area |= QRect(x, y, 1, 1);
+    }
+  }
+  return area;
+}
+
+// A saved chart never carries the crosshair, wherever the pointer stands, and names the stock and
+// the time of its data in the picture itself. On screen the crosshair's box stays off the title.
+TEST(Charts, PicturesLeaveOutTheCrosshairAndNameTheStockAndTheTime) {
+  DayChart day, otherCode;
+  for (DayChart* chart : {&day, &otherCode}) chart->resize(480, 280);
+  day.SetDay(QStringLiteral("600123"), RisingBars(90), 10, {});
+  otherCode.SetDay(QStringLiteral("600124"), RisingBars(90), 10, {});
+  for (DayChart* chart : {&day, &otherCode}) chart->SetName(U("澄川科技"));
+  EXPECT_EQ(day.Title(), U("600123 澄川科技 分时 至 ") + QString::fromStdString(SlotClock(89)));
+  const QImage still = ChartPicture(&day).toImage();
+  const QRect titleBand(day.width() / 2, 0, day.width() / 2, 12 + day.fontMetrics().height());
+  // The code is drawn in the title, and only there.
+  const QRect codeDrawn = Difference(still, ChartPicture(&otherCode).toImage());
+  EXPECT_FALSE(codeDrawn.isEmpty());
+  EXPECT_TRUE(titleBand.contains(codeDrawn)) << codeDrawn.top() << " " << codeDrawn.left();
+
+  // The pointer near the left edge: the crosshair and its box show on screen, not in a picture.
+  QMouseEvent move(QEvent::MouseMove, QPointF(70, 120), QPointF(70, 120), Qt::NoButton,
+                   Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&day, &move);
+  ASSERT_TRUE(day.CrosshairSlot());
+  const QImage hovered = day.grab().toImage();
+  EXPECT_FALSE(Difference(hovered, still).isEmpty());
+  EXPECT_TRUE(Difference(hovered.copy(titleBand), still.copy(titleBand)).isEmpty());
+  EXPECT_EQ(ChartPicture(&day).toImage(), still);
+  SaveScreenshot(&day, "day_chart_hovered");
+
+  // The depth chart names the stock and the time of its book.
+  const std::vector<DepthLevel> bids = {{10.49, 100}, {10.48, 300}};
+  const std::vector<DepthLevel> asks = {{10.50, 200}, {10.51, 100}};
+  DepthChart depth, later;
+  for (DepthChart* chart : {&depth, &later}) chart->resize(480, 280);
+  depth.SetBook(QStringLiteral("600123"), U("澄川科技"), QStringLiteral("10:31:05"), bids, asks,
+                10.5);
+  later.SetBook(QStringLiteral("600123"), U("澄川科技"), QStringLiteral("10:31:06"), bids, asks,
+                10.5);
+  const QRect timeDrawn =
+      Difference(ChartPicture(&depth).toImage(), ChartPicture(&later).toImage());
+  EXPECT_FALSE(timeDrawn.isEmpty());
+  EXPECT_LT(timeDrawn.bottom(), 26);  // in the title line above the plot
 }
 
 }  // namespace

@@ -6,15 +6,18 @@
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <atomic>
 #include <thread>
@@ -25,6 +28,7 @@
 #include "gui/main_window.h"
 #include "gui/qt_window_ops.h"
 #include "gui_test_support.h"
+#include "queries/tick_rows.h"
 #include "support/fixture_server.h"
 
 namespace tenlevel {
@@ -290,7 +294,7 @@ TEST(Everyday, ExportWritesTheVisibleRowsAsCsv) {
   QTemporaryDir dir;
   QString path = dir.filePath("big.csv");
   QString error;
-  ASSERT_TRUE(ExportListCsv(*view->model(), path, &error)) << error.toStdString();
+  ASSERT_TRUE(ExportListCsv(ListTable(*view->model()), path, &error)) << error.toStdString();
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   EXPECT_EQ(file.readAll().toStdString(),
@@ -299,8 +303,70 @@ TEST(Everyday, ExportWritesTheVisibleRowsAsCsv) {
             "1,09:30:01,10.00,5,买盘\r\n"
             "2,\"a,b\",\"say \"\"x\"\"\",-1.5,'=cmd\r\n");
 
-  EXPECT_FALSE(ExportListCsv(*view->model(), dir.filePath("missing/big.csv"), &error));
+  EXPECT_FALSE(ExportListCsv(ListTable(*view->model()), dir.filePath("missing/big.csv"), &error));
   EXPECT_FALSE(error.isEmpty());
+}
+
+// An export while a press's fill is adding rows writes the rows as they stood when the export
+// began, although more arrive while the file dialog is open, and tells the user the list was not
+// complete.
+TEST(Everyday, ExportDuringAFillWritesTheRowsAtItsStartAndSaysSo) {
+  constexpr Control kList = Control::超级列表框_逐笔;
+  MainWindow window(Settings{"http://127.0.0.1:1/", "k", "", ""});
+  window.show();
+  QtWindowOps& ops = window.Ops();
+  const DisplayTicket ticket = ops.BeginDisplay(View::kTicks);
+  auto addRows = [&](int from, int to) {
+    std::thread worker([&] {
+      for (int done = from; done <= to; ++done) {
+        TickRow row;
+        row.cells[0] = "t" + std::to_string(done);
+        ops.PostDisplay(ticket, [row, done](WindowOps& w) { AddTickRow(w, kList, row, done, 5); });
+      }
+    });
+    worker.join();
+    ASSERT_TRUE(WaitUntil([&] { return ops.Model(kList)->rowCount() == to; }));
+  };
+  addRows(1, 3);
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("ticks.csv"));
+  QString note;
+  // The dialogs run their own event loops: answer them from there, the file dialog only after
+  // the fill has added its last rows.
+  std::function<void()> answer = [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+      addRows(4, 5);
+      // Typed into the name box, as a user would: the file goes to the test's own folder.
+      auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (name == nullptr) {
+        ADD_FAILURE() << "the file dialog has no name box";
+        QMetaObject::invokeMethod(files, "reject");
+        return;
+      }
+      name->setText(path);
+      QMetaObject::invokeMethod(files, "accept");  // as the save button does
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      note = box->text();
+      box->accept();
+      return;
+    }
+    QTimer::singleShot(10, answer);
+  };
+  QTimer::singleShot(10, answer);
+  auto* view = FindControl<QTreeView>(&window, "超级列表框_逐笔");
+  view->actions()[0]->trigger();
+
+  EXPECT_EQ(ops.Model(kList)->rowCount(), 5);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList lines =
+      QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), 4);  // the titles and the three rows there were
+  EXPECT_TRUE(lines[3].startsWith(QStringLiteral("3,t3,"))) << lines[3].toStdString();
+  EXPECT_TRUE(note.contains(QStringLiteral("3/5"))) << note.toStdString();
+  EXPECT_TRUE(note.contains(U("仍在填充"))) << note.toStdString();
 }
 
 }  // namespace

@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractItemView>
-#include <QLabel>
 #include <thread>
 
 #include "gui/main_window.h"
@@ -36,9 +34,8 @@ QString Cell(QtWindowOps& ops, int row) {
 }
 
 QString ProgressText(QtWindowOps& ops) {
-  auto* view = qobject_cast<QAbstractItemView*>(ops.Widget(kList));
-  auto* tag = view->viewport()->findChild<QLabel*>(QStringLiteral("progress"));
-  return tag != nullptr && tag->isVisible() ? tag->text() : QString();
+  auto fill = ops.Filling(kList);
+  return fill ? QStringLiteral("%1/%2").arg(fill->done).arg(fill->total) : QString();
 }
 
 TEST(PostedSteps, RowsArriveInOrderWithExactProgressAndANewerFillDropsTheQueuedOnes) {

@@ -58,6 +58,15 @@ TEST(PaneStates, TagsNameTheHeldCodeAndMarkWhatIsNotCurrent) {
   panes.Report(Report(View::kTenLevels, 3, "600123", QueryEnd::kShown), t0);
   EXPECT_FALSE(panes.Tag(View::kTenLevels).stale);
   EXPECT_FALSE(panes.Tag(View::kTenLevels).failed);
+
+  // A live refresh of a list that fails leaves the list's rows: the tag still names them, dimmed.
+  panes.Report(Report(View::kTicks, 1, "600123", QueryEnd::kShown), t0);
+  QueryReport kept = Report(View::kTicks, 2, "600123", QueryEnd::kFailed);
+  kept.dataKept = true;
+  panes.Report(kept, t0);
+  EXPECT_EQ(panes.Tag(View::kTicks).text, "600123 澄川科技");
+  EXPECT_TRUE(panes.Tag(View::kTicks).stale);
+  EXPECT_TRUE(panes.Tag(View::kTicks).failed);
 }
 
 TEST(PaneStates, OnlyTheNewestQueryOfAViewCounts) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 
 #include "window/memory_window.h"
@@ -21,6 +22,7 @@ using Row = std::vector<std::string>;
 struct PageServer : ::testing::Test {
   std::mutex mutex;
   std::string serviceReply = kPageExample;
+  std::function<void()> onLookup;  // runs on the server thread before each quote lookup is answered
 
   FixtureServer server{[this](const FixtureRequest& request) {
     FixtureReply reply;
@@ -28,6 +30,7 @@ struct PageServer : ::testing::Test {
     if (request.method == "POST") {
       reply.body = serviceReply;
     } else {
+      if (onLookup) onLookup();
       reply.body = "var hq_str_sh600123=\"n,10.50,10.48,10.55";
       for (int field = 5; field <= 33; ++field) reply.body += ",0";
       reply.body += "\";\n";
@@ -68,6 +71,31 @@ TEST_F(PageServer, ExampleReplySetsThePageCountAndTwoRows) {
   QueryTickPage(window, settings);
   ASSERT_EQ(window.Rows(kPageList).size(), 2u);
   EXPECT_EQ(window.Rows(kPageList)[0][0], "1");
+}
+
+// A live refresh of the page keeps its rows and its page count until every lookup is back, then
+// shows both in one step; a reply without "/" leaves them as they were.
+TEST_F(PageServer, RefreshKeepsRowsAndCountUntilTheWholePageIsBuilt) {
+  MemoryWindow window;
+  window.SetControlText(Control::总页数, "总页数：9 页");
+  window.ListInsertRow(kPageList);
+  window.ListSetCell(kPageList, 0, 1, "old");
+  std::vector<std::string> seen;  // page count and first time cell at each lookup
+  onLookup = [&] {
+    seen.push_back(window.Text(Control::总页数) + " " + window.Rows(kPageList).at(0).at(1));
+  };
+  EXPECT_EQ(RefreshTickPage(window, settings).end, QueryEnd::kShown);
+  EXPECT_EQ(seen, std::vector<std::string>(2, "总页数：9 页 old"));
+  EXPECT_EQ(window.Text(Control::总页数), "总页数：2 页");
+  ASSERT_EQ(window.Rows(kPageList).size(), 2u);
+  EXPECT_EQ(window.Rows(kPageList)[1][1], "09:30:02");
+
+  Reply("error text");
+  QueryReport report = RefreshTickPage(window, settings);
+  EXPECT_EQ(report.end, QueryEnd::kFailed);
+  EXPECT_TRUE(report.dataKept);
+  EXPECT_EQ(window.Text(Control::总页数), "总页数：2 页");
+  EXPECT_EQ(window.Rows(kPageList).size(), 2u);
 }
 
 TEST_F(PageServer, ReplyShapesDecideCountAndRows) {

@@ -224,8 +224,9 @@ TEST_F(TickServer, EachRowIsOneWindowStepWithItsProgress) {
   serviceReply = "1|t|1|100|1|x|y|1,1|t|1|100|1|x|y|1,short";
   MemoryWindow window;
   std::vector<std::pair<int, int>> progress;
-  window.SetProgressHandler([&](Control list, int done, int total) {
+  window.SetProgressHandler([&](Control list, int done, int total, ListFill fill) {
     EXPECT_EQ(list, kTickList);
+    EXPECT_EQ(fill, ListFill::kRowByRow);
     progress.push_back({done, total});
   });
   int stepsBefore = 0;
@@ -234,6 +235,75 @@ TEST_F(TickServer, EachRowIsOneWindowStepWithItsProgress) {
   // Raw reply, second read of the code, two rows and the closing progress step.
   EXPECT_EQ(window.Operations() - stepsBefore, 5);
   EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}}));
+}
+
+// A live refresh: while the request and every lookup run the list shows its earlier rows, and
+// the new rows replace them in one window step once the last lookup is back; the lookups still
+// share one connection and only the progress is shown meanwhile.
+TEST_F(TickServer, RefreshKeepsTheRowsUntilTheFillIsDoneThenSwapsInOneStep) {
+  serviceReply = "1|t|1|100|1|x|y|1,1|t|1|100|40000|x|y|2,1|t|1|100|1|x|y|1";
+  MemoryWindow window;
+  const Row old = {"1", "old", "", "", "", "", ""};
+  int r = window.ListInsertRow(kTickList);
+  for (int c = 0; c < 7; ++c) window.ListSetCell(kTickList, r, c, old[static_cast<size_t>(c)]);
+  std::vector<std::vector<Row>> seen;  // the list at each lookup and at the service request
+  int stepsAtLastLookup = 0;
+  onServiceRequest = [&] { seen.push_back(window.Rows(kTickList)); };
+  onLookup = [&](int) {
+    seen.push_back(window.Rows(kTickList));
+    stepsAtLastLookup = window.Operations();
+  };
+  std::vector<std::pair<int, int>> progress;
+  window.SetProgressHandler([&](Control, int done, int total, ListFill fill) {
+    EXPECT_EQ(fill, ListFill::kWhole);
+    progress.push_back({done, total});
+  });
+  QueryReport report = RefreshTicks(window, settings);
+  EXPECT_EQ(report.end, QueryEnd::kShown);
+  EXPECT_FALSE(report.dataKept);
+  ASSERT_EQ(seen.size(), 4u);
+  for (const auto& rows : seen) EXPECT_EQ(rows, std::vector<Row>({old}));
+  EXPECT_EQ(window.Operations() - stepsAtLastLookup, 1);  // the swap
+  auto rows = window.Rows(kTickList);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1], Row({"2", "", "1", "涨0.7%", "1", "100", "买入(中)"}));
+  EXPECT_EQ(window.RowColourMap(kTickList), (std::map<int, RowColours>{{1, kMedium}}));
+  EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 3}, {1, 3}, {2, 3}}));
+  EXPECT_EQ(window.Text(Control::编辑框1), serviceReply);
+  EXPECT_EQ(server.ConnectionCount(), 2);  // the service request, and one for all lookups
+}
+
+// A refresh that brings nothing to show, or is stopped by a newer query before its rows are all
+// built, leaves the earlier rows on screen, and its report says so.
+TEST_F(TickServer, RefreshWithoutNewRowsLeavesTheEarlierOnes) {
+  struct Case {
+    const char* reply;
+    bool supersede;  // a newer tick display begins at the second lookup
+    QueryEnd end;
+  };
+  const Case cases[] = {
+      {"", false, QueryEnd::kFailed},
+      {"error text", false, QueryEnd::kFailed},
+      {"1|t|1|100|1|x|y|1,1|t|1|100|1|x|y|1", true, QueryEnd::kSuperseded},
+  };
+  for (const auto& c : cases) {
+    serviceReply = c.reply;
+    MemoryWindow window;
+    window.ListInsertRow(kTickList);
+    window.ListSetCell(kTickList, 0, 1, "old");
+    {
+      std::lock_guard lock(mutex);
+      lookups = 0;
+      onLookup = [&](int n) {
+        if (c.supersede && n == 2) window.BeginDisplay(View::kTicks);
+      };
+    }
+    QueryReport report = RefreshTicks(window, settings);
+    EXPECT_EQ(report.end, c.end) << c.reply;
+    EXPECT_TRUE(report.dataKept) << c.reply;
+    ASSERT_EQ(window.Rows(kTickList).size(), 1u) << c.reply;
+    EXPECT_EQ(window.Rows(kTickList)[0][1], "old") << c.reply;
+  }
 }
 
 }  // namespace
