@@ -28,12 +28,6 @@ struct DayArgs {
 
 // Prices to the code's tick, averages to the thousandth of a yuan, amounts to the fen: the numbers
 // a reader compares, with no binary noise.
-// The decimals of the code's prices: three on a 0.001 tick (funds, Shanghai's B shares), else two.
-int PriceDecimals(std::string_view code) {
-  const std::optional<Listing> listing = ListingOf(code);
-  return listing && listing->tickMilli == 1 ? 3 : 2;
-}
-
 // A price always with all its decimals ("10.10", not "10.1"), so the columns read alike.
 std::string Price(double value, int decimals) {
   char text[64];
@@ -82,7 +76,7 @@ CommandOutcome RunDay(CommandRun& run, const DayArgs& parsed) {
   }
   outcome.ok = true;
   const std::vector<MinuteBar> bars = BuildMinuteBars(fetch.day.Trades(), 0);
-  const int decimals = PriceDecimals(args.code);
+  const int decimals = PriceDecimalsOf(args.code);
   int64_t shares = 0;
   for (const MinuteBar& bar : bars) shares += bar.shares;
   const std::string volume = NumberToText(static_cast<double>(shares) / 100.0);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "gui/chart_focus.h"
+#include "market/market_table.h"
 #include "view/minute_bars.h"
 
 namespace tenlevel {
@@ -30,7 +31,8 @@ void DrawPolyline(QPainter& painter, const QPolygonF& line) {
   }
 }
 
-QString Price(double value) { return QString::number(value, 'f', 2); }
+// A price with the decimals of its code's tick.
+QString Price(double value, int decimals) { return QString::number(value, 'f', decimals); }
 
 // Where the title stands: the top right corner of the price area.
 QRectF TitleArea(const QRectF& price) { return price.adjusted(4, 2, -4, -2); }
@@ -61,6 +63,7 @@ DayChart::DayChart(QWidget* parent) : QWidget(parent) {
 void DayChart::SetDay(QString code, std::vector<MinuteBar> bars, double previousClose,
                       PriceLimits limits) {
   code_ = std::move(code);
+  decimals_ = PriceDecimalsOf(code_.toStdString());
   bars_ = std::move(bars);
   previousClose_ = previousClose;
   limits_ = limits;
@@ -231,7 +234,7 @@ void DayChart::PaintAxes(QPainter& painter, const Frame& frame) {
                               : (price > previousClose_ ? Up() : Down());
     painter.setPen(colour);
     const QRectF left(0, y - metrics.height() / 2.0, kLeft - 4, metrics.height());
-    DrawLabel(painter, left, Qt::AlignRight | Qt::AlignVCenter, Price(price));
+    DrawLabel(painter, left, Qt::AlignRight | Qt::AlignVCenter, Price(price, decimals_));
     if (previousClose_ > 0) {
       const QRectF right(frame.price.right() + 4, y - metrics.height() / 2.0, kRight - 4,
                          metrics.height());
@@ -303,10 +306,10 @@ void DayChart::PaintCrosshair(QPainter& painter, const Frame& frame) const {
   painter.drawLine(QPointF(x, frame.price.top()), QPointF(x, frame.volume.bottom()));
   painter.drawLine(QPointF(frame.price.left(), y), QPointF(frame.price.right(), y));
   QString text = QStringLiteral("%1  价 %2")
-                     .arg(QString::fromStdString(SlotClock(bar.slot)), Price(bar.close));
+                     .arg(QString::fromStdString(SlotClock(bar.slot)), Price(bar.close, decimals_));
   if (previousClose_ > 0)
     text += QStringLiteral("  %1").arg(Percent(PercentOf(bar.close, previousClose_)));
-  text += QStringLiteral("  量 %1手  均 %2").arg(std::llround(bar.Lots())).arg(Price(bar.average));
+  text += QStringLiteral("  量 %1手  均 %2").arg(std::llround(bar.Lots())).arg(Price(bar.average, decimals_));
   const QFontMetrics metrics(font());
   QRectF box(frame.price.left() + 4, frame.price.top() + 4, metrics.horizontalAdvance(text) + 12,
              metrics.height() + 6);

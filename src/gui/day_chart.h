@@ -65,6 +65,7 @@ class DayChart : public QWidget {
   QColor Down() const;
 
   QString code_;
+  int decimals_ = 2;  // of the code's prices
   QString name_;
   std::vector<MinuteBar> bars_;
   double previousClose_ = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gui/chart_focus.h"
+#include "market/market_table.h"
 
 namespace tenlevel {
 namespace {
@@ -26,6 +27,7 @@ DepthChart::DepthChart(QWidget* parent) : QWidget(parent) {
 void DepthChart::SetBook(QString code, QString name, QString time, std::vector<DepthLevel> bids,
                          std::vector<DepthLevel> asks, double lastPrice) {
   code_ = std::move(code);
+  decimals_ = PriceDecimalsOf(code_.toStdString());
   name_ = std::move(name);
   time_ = std::move(time);
   bids_ = std::move(bids);
@@ -74,7 +76,7 @@ void DepthChart::PaintDepth(QPainter& painter) {
   }
   const double priceStep = NiceStep(range.prices.high - range.prices.low, 6);
   for (double price : AxisTicks(range.prices.low, range.prices.high, priceStep)) {
-    const QString label = QString::number(price, 'f', 2);
+    const QString label = QString::number(price, 'f', decimals_);
     const double labelWidth = metrics.horizontalAdvance(label);
     const double x =
         std::clamp(xOf(price) - labelWidth / 2, plot.left(), plot.right() - labelWidth);
@@ -110,7 +112,7 @@ void DepthChart::PaintDepth(QPainter& painter) {
   if (!name_.isEmpty()) title += QStringLiteral(" ") + name_;
   if (!time_.isEmpty()) title += QStringLiteral("  ") + time_;
   title += QStringLiteral("  现价 %1   买盘累计（左）  卖盘累计（右）  单位：手")
-               .arg(QString::number(lastPrice_, 'f', 2));
+               .arg(QString::number(lastPrice_, 'f', decimals_));
   painter.drawText(QRectF(plot.left(), 4, plot.width(), kDepthTop - 6),
                    Qt::AlignLeft | Qt::AlignVCenter,
                    metrics.elidedText(title, Qt::ElideRight, static_cast<int>(plot.width())));

@@ -30,6 +30,7 @@ class DepthChart : public QWidget {
   // Everything but the focus frame.
   void PaintDepth(QPainter& painter);
   QString code_, name_, time_;
+  int decimals_ = 2;  // of the code's prices
   std::vector<DepthLevel> bids_, asks_;
   double lastPrice_ = 0;
   bool redMeansDown_ = false;

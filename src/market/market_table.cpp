@@ -94,6 +94,11 @@ std::optional<std::string> QuoteSymbolOf(std::string_view codeOrSymbol) {
   return std::string(MarketPrefix(listing->exchange)) + std::string(code);
 }
 
+int PriceDecimalsOf(std::string_view codeOrSymbol) {
+  const std::optional<Listing> listing = ListingOf(codeOrSymbol);
+  return listing && listing->tickMilli == 1 ? 3 : 2;
+}
+
 std::optional<LimitTicks> LimitTicksOf(const Listing& listing, int64_t previousCloseTicks) {
   if (listing.limitBasisPoints <= 0 || previousCloseTicks <= 0) return std::nullopt;
   // Half up: add half of the divisor before the integer division (every operand is positive).

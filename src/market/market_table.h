@@ -39,6 +39,10 @@ std::string_view MarketPrefix(Exchange exchange);
 // ("510300" -> "sh510300", "sh000001" stays). nullopt where ListingOf gives none. Pure.
 std::optional<std::string> QuoteSymbolOf(std::string_view codeOrSymbol);
 
+// The decimals a price of the code or symbol is written with: three on a 0.001 tick (funds, ETFs,
+// Shanghai's B shares), else two, also for a text ListingOf does not know. Pure.
+int PriceDecimalsOf(std::string_view codeOrSymbol);
+
 struct LimitPrices {
   double up = 0;
   double down = 0;

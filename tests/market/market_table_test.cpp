@@ -106,5 +106,14 @@ TEST(MarketTable, NoLimitsForIndexesOrUnusableCloses) {
   EXPECT_FALSE(LimitTicksOf(main, 0));
 }
 
+TEST(MarketTable, PricesAreWrittenToTheirTick) {
+  const struct {
+    const char* code;
+    int decimals;
+  } cases[] = {{"600123", 2}, {"510300", 3}, {"sz159915", 3}, {"900901", 3},
+               {"200002", 2}, {"920371", 2}, {"sh000001", 2}, {"999999", 2}, {"", 2}};
+  for (const auto& c : cases) EXPECT_EQ(PriceDecimalsOf(c.code), c.decimals) << c.code;
+}
+
 }  // namespace
 }  // namespace tenlevel
