@@ -124,6 +124,26 @@ QWidget* CreateWidget(const ControlSpec& entry, QWidget* parent, ListModel** mod
   return new QWidget(parent);
 }
 
+// What a list stands under, for its accessible name: the nearest tab page's title or captioned
+// group box among its owners ("实时逐笔数据", "大单数据：(实时)"); the form names lists only
+// internally.
+std::string ListCaption(const ControlSpec& entry) {
+  const ControlSpec* node = &entry;
+  while (node->parent) {
+    const ControlSpec* owner = nullptr;
+    for (const ControlSpec& candidate : WindowControls()) {
+      if (candidate.id == *node->parent) owner = &candidate;
+    }
+    if (owner == nullptr) return {};
+    if (node->tabPage >= 0 && static_cast<size_t>(node->tabPage) < owner->pages.size()) {
+      return owner->pages[static_cast<size_t>(node->tabPage)];
+    }
+    if (owner->kind == ControlKind::kGroupBox && !owner->text.empty()) return owner->text;
+    node = owner;
+  }
+  return {};
+}
+
 }  // namespace
 
 QString FromGbk(const std::string& gbk) {
@@ -135,6 +155,7 @@ QWidget* CreateControl(const ControlSpec& entry, QWidget* parent, ListModel** mo
   *model = nullptr;
   QWidget* widget = CreateWidget(entry, parent, model);
   widget->setObjectName(FromGbk(entry.name));
+  if (entry.kind == ControlKind::kListView) widget->setAccessibleName(FromGbk(ListCaption(entry)));
   widget->setGeometry(entry.left, entry.top, entry.width, entry.height);
   if (!entry.font.face.empty() || entry.font.pixelSize || entry.font.pointSize || entry.font.bold) {
     widget->setFont(FontOf(entry.font, widget->font()));
