@@ -88,6 +88,7 @@ bool ThousandRows(const Service& service) {
       std::fprintf(stderr, "tick_fill_bench: the fill or the floor came back short\n");
       return false;
     }
+    std::printf("tick fill: %.1f ms, floor %.1f ms\n", fillMs, floorMs);
     if (i == 0) continue;  // warm-up
     fill.push_back(fillMs);
     floor.push_back(floorMs);
