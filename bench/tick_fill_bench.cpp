@@ -5,8 +5,8 @@
 //   14  100 rows with the service 40 ms away (every reply delayed on the server), service request
 //       included, beside the same service request and 100 sequential kept-alive quote GETs over
 //       the same delay (goal: ratio <= 1.3): the fill must add no round trip of its own.
-// Fill and floor alternate, so both see the same machine load, and both run on a worker thread
-// (on_worker.h), as the program runs its fills.
+// Fill and floor alternate, so both see the same machine load, and both run on this program's
+// main thread.
 
 #include <curl/curl.h>
 
@@ -18,7 +18,6 @@
 #include "window/memory_window.h"
 #include "bench_row.h"
 #include "floor_requests.h"
-#include "on_worker.h"
 #include "tick_sample.h"
 #include "queries/service_request.h"
 #include "queries/ticks.h"
@@ -34,6 +33,12 @@ constexpr int kFarRounds = 5;
 constexpr std::chrono::milliseconds kFarLatency{40};
 constexpr const char* kKey = "bench-key";
 constexpr const char* kCode = "600123";
+
+using Clock = std::chrono::steady_clock;
+
+double MillisSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 // A simulated service on a loopback port the OS chooses, replying after `latency`.
 struct Service {
@@ -74,16 +79,16 @@ bool ThousandRows(const Service& service) {
       PostToService(service.settings, ServiceBody({{"zb", kCode}}, kKey)).text, kRows);
   std::vector<double> fill, floor;
   for (int i = 0; i < kRounds + 1; ++i) {
-    bool full = false;
-    const double fillMs = MillisOnWorker([&] {
-      MemoryWindow window;
-      const DisplayTicket ticket = window.BeginDisplay(View::kTicks);
-      std::string code = kCode;
-      FillTicks(window, ticket, Control::超级列表框_逐笔, ticks, code, service.settings);
-      full = window.Rows(Control::超级列表框_逐笔).size() == kRows;
-    });
-    int answered = 0;
-    const double floorMs = MillisOnWorker([&] { answered = KeepAliveGets(service.quoteUrl, kRows); });
+    MemoryWindow window;
+    auto start = Clock::now();
+    const DisplayTicket ticket = window.BeginDisplay(View::kTicks);
+    std::string code = kCode;
+    FillTicks(window, ticket, Control::超级列表框_逐笔, ticks, code, service.settings);
+    const double fillMs = MillisSince(start);
+    const bool full = window.Rows(Control::超级列表框_逐笔).size() == kRows;
+    start = Clock::now();
+    const int answered = KeepAliveGets(service.quoteUrl, kRows);
+    const double floorMs = MillisSince(start);
     if (!full || answered != kRows) {
       std::fprintf(stderr, "tick_fill_bench: the fill or the floor came back short\n");
       return false;
@@ -103,13 +108,14 @@ bool HundredRowsFarAway(const Service& service) {
   const std::string body = ServiceBody({{"zb", kCode}}, kKey);
   std::vector<double> fill, floor;
   for (int i = 0; i < kFarRounds; ++i) {
-    bool full = false;
-    const double fillMs = MillisOnWorker([&] { full = QueryAndFill(service, kFarRows); });
+    auto start = Clock::now();
+    const bool full = QueryAndFill(service, kFarRows);
+    const double fillMs = MillisSince(start);
+    start = Clock::now();
     int answered = 0;
-    const double floorMs = MillisOnWorker([&] {
-      if (!RawPost(service.settings.serviceUrl, body).empty())
-        answered = KeepAliveGets(service.quoteUrl, kFarRows);
-    });
+    if (!RawPost(service.settings.serviceUrl, body).empty())
+      answered = KeepAliveGets(service.quoteUrl, kFarRows);
+    const double floorMs = MillisSince(start);
     if (!full || answered != kFarRows) {
       std::fprintf(stderr, "tick_fill_bench: the far fill or its floor came back short\n");
       return false;
