@@ -12,8 +12,8 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QHeaderView>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
