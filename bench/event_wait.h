@@ -8,8 +8,10 @@
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <thread>
 
 namespace tenlevel {
 
@@ -26,6 +28,25 @@ inline bool Await(const std::function<bool()>& done) {
     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
+}
+
+// Runs `work` on a new thread while the window thread's event loop runs (Await), as the program
+// runs a worker, and returns the milliseconds from its start until it returned. The worker wakes
+// the loop when it is through, as a worker handing its result to the window does.
+inline double MillisOnWorkerAwaited(const std::function<void()>& work) {
+  using Clock = std::chrono::steady_clock;
+  std::atomic<bool> done{false};
+  Clock::time_point end;
+  const Clock::time_point start = Clock::now();
+  std::thread worker([&] {
+    work();
+    end = Clock::now();
+    done = true;
+    QMetaObject::invokeMethod(qApp, [] {});  // wakes the waiting loop
+  });
+  Await([&] { return done.load(); });
+  worker.join();
+  return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
 // Notes the first paint of a widget after Arm.

@@ -2,7 +2,8 @@
 //   2  ten-level press to painted book, beside a bare libcurl POST of the same body whose 53 runs
 //      are then inserted into a plain QTextEdit of the book's size and painted;
 //   3  a 1,000-row tick fill into the window (per-row lookups included) until the list holds every
-//      row, beside 1,000 sequential kept-alive GETs of the quote endpoint;
+//      row, beside 1,000 sequential kept-alive GETs of the quote endpoint, both on a worker thread
+//      while the window's event loop runs;
 //   5  painting a 1,000-row list after 100,000 row-colour registrations since start, beside the
 //      same list in a window that only ever saw its 10 registrations;
 //   largest display: a 5,000-entry order queue on each side, then a 3,000-row big-order list,
@@ -167,9 +168,10 @@ bool TickFill(MainWindow& window, const Settings& settings) {
     fill.push_back(MicrosSince(start) / 1000);
     worker.join();
     if (!finished) return false;
-    start = Clock::now();
-    if (KeepAliveGets(quoteUrl, kTickRows) != kTickRows) return false;
-    floor.push_back(MicrosSince(start) / 1000);
+    // The floor runs as the fill does: on a worker thread while this loop runs.
+    int answered = 0;
+    floor.push_back(MillisOnWorkerAwaited([&] { answered = KeepAliveGets(quoteUrl, kTickRows); }));
+    if (answered != kTickRows) return false;
     std::printf(
         "tick fill: worker through after %.1f ms, list complete after %.1f ms; floor %.1f ms\n",
         workerMillis, fill.back(), floor.back());

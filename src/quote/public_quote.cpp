@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "market/market_table.h"
@@ -44,6 +45,21 @@ std::string DigitsOf(std::string_view text) {
     if (c >= '0' && c <= '9') digits += c;
   }
   return digits;
+}
+
+// The request of a lookup of `url` (ComRequest's), kept per thread for the last URL and stage
+// time-out it was made for: a tick fill asks for one URL a thousand times in a row, and composing
+// its header lines took a sixth of a lookup's own work. The caller sets the session, sends the
+// request and clears the session again before the next lookup on the thread.
+HttpRequest& QuoteRequestFor(const std::string& url) {
+  thread_local std::optional<std::pair<std::string, std::optional<long>>> madeFor;
+  thread_local HttpRequest request;
+  std::pair<std::string, std::optional<long>> key{url, StageTimeoutMilliseconds(0)};
+  if (madeFor != key) {
+    request = ComRequest(url);
+    madeFor = std::move(key);
+  }
+  return request;
 }
 
 }  // namespace
@@ -128,9 +144,10 @@ bool PublicQuoteLookup(std::string& code, const QuoteOutputs& outputs, const Set
   if (!code.empty() && outputs.marketPrefix != nullptr) {
     *outputs.marketPrefix = QuoteMarketPrefix(code);
   }
-  HttpRequest request = ComRequest(PublicQuoteUrl(code, settings));
+  HttpRequest& request = QuoteRequestFor(PublicQuoteUrl(code, settings));
   request.session = session;
   HttpReply reply = SendRequest(request);
+  request.session = nullptr;
   if (outcome != nullptr) *outcome = std::move(reply.outcome);
   return ReadQuoteReply(BytesToText(reply.body), code, outputs);
 }

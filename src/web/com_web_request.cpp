@@ -35,15 +35,21 @@ bool IsHeaderName(std::string_view name) {
   });
 }
 
+// True when two header names (IsHeaderName: ASCII only) are the same in any letter case.
+bool SameHeaderName(std::string_view a, std::string_view b) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return lower(x) == lower(y); });
+}
+
 // Sets one header the way a request object does: a header already set under the same name (any
 // letter case) takes the new line in its place.
 void SetRequestHeader(std::vector<HeaderField>& fields, std::string_view name,
                       std::string_view value) {
   HeaderField field{Trim(name), WithoutLineBreaks(Trim(value))};
   if (!IsHeaderName(field.name)) return;
-  const std::string lowerName = ToLower(field.name);
   for (HeaderField& existing : fields) {
-    if (ToLower(existing.name) == lowerName) {
+    if (SameHeaderName(existing.name, field.name)) {
       existing = std::move(field);
       return;
     }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <ctime>
 #include <memory>
 #include <new>
 #include <optional>
@@ -30,10 +32,27 @@ struct ListDeleter {
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 
+// The idle watch's clock: the kernel's coarse monotonic clock, which has a resolution of a few
+// milliseconds (ample for limits of seconds) and is read without reading the hardware clock. The
+// watch looks at it at every progress callback of every request, where the precise clock cost a
+// lookup more than the rest of its bookkeeping on machines whose clock is slow to read.
+struct IdleClock {
+  using rep = std::int64_t;
+  using period = std::nano;
+  using duration = std::chrono::duration<rep, period>;
+  using time_point = std::chrono::time_point<IdleClock>;
+  static constexpr bool is_steady = true;
+  static time_point now() noexcept {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+  }
+};
+
 // What the callbacks collect of a transfer: the last response of a redirect chain (the ones before
 // it are dropped) and what the outcome needs besides libcurl's getters.
 struct Collected {
-  using Clock = std::chrono::steady_clock;
+  using Clock = IdleClock;
   std::string headerBlock;  // header lines separated by CRLF, status line first, no final CRLF
   std::string body;
   bool viaProxy = false;
@@ -41,18 +60,22 @@ struct Collected {
   // Set when a callback met an exception and ended the transfer: the kOther detail it leaves.
   std::optional<std::string> fault;
   // The idle limit (RequestLimits::idle), and what it watches: when a byte last moved and how
-  // many had moved each way by then in the current transfer.
+  // many had moved each way by then in the current transfer (header lines counted apart: they
+  // are not in libcurl's progress counts).
   std::optional<std::chrono::milliseconds> idleLimit;
-  Clock::time_point lastMove = Clock::now();
+  Clock::time_point lastMove{};
   curl_off_t movedDown = 0;
   curl_off_t movedUp = 0;
-  bool idleRanOut = false;  // the idle limit ended the transfer
+  size_t headerLinesRead = 0;  // by OnHeaderLine
+  size_t headerLinesSeen = 0;  // by OnProgress when it last noted a move
+  bool idleRanOut = false;     // the idle limit ended the transfer
 
   // A transfer (the first, or one after a redirect) starts: nothing has moved in it yet.
   void StartTransfer() {
     lastMove = Clock::now();
     movedDown = 0;
     movedUp = 0;
+    headerLinesSeen = headerLinesRead;
   }
 };
 
@@ -79,7 +102,7 @@ size_t OnHeaderLine(char* data, size_t size, size_t count, void* userData) {
       collected.headerBlock.clear();
       collected.body.clear();
     }
-    collected.lastMove = Collected::Clock::now();  // header bytes are not in the progress counts
+    ++collected.headerLinesRead;  // a move, noted by the next progress callback
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     if (line.empty()) return length;
     if (collected.headerBlock.size() + line.size() + 2 > kMaxReplyBytes) return 0;
@@ -107,9 +130,11 @@ int OnProgress(void* userData, curl_off_t, curl_off_t downloaded, curl_off_t, cu
     SafePoint();
     if (CurrentStopToken().stop_requested()) return 1;
     const Collected::Clock::time_point now = Collected::Clock::now();
-    if (downloaded != collected.movedDown || uploaded != collected.movedUp) {
+    if (downloaded != collected.movedDown || uploaded != collected.movedUp ||
+        collected.headerLinesRead != collected.headerLinesSeen) {
       collected.movedDown = downloaded;
       collected.movedUp = uploaded;
+      collected.headerLinesSeen = collected.headerLinesRead;
       collected.lastMove = now;
     }
     if (collected.idleLimit && now - collected.lastMove >= *collected.idleLimit) {
@@ -303,9 +328,9 @@ bool Perform(CURL* curl, const HttpRequest& request, Collected& collected, WebOu
   for (int redirects = 0;; ++redirects) {
     // The total limit covers the whole chain of redirects, so each hop gets what is left of it.
     if (request.limits.total) {
-      const auto spent =
-          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
-      const auto left = *request.limits.total - (redirects == 0 ? decltype(spent){} : spent);
+      std::chrono::milliseconds left = *request.limits.total;
+      if (redirects > 0)
+        left -= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
       CurlSetOption(curl, CURLOPT_TIMEOUT_MS, std::max(1L, static_cast<long>(left.count())));
     }
     CurlSetOption(curl, CURLOPT_URL, location.c_str());  // libcurl keeps its own copy
