@@ -76,10 +76,9 @@ MainWindow::MainWindow(Settings settings, QWidget* parent)
   parts.feed->Listen([charts = charts_](const QueryReport& report) { charts->Show(report); });
   connect(watchlist_->Model(), &WatchlistModel::RedMeansDownChanged, charts_,
           [charts = charts_](bool swapped) { charts->SetRedMeansDown(swapped); });
-  watchlist_->SetNameListener(
-      [suggestions = parts.suggestions](const std::string& code, const std::string& name) {
-        suggestions->NoteName(code, name);
-      });
+  watchlist_->SetNameListener([suggestions = parts.suggestions](const StockNameList& names) {
+    suggestions->NoteNames(names);
+  });
   parts.suggestions->FetchNames(settings_);
   form_->installEventFilter(this);
   InstallMenuKeys(this);

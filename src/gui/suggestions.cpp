@@ -89,6 +89,12 @@ void CodeSuggestionsPopup::NoteName(const std::string& code, const std::string& 
   if (book_.NoteName(code, name)) SaveNames();
 }
 
+void CodeSuggestionsPopup::NoteNames(const StockNameList& names) {
+  bool changed = false;
+  for (const auto& [code, name] : names) changed = book_.NoteName(code, name) || changed;
+  if (changed) SaveNames();
+}
+
 void CodeSuggestionsPopup::SaveNames() { state_.SetSavedNames(FromGbk(book_.Names().SavedText())); }
 
 void CodeSuggestionsPopup::LearnFromRawReply() {

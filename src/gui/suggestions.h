@@ -41,6 +41,8 @@ class CodeSuggestionsPopup : public QObject {
   // Notes the name of a stock (GBK) that a reply gave, e.g. one of the watchlist's quotes, so
   // that typing its name or the pinyin initials of it finds the code. GUI thread.
   void NoteName(const std::string& code, const std::string& name);
+  // The same for several stocks at once (a watchlist refresh): the names are saved once.
+  void NoteNames(const StockNameList& names);
 
   // The popup list (for tests and screenshots).
   QListWidget* List() const { return list_; }

@@ -282,9 +282,7 @@ void WatchlistDock::Apply(const WatchUpdate& update,
                           std::chrono::steady_clock::time_point started) {
   running_ = false;
   model_->Refresh(update.values, update.stale);
-  if (nameListener_) {
-    for (const auto& [code, name] : update.names) nameListener_(code, name);
-  }
+  if (nameListener_ && !update.names.empty()) nameListener_(update.names);
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - started);
   status_->ShowWatchlist(

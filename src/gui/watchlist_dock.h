@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gui/watchlist_model.h"
+#include "view/stock_names.h"
 #include "settings/settings.h"
 
 class QMainWindow;
@@ -48,8 +49,8 @@ class WatchlistDock : public QDockWidget {
   // Starts a refresh now unless one runs; then one follows as soon as it ends.
   void RefreshNow();
   bool Refreshing() const { return running_; }
-  // Told the code and name (GBK) of every stock a refresh names. GUI thread.
-  void SetNameListener(std::function<void(const std::string&, const std::string&)> listener) {
+  // Told the codes and names (GBK) of the stocks a refresh names, once per refresh. GUI thread.
+  void SetNameListener(std::function<void(const StockNameList&)> listener) {
     nameListener_ = std::move(listener);
   }
 
@@ -58,7 +59,7 @@ class WatchlistDock : public QDockWidget {
   struct WatchUpdate {
     std::vector<std::pair<QString, WatchValues>> values;
     std::vector<QString> stale;
-    std::vector<std::pair<std::string, std::string>> names;  // code and name (GBK)
+    StockNameList names;
     QString failure;                                         // "" when every batch answered
   };
   void Apply(const WatchUpdate& update, std::chrono::steady_clock::time_point started);
@@ -78,7 +79,7 @@ class WatchlistDock : public QDockWidget {
   std::chrono::milliseconds interval_{0};
   bool running_ = false;
   bool again_ = false;  // a refresh was asked for while one ran
-  std::function<void(const std::string&, const std::string&)> nameListener_;
+  std::function<void(const StockNameList&)> nameListener_;
 };
 
 }  // namespace tenlevel

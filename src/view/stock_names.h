@@ -8,9 +8,13 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tenlevel {
+
+// Stocks' codes with their names (GBK), as a reply or a fetch gives them.
+using StockNameList = std::vector<std::pair<std::string, std::string>>;
 
 // The most codes the store holds.
 inline constexpr size_t kMaxStockNames = 3000;
