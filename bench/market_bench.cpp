@@ -20,14 +20,14 @@ using Clock = std::chrono::steady_clock;
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
-// The i-th of the codes the benchmark asks for: Shanghai's 603xxx and 605xxx and Shenzhen's 002xxx
-// ranges hold more than enough codes outside the universe.
+// The i-th of the codes the benchmark asks for: Shanghai's 605xxx and Shenzhen's 001xxx and 003xxx
+// ranges hold no built-in stock, so every code asked for is made on demand.
 std::string CodeNumber(int i) {
   char code[8];
   std::snprintf(code, sizeof code, "%06d",
-                (i % 3 == 0   ? 603000
-                 : i % 3 == 1 ? 605000
-                              : 2000) +
+                (i % 3 == 0   ? 605000
+                 : i % 3 == 1 ? 1000
+                              : 3000) +
                     i / 3);
   return code;
 }
