@@ -19,6 +19,9 @@ namespace {
 // that adds pages faster than they can be read.
 constexpr int kSparePageRequests = 16;
 
+// The market's clock is China's: UTC+8 all year.
+constexpr std::chrono::hours kMarketOffset{8};
+
 // How one request ended: a usable reply, a failure after every retry, or a stop.
 enum class Ended { kUsable, kFailed, kStopped };
 
@@ -40,7 +43,7 @@ Ended Request(const Settings& settings, RequestSession& session, const FormField
     const WebOutcome& outcome = reply.outcome;
     std::string bytes = BytesToText(reply.body);
     if (outcome.failure == WebFailure::kCancelled || StopRequested()) return Ended::kStopped;
-    usable.receivedAt = LocalStamp();
+    usable.receivedAt = MarketStamp();
     if (outcome.failure == WebFailure::kNone) ++counters.replies;
     if (outcome.Succeeded() && isUsable(BytesToText(bytes))) {
       ++counters.usable;
@@ -114,13 +117,13 @@ void KeepRawOnly(CodePoll& poll) {
 
 }  // namespace
 
-std::string LocalStamp() {
-  const auto now = std::chrono::system_clock::now();
+std::string MarketStamp() {
+  const auto now = std::chrono::system_clock::now() + kMarketOffset;
   const time_t seconds = std::chrono::system_clock::to_time_t(now);
   const long long millis =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   tm local{};
-  localtime_r(&seconds, &local);
+  gmtime_r(&seconds, &local);
   char text[64];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03lld", local.tm_year + 1900,
                 local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis);
@@ -134,6 +137,7 @@ bool PollCode(const std::string& code, const std::string& day, const Settings& s
   const Ended ticksEnded =
       Request(settings, session, {{"zb", code}}, counters, ticks, poll, TicksUsable);
   if (ticksEnded == Ended::kStopped) return false;
+  bool filled = false;
   if (ticksEnded == Ended::kUsable) {
     TickTrades content = ReadTicksReply(BytesToText(ticks.body));
     ticks.trades = std::move(content.trades);
@@ -141,7 +145,8 @@ bool PollCode(const std::string& code, const std::string& day, const Settings& s
     const bool gap = !ticks.trades.empty() && !store.IsStored(code, day, ticks.trades.back());
     poll.replies.insert(poll.replies.begin(), std::move(ticks));
     bool stopped = false;
-    if (gap && !FillGap(code, day, settings, session, store, counters, poll, stopped)) {
+    filled = !gap || FillGap(code, day, settings, session, store, counters, poll, stopped);
+    if (!filled) {
       if (stopped) return false;
       KeepRawOnly(poll);
     }
@@ -151,6 +156,7 @@ bool PollCode(const std::string& code, const std::string& day, const Settings& s
       Request(settings, session, {{"two", code}}, counters, book, poll, BookUsable);
   if (bookEnded == Ended::kStopped) return false;
   if (bookEnded == Ended::kUsable) poll.books.push_back({book.receivedAt, std::move(book.body)});
+  poll.succeeded = filled && bookEnded == Ended::kUsable;
   return true;
 }
 

@@ -22,7 +22,7 @@ namespace tenlevel::record {
 struct PolledReply {
   std::string query;         // "ticks", "page" or "ten"
   int page = 0;              // the page number of a "page" reply; 0 for the others (stored NULL)
-  std::string receivedAt{};  // "YYYY-MM-DD HH:MM:SS.fff", local time
+  std::string receivedAt{};  // "YYYY-MM-DD HH:MM:SS.fff", the market's clock (UTC+8)
   std::string body{};        // the raw bytes as received
   std::vector<RecordedTrade> trades{};  // newest first, as sent
   // Keep the raw reply whatever its trades add; otherwise it is kept only when one of its trades
@@ -42,6 +42,8 @@ struct CodePoll {
   std::string day;                     // "YYYY-MM-DD": the day its trades are stored under
   std::vector<PolledReply> replies{};  // newest first: the real-time reply, then pages 1, 2, ...
   std::vector<PolledBook> books{};
+  // Every request of the poll brought a usable reply (the ticks, a fill of a gap, the book).
+  bool succeeded = false;
 };
 
 // One poll round's row of the rounds table.

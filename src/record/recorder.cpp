@@ -37,7 +37,11 @@ bool Recorder::Start(std::string& error) {
     error = options_.dbPath + ": " + reason;
     return false;
   }
-  workers_ = std::min<int>(static_cast<int>(options_.codes.size()), kRecordWorkers);
+  workers_ = std::min<int>(static_cast<int>(options_.codes.size()),
+                           std::clamp(options_.workers, 1, kMaxRecordWorkers));
+  order_.resize(options_.codes.size());
+  for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+  reached_.assign(order_.size(), 0);
   for (int i = 0; i < workers_; ++i) sessions_.push_back(std::make_unique<RequestSession>());
   std::lock_guard lock(mutex_);
   // A stop asked for before the start ends the recorder at once.
@@ -70,6 +74,7 @@ RecorderStats Recorder::Stats() const {
   stats.replies = counters_.replies;
   stats.usable = counters_.usable;
   stats.failures = counters_.failures;
+  stats.unreached = unreached_;
   stats.dbBytes = FileBytes(options_.dbPath) + FileBytes(options_.dbPath + "-wal");
   return stats;
 }
@@ -98,8 +103,11 @@ bool Recorder::RunRound(std::stop_token stop) {
     Failed();
     return false;
   }
+  const auto budget = options_.roundBudget > std::chrono::milliseconds(0) ? options_.roundBudget
+                                                                          : options_.interval;
+  const auto deadline = std::chrono::steady_clock::now() + budget;
   RoundRow row;
-  row.startedAt = LocalStamp();
+  row.startedAt = MarketStamp();
   day_ = row.startedAt.substr(0, 10);
   roundTrades_ = 0;
   roundCodes_ = 0;
@@ -108,6 +116,7 @@ bool Recorder::RunRound(std::stop_token stop) {
     std::lock_guard lock(mutex_);
     roundDone_ = false;
   }
+  std::fill(reached_.begin(), reached_.end(), 0);
   const int tasks = static_cast<int>(options_.codes.size());
   // The last worker of the run ends the round.
   const auto roundEnded = [this] {
@@ -119,9 +128,15 @@ bool Recorder::RunRound(std::stop_token stop) {
           workers_, tasks, [this](int taskNo) { PollTask(taskNo); }, poolId_, roundEnded)) {
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, stop, [this] { return roundDone_; });
+      wake_.wait_until(lock, stop, deadline, [this] { return roundDone_; });
     }
-    if (stop.stop_requested()) pool_.Stop(poolId_);
+    // A stop, or the budget run out: the requests in flight are cut short.
+    bool done = false;
+    {
+      std::lock_guard lock(mutex_);
+      done = roundDone_;
+    }
+    if (!done) pool_.Stop(poolId_);
     // The workers end soon after a stop (their requests are cut short) or the run's end; the
     // round is committed only once none of them can still write.
     while (!pool_.Join(poolId_, kJoinSlice)) {
@@ -129,7 +144,8 @@ bool Recorder::RunRound(std::stop_token stop) {
   } else {
     ++counters_.failures;  // no worker could be started; the next round tries again
   }
-  row.finishedAt = LocalStamp();
+  Reorder();
+  row.finishedAt = MarketStamp();
   row.codes = roundCodes_;
   row.trades = roundTrades_;
   row.failures = static_cast<int>(counters_.failures - failuresBefore);
@@ -145,15 +161,30 @@ bool Recorder::RunRound(std::stop_token stop) {
 
 void Recorder::PollTask(int taskNo) {
   if (finishing_ || StopRequested() || store_->Error()) return;
-  const std::string& code = options_.codes[static_cast<size_t>(taskNo - 1)];
+  const size_t slot = static_cast<size_t>(taskNo - 1);
+  const std::string& code = options_.codes[order_[slot]];
   // Striped runs give worker i the tasks i, i + W, ...: one session per worker, never shared.
   RequestSession& session = *sessions_[static_cast<size_t>((taskNo - 1) % workers_)];
   CodePoll poll;
   if (!PollCode(code, day_, options_.settings, session, *store_, counters_, poll)) return;
   const long long added = store_->Store(poll);
   if (added < 0) return;  // the database failed; the round ends on it
+  reached_[slot] = 1;
   roundTrades_ += added;
-  ++roundCodes_;
+  if (poll.succeeded) ++roundCodes_;
+}
+
+void Recorder::Reorder() {
+  std::vector<size_t> next;
+  next.reserve(order_.size());
+  for (size_t slot = 0; slot < order_.size(); ++slot) {
+    if (!reached_[slot]) next.push_back(order_[slot]);
+  }
+  unreached_ += static_cast<long long>(next.size());
+  for (size_t slot = 0; slot < order_.size(); ++slot) {
+    if (reached_[slot]) next.push_back(order_[slot]);
+  }
+  order_ = std::move(next);
 }
 
 void Recorder::Failed() {

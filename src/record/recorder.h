@@ -3,9 +3,12 @@
 // the service shows in the recording database (schema.h). No Qt: the terminal client and the
 // window drive the same recorder.
 //
-// A round polls every code once (code_poll.h) on the pool, at most kRecordWorkers requests in
-// flight, each code's requests one after another; the next round begins one interval after the
-// previous one began (at once when a round took longer). Each round is one transaction, so a
+// A round polls every code once (code_poll.h) on the pool, at most `workers` requests in flight,
+// each code's requests one after another, within a time budget (the interval unless set): when it
+// runs out, the requests in flight are cut short and the codes not reached (a code cut short
+// included) go first in the next round, so every code is reached in turn however slow the service.
+// The next round begins one interval after the previous one began (at once when a round took
+// longer). A stop ends the round at once. Each round is one transaction, so a
 // recorder killed at any moment leaves every earlier round whole, and a restart fills the gap from
 // the pages. Memory does not grow with the day: which trades are stored is asked of the database.
 
@@ -29,14 +32,18 @@
 namespace tenlevel::record {
 
 inline constexpr std::chrono::milliseconds kDefaultInterval{3000};
-// The pool's workers, so the most requests in flight at once.
+// The pool's workers by default, so the most requests in flight at once; kMaxRecordWorkers at most.
 inline constexpr int kRecordWorkers = 16;
+inline constexpr int kMaxRecordWorkers = 64;
 
 struct RecorderOptions {
   std::vector<std::string> codes;  // GBK, sent as they are (percent-encoded)
   std::string dbPath;              // UTF-8
   std::chrono::milliseconds interval = kDefaultInterval;
   Settings settings;
+  // A round's time budget; zero: the interval.
+  std::chrono::milliseconds roundBudget{0};
+  int workers = kRecordWorkers;  // 1 to kMaxRecordWorkers
 };
 
 struct RecorderStats {
@@ -46,6 +53,7 @@ struct RecorderStats {
   long long replies = 0;   // replies that arrived, whatever their status
   long long usable = 0;    // replies that could be used
   long long failures = 0;  // attempts that brought no usable reply
+  long long unreached = 0; // codes a round's budget (or a stop) left unpolled, over all rounds
   uintmax_t dbBytes = 0;   // the database file and its write-ahead log
 };
 
@@ -97,6 +105,7 @@ class Recorder {
   void Run(std::stop_token stop);
   bool RunRound(std::stop_token stop);
   void PollTask(int taskNo);
+  void Reorder();
   void Notify(bool ended);
   void Failed();
 
@@ -108,10 +117,15 @@ class Recorder {
   ThreadPool pool_;
   int poolId_ = 0;
   std::string day_;  // the round's day, set before its workers start
+  // The order the round polls the codes in (indexes into options_.codes), and which of them the
+  // round reached; each task writes its own entry, read once the round's workers are joined.
+  std::vector<size_t> order_;
+  std::vector<char> reached_;
 
   PollCounters counters_;
   std::atomic<long long> rounds_{0};
   std::atomic<long long> trades_{0};
+  std::atomic<long long> unreached_{0};
   std::atomic<long long> roundTrades_{0};
   std::atomic<int> roundCodes_{0};
   std::atomic<bool> finishing_{false};

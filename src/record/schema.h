@@ -4,7 +4,7 @@
 //
 // trades   one row per trade, stored once however many polls and pages showed it.
 //   code         six-digit stock code
-//   day          trading day, YYYY-MM-DD (the recorder's local date when it saw the trade)
+//   day          trading day, YYYY-MM-DD, on the market's clock (China's time, UTC+8)
 //   time         trade time as sent, HH:MM:SS.fff
 //   price        trade price, the decimal text exactly as sent
 //   volume       shares, integer
@@ -23,7 +23,8 @@
 //   trades pushed it along, has one identity and is stored once (INSERT OR IGNORE).
 // books    every ten-level book the recorder received (a ten-level reply that is no book, such as
 //   a failure text, goes to replies instead).
-//   code, received_at ("YYYY-MM-DD HH:MM:SS.fff", local time), body (the raw reply, GBK bytes)
+//   code, received_at ("YYYY-MM-DD HH:MM:SS.fff", the market's clock, UTC+8), body (the raw
+//   reply, GBK bytes)
 // replies  every raw reply the recorder used, so that nothing the service sent is lost.
 //   code, query ("ticks", "page" or "ten"), page (the page number, NULL for the others),
 //   received_at (as in books), body (raw GBK bytes). A real-time tick reply whose every record is
@@ -32,8 +33,8 @@
 //   record that is no trade; fields beyond the eighth), is.
 // rounds   one row per poll round, written in the round's own transaction: a round is in the
 //   database whole or not at all. round (a number counting up), started_at, finished_at (as in
-//   books), codes (codes whose poll completed), trades (trades the round stored), failures
-//   (requests, retries included, that brought no usable reply).
+//   books), codes (codes whose every request brought a usable reply), trades (trades the round
+//   stored), failures (requests, retries included, that brought no usable reply).
 
 namespace tenlevel::record {
 
