@@ -175,7 +175,9 @@ CommandOutcome RunRecord(CommandRun& run, const RecordArgs& args) {
 }  // namespace
 
 CliCommand RecordCommand() {
-  return {"record", "record the codes' trades and books into a database until Ctrl-C or N seconds",
+  return {"record",
+          "record the codes' trades and books into a database, each trade under the market's day, "
+          "until Ctrl-C or N seconds",
           [](CLI::App& command) -> CommandRunner {
             auto args = std::make_shared<RecordArgs>();
             command.add_option("--codes", args->codesFile, "the codes to record, from FILE (one a line)")

@@ -38,6 +38,10 @@ std::string MarketStamp();
 //     pages are kept as raw replies only, and the next poll tries again.
 //  2. the ten-level book "&two=CODE": a usable one goes to the books, anything else to the
 //     replies.
+// When the replies show the market began the day again (a real-time reply of trades none of which
+// is held, numbered below the highest stored for the day; or a fill that reads the day's opening
+// trade while the day's stored trades begin with another), `poll.restart` says so and the poll
+// ends there: nothing of it may be stored.
 // Every request is a POST of ServiceBody (percent-encoded fields) on `session` that follows no
 // redirect, so the key goes nowhere but the service URL. `poll.succeeded` tells whether every
 // request brought a usable reply. False when the calling worker was asked

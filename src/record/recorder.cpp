@@ -3,12 +3,22 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "quote/quote_fetch.h"
 #include "runtime/worker_context.h"
 
 namespace tenlevel::record {
 namespace {
 
 constexpr std::chrono::seconds kJoinSlice{1};
+
+// A quote line's date as the day: "YYYY-MM-DD".
+bool IsDay(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
 
 uintmax_t FileBytes(const std::string& path) {
   std::error_code error;
@@ -42,6 +52,8 @@ bool Recorder::Start(std::string& error) {
   order_.resize(options_.codes.size());
   for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
   reached_.assign(order_.size(), 0);
+  days_.resize(order_.size());
+  quoteTimes_.resize(order_.size());
   for (int i = 0; i < workers_; ++i) sessions_.push_back(std::make_unique<RequestSession>());
   std::lock_guard lock(mutex_);
   // A stop asked for before the start ends the recorder at once.
@@ -86,7 +98,7 @@ std::string Recorder::Error() const {
 
 void Recorder::Run(std::stop_token stop) {
   WorkerScope scope(stop);
-  while (!stop.stop_requested() && !finishing_) {
+  while (!stop.stop_requested() && !finishing_ && !restarted_) {
     const auto began = std::chrono::steady_clock::now();
     if (!RunRound(stop)) break;
     Notify(false);
@@ -108,7 +120,7 @@ bool Recorder::RunRound(std::stop_token stop) {
   const auto deadline = std::chrono::steady_clock::now() + budget;
   RoundRow row;
   row.startedAt = MarketStamp();
-  day_ = row.startedAt.substr(0, 10);
+  ReadMarketDays(stop, std::chrono::steady_clock::now() + budget / 2);
   roundTrades_ = 0;
   roundCodes_ = 0;
   const long long failuresBefore = counters_.failures;
@@ -159,14 +171,48 @@ bool Recorder::RunRound(std::stop_token stop) {
   return true;
 }
 
+void Recorder::ReadMarketDays(std::stop_token stop,
+                              std::chrono::steady_clock::time_point deadline) {
+  const std::string today = MarketStamp().substr(0, 10);
+  QuoteFetch fetch;
+  bool fetched = false;
+  {
+    // On a thread of its own so that the round's budget can cut it short: leaving the block stops
+    // it (its request is aborted) and joins it.
+    std::jthread fetcher([&](std::stop_token fetchStop) {
+      WorkerScope scope(fetchStop);
+      QuoteFetch rows = FetchQuoteRows(options_.codes, options_.settings, &quoteSession_);
+      std::lock_guard lock(mutex_);
+      fetch = std::move(rows);
+      fetched = true;
+      wake_.notify_all();
+    });
+    std::unique_lock lock(mutex_);
+    wake_.wait_until(lock, stop, deadline, [&] { return fetched; });
+  }
+  for (size_t i = 0; i < days_.size(); ++i) {
+    const QuoteRow* row = i < fetch.rows.size() ? &fetch.rows[i] : nullptr;
+    const bool quoted = row != nullptr && row->state != QuoteState::kFailed &&
+                        row->state != QuoteState::kNoData && IsDay(row->fields[kQuoteDate]);
+    days_[i] = quoted ? row->fields[kQuoteDate] : today;
+    quoteTimes_[i] = quoted ? row->fields[kQuoteTime] : "";
+  }
+}
+
 void Recorder::PollTask(int taskNo) {
-  if (finishing_ || StopRequested() || store_->Error()) return;
+  if (finishing_ || restarted_ || StopRequested() || store_->Error()) return;
   const size_t slot = static_cast<size_t>(taskNo - 1);
-  const std::string& code = options_.codes[order_[slot]];
+  const size_t index = order_[slot];
+  const std::string& code = options_.codes[index];
   // Striped runs give worker i the tasks i, i + W, ...: one session per worker, never shared.
   RequestSession& session = *sessions_[static_cast<size_t>((taskNo - 1) % workers_)];
   CodePoll poll;
-  if (!PollCode(code, day_, options_.settings, session, *store_, counters_, poll)) return;
+  if (!PollCode(code, days_[index], options_.settings, session, *store_, counters_, poll)) return;
+  if (!poll.restart.empty()) {
+    Restarted(poll);
+    return;
+  }
+  for (PolledBook& book : poll.books) book.quoteTime = quoteTimes_[index];
   const long long added = store_->Store(poll);
   if (added < 0) return;  // the database failed; the round ends on it
   reached_[slot] = 1;
@@ -185,6 +231,16 @@ void Recorder::Reorder() {
     if (reached_[slot]) next.push_back(order_[slot]);
   }
   order_ = std::move(next);
+}
+
+void Recorder::Restarted(const CodePoll& poll) {
+  restarted_ = true;
+  std::lock_guard lock(mutex_);
+  if (error_.empty()) {
+    error_ = poll.code + ": the market began " + poll.day + " again (" + poll.restart +
+             "); its trades are not merged into the stored day";
+  }
+  wake_.notify_all();
 }
 
 void Recorder::Failed() {

@@ -8,7 +8,13 @@
 // runs out, the requests in flight are cut short and the codes not reached (a code cut short
 // included) go first in the next round, so every code is reached in turn however slow the service.
 // The next round begins one interval after the previous one began (at once when a round took
-// longer). A stop ends the round at once. Each round is one transaction, so a
+// longer). A stop ends the round at once.
+//
+// The day a code's trades are stored under is the market's: each round first fetches the codes'
+// quote lines (batches of kQuoteSymbolsPerRequest, within half the round's budget) and takes each
+// line's date, else the date on the market's clock (UTC+8); the line's time goes beside each book.
+// A market that began its day again (code_poll.h) is never merged into the stored day: the
+// recorder ends with an error that says so. Each round is one transaction, so a
 // recorder killed at any moment leaves every earlier round whole, and a restart fills the gap from
 // the pages. Memory does not grow with the day: which trades are stored is asked of the database.
 
@@ -28,6 +34,7 @@
 #include "record/code_poll.h"
 #include "record/record_store.h"
 #include "settings/settings.h"
+#include "web/request_session.h"
 
 namespace tenlevel::record {
 
@@ -60,7 +67,7 @@ struct RecorderStats {
 struct RecorderEvent {
   RecorderStats stats;
   bool ended = false;  // the recorder has ended and closed the database
-  std::string error;   // when it ended on a database error: "<path>: <reason>"
+  std::string error;   // when it ended on an error: "<path>: <reason>", or the market's restart
 };
 
 // Told after every committed round and once at the end, on the recorder's own thread; must be
@@ -98,7 +105,8 @@ class Recorder {
   // The counts so far. Thread-safe.
   RecorderStats Stats() const;
 
-  // The database error the recorder ended on, "<path>: <reason>"; "" when none. Thread-safe.
+  // The error the recorder ended on: a database error "<path>: <reason>", or "CODE: the market
+  // began DAY again: <evidence>"; "" when none. Thread-safe.
   std::string Error() const;
 
  private:
@@ -106,6 +114,8 @@ class Recorder {
   bool RunRound(std::stop_token stop);
   void PollTask(int taskNo);
   void Reorder();
+  void ReadMarketDays(std::stop_token stop, std::chrono::steady_clock::time_point deadline);
+  void Restarted(const CodePoll& poll);
   void Notify(bool ended);
   void Failed();
 
@@ -116,7 +126,11 @@ class Recorder {
   std::vector<std::unique_ptr<RequestSession>> sessions_;  // one per pool worker
   ThreadPool pool_;
   int poolId_ = 0;
-  std::string day_;  // the round's day, set before its workers start
+  // Per code (index into options_.codes), set before the round's workers start: the day its
+  // trades are stored under, and its quote line's time ("" when none came).
+  std::vector<std::string> days_;
+  std::vector<std::string> quoteTimes_;
+  RequestSession quoteSession_;  // the quote fetch's, one round at a time
   // The order the round polls the codes in (indexes into options_.codes), and which of them the
   // round reached; each task writes its own entry, read once the round's workers are joined.
   std::vector<size_t> order_;
@@ -129,6 +143,7 @@ class Recorder {
   std::atomic<long long> roundTrades_{0};
   std::atomic<int> roundCodes_{0};
   std::atomic<bool> finishing_{false};
+  std::atomic<bool> restarted_{false};
   std::atomic<bool> ended_{false};
 
   mutable std::mutex mutex_;
