@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <algorithm>
 #include <mutex>
 #include <optional>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/cli.h"
 #include "record/recorder.h"
 #include "support/fixture_server.h"
 
@@ -209,6 +212,35 @@ TEST_F(RecordDay, AMarketThatBeganItsDayAgainEndsTheRecordingWithoutMergingIt) {
     recorder.Wait();
     EXPECT_EQ(Days(), std::vector<std::string>{"2026-01-05:10"});
   }
+}
+
+TEST_F(RecordDay, TheRecordCommandStopsOnARestartedMarketWithExitOne) {
+  ASSERT_TRUE(server_.Ok());
+  market_.SetDate("2026-01-05");
+  market_.Open(10, 0);
+  const std::string codes = path_.string() + ".codes";
+  std::ofstream(codes) << "600123\n";
+  // Once the day is stored, the market starts again with another run's trades.
+  std::thread restart([&] {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Days() != std::vector<std::string>{"2026-01-05:10"} &&
+           std::chrono::steady_clock::now() < limit) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    market_.Open(3, 100);
+  });
+  const RecorderOptions options = Options();
+  std::ostringstream out, err;
+  const int code = RunCli({"record", "--codes", codes, "--db", path_.string(), "--interval", "1",
+                           "--seconds", "20"},
+                          options.settings, {}, out, err);
+  restart.join();
+  std::filesystem::remove(codes);
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(err.str().find("record: 600123: the market began 2026-01-05 again"), std::string::npos)
+      << err.str();
+  EXPECT_NE(out.str().find("recorded 1 codes, 10 trades stored"), std::string::npos) << out.str();
+  EXPECT_EQ(Days(), std::vector<std::string>{"2026-01-05:10"});
 }
 
 }  // namespace
