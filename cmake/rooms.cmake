@@ -18,8 +18,9 @@ set(TENLEVEL_ROOM_view text market replies window runtime)
 set(TENLEVEL_ROOM_quote text market replies settings runtime web)
 set(TENLEVEL_ROOM_queries text market replies settings runtime window web quote)
 set(TENLEVEL_ROOM_batch text market replies settings runtime window web queries)
-# The recorder has no window: the pool tells it when a round ends.
-set(TENLEVEL_ROOM_record text market replies settings runtime web queries batch)
+# The recorder has no window: the pool tells it when a round ends. It reads the market's day off
+# the quote lines.
+set(TENLEVEL_ROOM_record text market replies settings runtime web quote queries batch)
 # The command-line options the three programs share (CLI11): above the core, below the programs.
 set(TENLEVEL_ROOM_program text settings)
 set(TENLEVEL_ROOM_sim text market replies settings runtime web quote record program)

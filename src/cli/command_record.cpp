@@ -1,7 +1,9 @@
-// tenlevel-cli record --codes FILE --db PATH [--interval S] [--seconds N]: records the market into
-// a database (the recorder of src/record) until Ctrl-C, SIGTERM or N seconds. The round in progress
-// finishes and the database is closed cleanly; a second Ctrl-C cuts the round short. Progress goes
-// to stderr on one line when it is a terminal; a summary line goes to stdout.
+// tenlevel-cli record --codes FILE --db PATH [--interval S] [--round-budget S] [--workers N]
+// [--seconds N]: records the market into a database (the recorder of src/record) until Ctrl-C,
+// SIGTERM or N seconds. After N seconds the round in progress finishes; Ctrl-C and SIGTERM cut it
+// short at once (the requests in flight are cancelled). Either way what completed is committed, the
+// database is closed cleanly and the summary printed. Progress goes to stderr on one line when it
+// is a terminal; a summary line goes to stdout.
 
 #include <signal.h>
 
@@ -26,6 +28,7 @@ constexpr size_t kMaxRecordCodes = 5000;
 constexpr long long kMaxRecordSeconds = 366LL * 24 * 3600;
 constexpr double kMinInterval = 1;  // one poll of a code a second at most, as the batch test asks
 constexpr double kMaxInterval = 3600;
+constexpr double kMinRoundBudget = 0.1;
 constexpr long kRecordSliceNanos =
     250'000'000;  // progress, signals and the time limit are seen within this
 
@@ -33,14 +36,19 @@ struct RecordArgs {
   std::string codesFile;  // UTF-8
   std::string dbPath;     // UTF-8
   std::chrono::milliseconds interval = record::kDefaultInterval;
+  std::chrono::milliseconds roundBudget{0};  // 0: the interval
+  int workers = record::kRecordWorkers;
   long long seconds = 0;  // 0: until Ctrl-C
 };
 
-// The interval option's check: seconds from kMinInterval to kMaxInterval, decimals allowed.
-std::chrono::milliseconds IntervalOf(const std::string& text) {
+// The check of `option`: seconds from `least` to kMaxInterval, decimals allowed.
+std::chrono::milliseconds SecondsOf(const std::string& option, const std::string& text,
+                                    double least) {
   const std::optional<double> seconds = PlainDecimal(text);
-  if (!seconds || *seconds < kMinInterval || *seconds > kMaxInterval) {
-    throw CLI::ValidationError("--interval", "wants seconds from 1 to 3600");
+  if (!seconds || *seconds < least || *seconds > kMaxInterval) {
+    char range[64];
+    std::snprintf(range, sizeof range, "wants seconds from %g to %g", least, kMaxInterval);
+    throw CLI::ValidationError(option, range);
   }
   return std::chrono::milliseconds(static_cast<long long>(*seconds * 1000));
 }
@@ -75,7 +83,8 @@ std::string Megabytes(uintmax_t bytes) {
 std::string ProgressText(const record::RecorderStats& stats) {
   return std::to_string(stats.codes) + " codes, " + std::to_string(stats.trades) +
          " trades stored, " + std::to_string(stats.replies) + " replies, " +
-         std::to_string(stats.failures) + " failures, " + Megabytes(stats.dbBytes);
+         std::to_string(stats.failures) + " failures, " + std::to_string(stats.unreached) +
+         " codes not reached, " + Megabytes(stats.dbBytes);
 }
 
 // Waits for SIGINT or SIGTERM (blocked by the caller, so they stay pending until taken here), the
@@ -120,14 +129,19 @@ CommandOutcome RunRecord(CommandRun& run, const RecordArgs& args) {
   pthread_sigmask(SIG_BLOCK, &signals, &previous);
 
   const auto started = std::chrono::steady_clock::now();
-  record::Recorder recorder({std::move(*codes), args.dbPath, args.interval, run.settings});
+  record::Recorder recorder({std::move(*codes), args.dbPath, args.interval, run.settings,
+                             args.roundBudget, args.workers});
   if (recorder.Start(error)) {
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (args.seconds > 0) deadline = started + std::chrono::seconds(args.seconds);
-    WaitForEnd(recorder, deadline, signals, run.progress);
-    recorder.Finish();
-    // A second signal while the round finishes cuts it short.
-    if (WaitForEnd(recorder, std::nullopt, signals, run.progress)) recorder.Stop();
+    // A signal cuts the round short; the time limit lets it finish (within its budget), and a
+    // signal meanwhile cuts it short.
+    if (WaitForEnd(recorder, deadline, signals, run.progress)) {
+      recorder.Stop();
+    } else {
+      recorder.Finish();
+      if (WaitForEnd(recorder, std::nullopt, signals, run.progress)) recorder.Stop();
+    }
     recorder.Wait();
     error = recorder.Error();
   }
@@ -143,13 +157,15 @@ CommandOutcome RunRecord(CommandRun& run, const RecordArgs& args) {
                       " rounds, " + took + " s: " + args.dbPath + "\n";
   outcome.extra["record"] = {{"codes", stats.codes},     {"rounds", stats.rounds},
                              {"trades", stats.trades},   {"replies", stats.replies},
-                             {"failures", stats.failures}, {"db_bytes", stats.dbBytes},
+                             {"failures", stats.failures}, {"unreached", stats.unreached},
+                             {"db_bytes", stats.dbBytes},
                              {"seconds", NumberJson(RoundTo(seconds, 1))}};
   if (!error.empty()) {
     outcome.errorLine = error;
     outcome.error = Utf8ToGbk(error);
-  } else if (stats.usable == 0 && stats.failures > 0) {
-    outcome.error = "no usable reply in " + std::to_string(stats.failures) + " requests";
+  } else if (stats.usable == 0) {
+    // Whether the requests failed or were cut short before any reply: nothing was recorded.
+    outcome.error = "no usable reply in " + std::to_string(stats.failures) + " failed requests";
   } else {
     outcome.ok = true;
   }
@@ -159,7 +175,9 @@ CommandOutcome RunRecord(CommandRun& run, const RecordArgs& args) {
 }  // namespace
 
 CliCommand RecordCommand() {
-  return {"record", "record the codes' trades and books into a database until Ctrl-C or N seconds",
+  return {"record",
+          "record the codes' trades and books into a database, each trade under the market's day, "
+          "until Ctrl-C or N seconds",
           [](CLI::App& command) -> CommandRunner {
             auto args = std::make_shared<RecordArgs>();
             command.add_option("--codes", args->codesFile, "the codes to record, from FILE (one a line)")
@@ -171,9 +189,28 @@ CliCommand RecordCommand() {
             command
                 .add_option_function<std::string>(
                     "--interval",
-                    [args](const std::string& text) { args->interval = IntervalOf(text); },
+                    [args](const std::string& text) {
+                      args->interval = SecondsOf("--interval", text, kMinInterval);
+                    },
                     "seconds between two polls of a code, 1 to 3600 (default 3)")
                 ->type_name("S");
+            command
+                .add_option_function<std::string>(
+                    "--round-budget",
+                    [args](const std::string& text) {
+                      args->roundBudget = SecondsOf("--round-budget", text, kMinRoundBudget);
+                    },
+                    "seconds a round may take, 0.1 to 3600 (default: the interval); the requests "
+                    "still in flight then are cancelled and the codes not reached go first in the "
+                    "next round")
+                ->type_name("S");
+            command
+                .add_option("--workers", args->workers,
+                            "requests in flight at once, 1 to " +
+                                std::to_string(record::kMaxRecordWorkers) + " (default " +
+                                std::to_string(record::kRecordWorkers) + ")")
+                ->type_name("N")
+                ->check(CLI::Range(1, record::kMaxRecordWorkers));
             AddStopAfterOption(command, kMaxRecordSeconds, args->seconds);
             return [args](CommandRun& run) { return RunRecord(run, *args); };
           }};

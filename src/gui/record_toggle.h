@@ -1,8 +1,8 @@
 #pragma once
 // The watchlist's 录制 toggle: while it is on, the recorder (src/record) records the watchlist's
 // codes into the default database, and the status strip shows "录制中 N 笔". A change of the list
-// restarts the recorder with the new codes. A database error shows in the strip as a failure and
-// turns the toggle off.
+// restarts the recorder with the new codes. An error the recorder ends on (the database, or a
+// market that began its day again) shows in the strip as a failure and turns the toggle off.
 //
 // The window thread never waits on SQLite or the network: the recorder is started, waited for and
 // destroyed on a program worker, and its rounds run on threads of its own. Closing the window asks

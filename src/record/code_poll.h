@@ -25,10 +25,11 @@ struct PollCounters {
   std::atomic<long long> failures{0};  // attempts that brought no usable reply
 };
 
-// Local time "YYYY-MM-DD HH:MM:SS.fff" now. Thread-safe.
-std::string LocalStamp();
+// The market's clock now, "YYYY-MM-DD HH:MM:SS.fff": China's time (UTC+8, no daylight saving),
+// whatever the machine's zone. Thread-safe.
+std::string MarketStamp();
 
-// Polls `code` for `day` (the first ten bytes of LocalStamp when the poll began):
+// Polls `code` for `day` (the trading day its trades are stored under):
 //  1. the real-time ticks "&zb=CODE". When the oldest of their trades is not stored yet (a
 //     pause, the start, a new day), the pages "&zb=CODE&page=N" are read from page 1 on, each once
 //     the previous is in, until a page's oldest trade is stored or the day's last page is read.
@@ -37,8 +38,13 @@ std::string LocalStamp();
 //     pages are kept as raw replies only, and the next poll tries again.
 //  2. the ten-level book "&two=CODE": a usable one goes to the books, anything else to the
 //     replies.
+// When the replies show the market began the day again (a real-time reply of trades none of which
+// is held, numbered below the highest stored for the day; or a fill that reads the day's opening
+// trade while the day's stored trades begin with another), `poll.restart` says so and the poll
+// ends there: nothing of it may be stored.
 // Every request is a POST of ServiceBody (percent-encoded fields) on `session` that follows no
-// redirect, so the key goes nowhere but the service URL. False when the calling worker was asked
+// redirect, so the key goes nowhere but the service URL. `poll.succeeded` tells whether every
+// request brought a usable reply. False when the calling worker was asked
 // to stop before the poll was whole (nothing of it must be stored). Blocking; `session` must not
 // be used by another thread meanwhile.
 bool PollCode(const std::string& code, const std::string& day, const Settings& settings,

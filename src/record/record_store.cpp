@@ -20,7 +20,13 @@ constexpr const char* kFindTrade =
     "direction = ?10";
 constexpr const char* kInsertReply =
     "INSERT INTO replies(code, query, page, received_at, body) VALUES(?1, ?2, ?3, ?4, ?5)";
-constexpr const char* kInsertBook = "INSERT INTO books(code, received_at, body) VALUES(?1, ?2, ?3)";
+constexpr const char* kPreviousDay =
+    "SELECT day FROM trades WHERE code = ?1 AND day < ?2 ORDER BY day DESC LIMIT 1";
+constexpr const char* kHighestNumber =
+    "SELECT MAX(CAST(field1 AS INTEGER)) FROM trades WHERE code = ?1 AND day = ?2 "
+    "HAVING COUNT(*) > 0";
+constexpr const char* kInsertBook =
+    "INSERT INTO books(code, received_at, body, quote_time, day) VALUES(?1, ?2, ?3, ?4, ?5)";
 constexpr const char* kInsertRound =
     "INSERT INTO rounds(started_at, finished_at, codes, trades, failures) "
     "VALUES(?1, ?2, ?3, ?4, ?5)";
@@ -48,8 +54,8 @@ std::unique_ptr<RecordStore> RecordStore::Open(const std::string& path, std::str
   // them or none, and a read-only file fails here, not in the first round.
   bool ok = store->Check(store->db_->SetBusyTimeout(kBusyMilliseconds)) &&
             store->Exec("PRAGMA journal_mode=WAL") && store->Exec("PRAGMA synchronous=NORMAL") &&
-            store->Exec("BEGIN IMMEDIATE") && store->Exec(kSchemaSql) && store->Exec("COMMIT") &&
-            store->Prepare();
+            store->Exec("BEGIN IMMEDIATE") && store->Exec(kSchemaSql) && store->AddBookColumns() &&
+            store->Exec("COMMIT") && store->Prepare();
   if (!ok) store->RollBack();
   if (ok) {
     SqlStatement mode;
@@ -84,10 +90,29 @@ void RecordStore::RollBack() {
 
 bool RecordStore::Exec(const char* sql) { return Check(db_->Exec(sql)); }
 
+bool RecordStore::AddBookColumns() {
+  // A database recorded before books kept the quote line's time and the day gains the columns
+  // (NULL in its older rows).
+  for (const auto& [name, alter] : {
+           std::pair{"quote_time", "ALTER TABLE books ADD COLUMN quote_time TEXT"},
+           std::pair{"day", "ALTER TABLE books ADD COLUMN day TEXT"},
+       }) {
+    SqlStatement column;
+    if (!Check(db_->Prepare("SELECT 1 FROM pragma_table_info('books') WHERE name = ?1", column)) ||
+        !Check(column.Bind(std::string_view(name)))) {
+      return false;
+    }
+    const bool present = Found(column);
+    if (error_ || (!present && !Exec(alter))) return false;
+  }
+  return true;
+}
+
 bool RecordStore::Prepare() {
   const std::pair<const char*, SqlStatement*> statements[] = {
       {kInsertTrade, &insertTrade_}, {kFindTrade, &findTrade_},     {kInsertReply, &insertReply_},
       {kInsertBook, &insertBook_},   {kInsertRound, &insertRound_},
+      {kPreviousDay, &previousDay_}, {kHighestNumber, &highestNumber_},
   };
   for (const auto& [sql, statement] : statements) {
     if (!Check(db_->Prepare(sql, *statement))) return false;
@@ -115,18 +140,51 @@ bool RecordStore::CommitRound(const RoundRow& row) {
   return ok;
 }
 
-bool RecordStore::IsStored(std::string_view code, std::string_view day,
-                           const RecordedTrade& trade) {
-  std::lock_guard lock(mutex_);
-  if (error_) return false;
-  if (!Check(findTrade_.Bind(code, day, trade.time, trade.field1, trade.price, trade.volume,
-                             trade.sizeFigure, trade.field6, trade.field7, trade.direction))) {
-    return false;
-  }
-  const SqlStatus step = findTrade_.Step();
+bool RecordStore::Found(SqlStatement& statement) {
+  const SqlStatus step = statement.Step();
   if (!Check(step)) return false;
   // A row found: the statement has not run to its end; its read ends here.
-  return step.Row() && Check(findTrade_.Reset());
+  return step.Row() && Check(statement.Reset());
+}
+
+bool RecordStore::IsStoredOn(std::string_view code, std::string_view day,
+                             const RecordedTrade& trade) {
+  std::lock_guard lock(mutex_);
+  return !error_ &&
+         Check(findTrade_.Bind(code, day, trade.time, trade.field1, trade.price, trade.volume,
+                               trade.sizeFigure, trade.field6, trade.field7, trade.direction)) &&
+         Found(findTrade_);
+}
+
+bool RecordStore::IsStored(std::string_view code, std::string_view day,
+                           const RecordedTrade& trade) {
+  if (IsStoredOn(code, day, trade)) return true;
+  std::optional<std::string> previous;
+  {
+    std::lock_guard lock(mutex_);
+    previous = error_ ? std::nullopt : PreviousDay(code, day);
+  }
+  return previous && IsStoredOn(code, *previous, trade);
+}
+
+std::optional<std::string> RecordStore::PreviousDay(std::string_view code, std::string_view day) {
+  if (!Check(previousDay_.Bind(code, day))) return std::nullopt;
+  const SqlStatus step = previousDay_.Step();
+  if (!Check(step) || !step.Row()) return std::nullopt;
+  std::string previous = previousDay_.ColumnText(0);
+  if (!Check(previousDay_.Reset())) return std::nullopt;
+  return previous;
+}
+
+std::optional<long long> RecordStore::HighestTradeNumber(std::string_view code,
+                                                         std::string_view day) {
+  std::lock_guard lock(mutex_);
+  if (error_ || !Check(highestNumber_.Bind(code, day))) return std::nullopt;
+  const SqlStatus step = highestNumber_.Step();
+  if (!Check(step) || !step.Row()) return std::nullopt;
+  const long long highest = highestNumber_.ColumnInt64(0);
+  if (!Check(highestNumber_.Reset())) return std::nullopt;
+  return highest;
 }
 
 bool RecordStore::InsertTrade(std::string_view code, std::string_view day,
@@ -149,18 +207,31 @@ bool RecordStore::InsertReply(std::string_view code, const PolledReply& reply) {
          Check(insertReply_.Step());
 }
 
-bool RecordStore::InsertBook(std::string_view code, const PolledBook& book) {
-  return Check(insertBook_.Bind(code, book.receivedAt, SqlBlob{book.body})) &&
+bool RecordStore::InsertBook(std::string_view code, std::string_view day,
+                             const PolledBook& book) {
+  const std::optional<std::string_view> quoteTime =
+      book.quoteTime.empty() ? std::nullopt : std::optional<std::string_view>(book.quoteTime);
+  return Check(insertBook_.Bind(code, book.receivedAt, SqlBlob{book.body}, quoteTime, day)) &&
          Check(insertBook_.Step());
 }
 long long RecordStore::Store(const CodePoll& poll) {
   std::lock_guard lock(mutex_);
   if (error_ || !inRound_) return -1;
   long long added = 0;
+  const std::optional<std::string> previous = PreviousDay(poll.code, poll.day);
   // Oldest first: the last page first, each reply's records from its end, so rowids follow time.
   for (auto reply = poll.replies.rbegin(); reply != poll.replies.rend(); ++reply) {
     long long fromReply = 0;
     for (auto trade = reply->trades.rbegin(); trade != reply->trades.rend(); ++trade) {
+      if (previous) {
+        const bool held =
+            Check(findTrade_.Bind(poll.code, *previous, trade->time, trade->field1, trade->price,
+                                  trade->volume, trade->sizeFigure, trade->field6, trade->field7,
+                                  trade->direction)) &&
+            Found(findTrade_);
+        if (error_) return -1;
+        if (held) continue;
+      }
       bool isNew = false;
       if (!InsertTrade(poll.code, poll.day, *trade, isNew)) return -1;
       fromReply += isNew ? 1 : 0;
@@ -169,7 +240,7 @@ long long RecordStore::Store(const CodePoll& poll) {
     if ((reply->keep || fromReply > 0) && !InsertReply(poll.code, *reply)) return -1;
   }
   for (const PolledBook& book : poll.books) {
-    if (!InsertBook(poll.code, book)) return -1;
+    if (!InsertBook(poll.code, poll.day, book)) return -1;
   }
   return added;
 }

@@ -22,7 +22,7 @@ namespace tenlevel::record {
 struct PolledReply {
   std::string query;         // "ticks", "page" or "ten"
   int page = 0;              // the page number of a "page" reply; 0 for the others (stored NULL)
-  std::string receivedAt{};  // "YYYY-MM-DD HH:MM:SS.fff", local time
+  std::string receivedAt{};  // "YYYY-MM-DD HH:MM:SS.fff", the market's clock (UTC+8)
   std::string body{};        // the raw bytes as received
   std::vector<RecordedTrade> trades{};  // newest first, as sent
   // Keep the raw reply whatever its trades add; otherwise it is kept only when one of its trades
@@ -34,6 +34,7 @@ struct PolledReply {
 struct PolledBook {
   std::string receivedAt;
   std::string body;
+  std::string quoteTime{};  // the time of the code's quote line in the same round; "" when none
 };
 
 // What one code's poll brought, stored as a whole.
@@ -42,6 +43,11 @@ struct CodePoll {
   std::string day;                     // "YYYY-MM-DD": the day its trades are stored under
   std::vector<PolledReply> replies{};  // newest first: the real-time reply, then pages 1, 2, ...
   std::vector<PolledBook> books{};
+  // Every request of the poll brought a usable reply (the ticks, a fill of a gap, the book).
+  bool succeeded = false;
+  // Not empty when the replies show that the market began the day again (its trades numbered
+  // afresh): what shows it. Nothing of such a poll may be stored.
+  std::string restart{};
 };
 
 // One poll round's row of the rounds table.
@@ -69,11 +75,20 @@ class RecordStore {
   // back and lost; Error() says why).
   bool CommitRound(const RoundRow& row);
 
-  // True when `trade` of `code` on `day` is stored (the open round's writes included). False also
-  // on a database error.
+  // True when `trade` of `code` is held: stored on `day`, or on the code's latest stored day
+  // before it (a service may go on serving the previous day's trades after midnight). The open
+  // round's writes count. False also on a database error.
   bool IsStored(std::string_view code, std::string_view day, const RecordedTrade& trade);
 
-  // Stores a code's poll inside the open round: its trades oldest first, each once, its raw
+  // True when `trade` of `code` is stored on `day` itself. False also on a database error.
+  bool IsStoredOn(std::string_view code, std::string_view day, const RecordedTrade& trade);
+
+  // The highest trade number (field1) stored for `code` on `day`; nullopt when none is (or on a
+  // database error).
+  std::optional<long long> HighestTradeNumber(std::string_view code, std::string_view day);
+
+  // Stores a code's poll inside the open round: its trades oldest first, each once (a trade held
+  // for the code's previous day is not stored again), its raw
   // replies (see PolledReply::keep) and its books. Returns the number of trades that were new;
   // -1 on a database error.
   long long Store(const CodePoll& poll);
@@ -89,14 +104,19 @@ class RecordStore {
   void RollBack();                      // ends an open transaction after a failure
   bool InsertTrade(std::string_view code, std::string_view day, const RecordedTrade& trade,
                    bool& added);
+  bool Found(SqlStatement& statement);  // steps a bound lookup: true when it gave a row
+  std::optional<std::string> PreviousDay(std::string_view code, std::string_view day);
+  bool AddBookColumns();
   bool InsertReply(std::string_view code, const PolledReply& reply);
-  bool InsertBook(std::string_view code, const PolledBook& book);
+  bool InsertBook(std::string_view code, std::string_view day, const PolledBook& book);
 
   mutable std::mutex mutex_;
   std::unique_ptr<SqlDatabase> db_;
   // Declared after db_: finalized before the connection closes.
   SqlStatement insertTrade_;
   SqlStatement findTrade_;
+  SqlStatement previousDay_;
+  SqlStatement highestNumber_;
   SqlStatement insertReply_;
   SqlStatement insertBook_;
   SqlStatement insertRound_;

@@ -3,12 +3,22 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "quote/quote_fetch.h"
 #include "runtime/worker_context.h"
 
 namespace tenlevel::record {
 namespace {
 
 constexpr std::chrono::seconds kJoinSlice{1};
+
+// A quote line's date as the day: "YYYY-MM-DD".
+bool IsDay(const std::string& text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
 
 uintmax_t FileBytes(const std::string& path) {
   std::error_code error;
@@ -37,7 +47,13 @@ bool Recorder::Start(std::string& error) {
     error = options_.dbPath + ": " + reason;
     return false;
   }
-  workers_ = std::min<int>(static_cast<int>(options_.codes.size()), kRecordWorkers);
+  workers_ = std::min<int>(static_cast<int>(options_.codes.size()),
+                           std::clamp(options_.workers, 1, kMaxRecordWorkers));
+  order_.resize(options_.codes.size());
+  for (size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+  reached_.assign(order_.size(), 0);
+  days_.resize(order_.size());
+  quoteTimes_.resize(order_.size());
   for (int i = 0; i < workers_; ++i) sessions_.push_back(std::make_unique<RequestSession>());
   std::lock_guard lock(mutex_);
   // A stop asked for before the start ends the recorder at once.
@@ -70,6 +86,7 @@ RecorderStats Recorder::Stats() const {
   stats.replies = counters_.replies;
   stats.usable = counters_.usable;
   stats.failures = counters_.failures;
+  stats.unreached = unreached_;
   stats.dbBytes = FileBytes(options_.dbPath) + FileBytes(options_.dbPath + "-wal");
   return stats;
 }
@@ -81,7 +98,7 @@ std::string Recorder::Error() const {
 
 void Recorder::Run(std::stop_token stop) {
   WorkerScope scope(stop);
-  while (!stop.stop_requested() && !finishing_) {
+  while (!stop.stop_requested() && !finishing_ && !restarted_) {
     const auto began = std::chrono::steady_clock::now();
     if (!RunRound(stop)) break;
     Notify(false);
@@ -98,9 +115,12 @@ bool Recorder::RunRound(std::stop_token stop) {
     Failed();
     return false;
   }
+  const auto budget = options_.roundBudget > std::chrono::milliseconds(0) ? options_.roundBudget
+                                                                          : options_.interval;
+  const auto deadline = std::chrono::steady_clock::now() + budget;
   RoundRow row;
-  row.startedAt = LocalStamp();
-  day_ = row.startedAt.substr(0, 10);
+  row.startedAt = MarketStamp();
+  ReadMarketDays(stop, std::chrono::steady_clock::now() + budget / 2);
   roundTrades_ = 0;
   roundCodes_ = 0;
   const long long failuresBefore = counters_.failures;
@@ -108,6 +128,7 @@ bool Recorder::RunRound(std::stop_token stop) {
     std::lock_guard lock(mutex_);
     roundDone_ = false;
   }
+  std::fill(reached_.begin(), reached_.end(), 0);
   const int tasks = static_cast<int>(options_.codes.size());
   // The last worker of the run ends the round.
   const auto roundEnded = [this] {
@@ -119,9 +140,15 @@ bool Recorder::RunRound(std::stop_token stop) {
           workers_, tasks, [this](int taskNo) { PollTask(taskNo); }, poolId_, roundEnded)) {
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, stop, [this] { return roundDone_; });
+      wake_.wait_until(lock, stop, deadline, [this] { return roundDone_; });
     }
-    if (stop.stop_requested()) pool_.Stop(poolId_);
+    // A stop, or the budget run out: the requests in flight are cut short.
+    bool done = false;
+    {
+      std::lock_guard lock(mutex_);
+      done = roundDone_;
+    }
+    if (!done) pool_.Stop(poolId_);
     // The workers end soon after a stop (their requests are cut short) or the run's end; the
     // round is committed only once none of them can still write.
     while (!pool_.Join(poolId_, kJoinSlice)) {
@@ -129,7 +156,8 @@ bool Recorder::RunRound(std::stop_token stop) {
   } else {
     ++counters_.failures;  // no worker could be started; the next round tries again
   }
-  row.finishedAt = LocalStamp();
+  Reorder();
+  row.finishedAt = MarketStamp();
   row.codes = roundCodes_;
   row.trades = roundTrades_;
   row.failures = static_cast<int>(counters_.failures - failuresBefore);
@@ -143,17 +171,76 @@ bool Recorder::RunRound(std::stop_token stop) {
   return true;
 }
 
+void Recorder::ReadMarketDays(std::stop_token stop,
+                              std::chrono::steady_clock::time_point deadline) {
+  const std::string today = MarketStamp().substr(0, 10);
+  QuoteFetch fetch;
+  bool fetched = false;
+  {
+    // On a thread of its own so that the round's budget can cut it short: leaving the block stops
+    // it (its request is aborted) and joins it.
+    std::jthread fetcher([&](std::stop_token fetchStop) {
+      WorkerScope scope(fetchStop);
+      QuoteFetch rows = FetchQuoteRows(options_.codes, options_.settings, &quoteSession_);
+      std::lock_guard lock(mutex_);
+      fetch = std::move(rows);
+      fetched = true;
+      wake_.notify_all();
+    });
+    std::unique_lock lock(mutex_);
+    wake_.wait_until(lock, stop, deadline, [&] { return fetched; });
+  }
+  for (size_t i = 0; i < days_.size(); ++i) {
+    const QuoteRow* row = i < fetch.rows.size() ? &fetch.rows[i] : nullptr;
+    const bool quoted = row != nullptr && row->state != QuoteState::kFailed &&
+                        row->state != QuoteState::kNoData && IsDay(row->fields[kQuoteDate]);
+    days_[i] = quoted ? row->fields[kQuoteDate] : today;
+    quoteTimes_[i] = quoted ? row->fields[kQuoteTime] : "";
+  }
+}
+
 void Recorder::PollTask(int taskNo) {
-  if (finishing_ || StopRequested() || store_->Error()) return;
-  const std::string& code = options_.codes[static_cast<size_t>(taskNo - 1)];
+  if (finishing_ || restarted_ || StopRequested() || store_->Error()) return;
+  const size_t slot = static_cast<size_t>(taskNo - 1);
+  const size_t index = order_[slot];
+  const std::string& code = options_.codes[index];
   // Striped runs give worker i the tasks i, i + W, ...: one session per worker, never shared.
   RequestSession& session = *sessions_[static_cast<size_t>((taskNo - 1) % workers_)];
   CodePoll poll;
-  if (!PollCode(code, day_, options_.settings, session, *store_, counters_, poll)) return;
+  if (!PollCode(code, days_[index], options_.settings, session, *store_, counters_, poll)) return;
+  if (!poll.restart.empty()) {
+    Restarted(poll);
+    return;
+  }
+  for (PolledBook& book : poll.books) book.quoteTime = quoteTimes_[index];
   const long long added = store_->Store(poll);
   if (added < 0) return;  // the database failed; the round ends on it
+  reached_[slot] = 1;
   roundTrades_ += added;
-  ++roundCodes_;
+  if (poll.succeeded) ++roundCodes_;
+}
+
+void Recorder::Reorder() {
+  std::vector<size_t> next;
+  next.reserve(order_.size());
+  for (size_t slot = 0; slot < order_.size(); ++slot) {
+    if (!reached_[slot]) next.push_back(order_[slot]);
+  }
+  unreached_ += static_cast<long long>(next.size());
+  for (size_t slot = 0; slot < order_.size(); ++slot) {
+    if (reached_[slot]) next.push_back(order_[slot]);
+  }
+  order_ = std::move(next);
+}
+
+void Recorder::Restarted(const CodePoll& poll) {
+  restarted_ = true;
+  std::lock_guard lock(mutex_);
+  if (error_.empty()) {
+    error_ = poll.code + ": the market began " + poll.day + " again (" + poll.restart +
+             "); its trades are not merged into the stored day";
+  }
+  wake_.notify_all();
 }
 
 void Recorder::Failed() {

@@ -3,9 +3,18 @@
 // the service shows in the recording database (schema.h). No Qt: the terminal client and the
 // window drive the same recorder.
 //
-// A round polls every code once (code_poll.h) on the pool, at most kRecordWorkers requests in
-// flight, each code's requests one after another; the next round begins one interval after the
-// previous one began (at once when a round took longer). Each round is one transaction, so a
+// A round polls every code once (code_poll.h) on the pool, at most `workers` requests in flight,
+// each code's requests one after another, within a time budget (the interval unless set): when it
+// runs out, the requests in flight are cut short and the codes not reached (a code cut short
+// included) go first in the next round, so every code is reached in turn however slow the service.
+// The next round begins one interval after the previous one began (at once when a round took
+// longer). A stop ends the round at once.
+//
+// The day a code's trades are stored under is the market's: each round first fetches the codes'
+// quote lines (batches of kQuoteSymbolsPerRequest, within half the round's budget) and takes each
+// line's date, else the date on the market's clock (UTC+8); the line's time goes beside each book.
+// A market that began its day again (code_poll.h) is never merged into the stored day: the
+// recorder ends with an error that says so. Each round is one transaction, so a
 // recorder killed at any moment leaves every earlier round whole, and a restart fills the gap from
 // the pages. Memory does not grow with the day: which trades are stored is asked of the database.
 
@@ -25,18 +34,23 @@
 #include "record/code_poll.h"
 #include "record/record_store.h"
 #include "settings/settings.h"
+#include "web/request_session.h"
 
 namespace tenlevel::record {
 
 inline constexpr std::chrono::milliseconds kDefaultInterval{3000};
-// The pool's workers, so the most requests in flight at once.
+// The pool's workers by default, so the most requests in flight at once; kMaxRecordWorkers at most.
 inline constexpr int kRecordWorkers = 16;
+inline constexpr int kMaxRecordWorkers = 64;
 
 struct RecorderOptions {
   std::vector<std::string> codes;  // GBK, sent as they are (percent-encoded)
   std::string dbPath;              // UTF-8
   std::chrono::milliseconds interval = kDefaultInterval;
   Settings settings;
+  // A round's time budget; zero: the interval.
+  std::chrono::milliseconds roundBudget{0};
+  int workers = kRecordWorkers;  // 1 to kMaxRecordWorkers
 };
 
 struct RecorderStats {
@@ -46,13 +60,14 @@ struct RecorderStats {
   long long replies = 0;   // replies that arrived, whatever their status
   long long usable = 0;    // replies that could be used
   long long failures = 0;  // attempts that brought no usable reply
+  long long unreached = 0; // codes a round's budget (or a stop) left unpolled, over all rounds
   uintmax_t dbBytes = 0;   // the database file and its write-ahead log
 };
 
 struct RecorderEvent {
   RecorderStats stats;
   bool ended = false;  // the recorder has ended and closed the database
-  std::string error;   // when it ended on a database error: "<path>: <reason>"
+  std::string error;   // when it ended on an error: "<path>: <reason>", or the market's restart
 };
 
 // Told after every committed round and once at the end, on the recorder's own thread; must be
@@ -90,13 +105,17 @@ class Recorder {
   // The counts so far. Thread-safe.
   RecorderStats Stats() const;
 
-  // The database error the recorder ended on, "<path>: <reason>"; "" when none. Thread-safe.
+  // The error the recorder ended on: a database error "<path>: <reason>", or "CODE: the market
+  // began DAY again: <evidence>"; "" when none. Thread-safe.
   std::string Error() const;
 
  private:
   void Run(std::stop_token stop);
   bool RunRound(std::stop_token stop);
   void PollTask(int taskNo);
+  void Reorder();
+  void ReadMarketDays(std::stop_token stop, std::chrono::steady_clock::time_point deadline);
+  void Restarted(const CodePoll& poll);
   void Notify(bool ended);
   void Failed();
 
@@ -107,14 +126,24 @@ class Recorder {
   std::vector<std::unique_ptr<RequestSession>> sessions_;  // one per pool worker
   ThreadPool pool_;
   int poolId_ = 0;
-  std::string day_;  // the round's day, set before its workers start
+  // Per code (index into options_.codes), set before the round's workers start: the day its
+  // trades are stored under, and its quote line's time ("" when none came).
+  std::vector<std::string> days_;
+  std::vector<std::string> quoteTimes_;
+  RequestSession quoteSession_;  // the quote fetch's, one round at a time
+  // The order the round polls the codes in (indexes into options_.codes), and which of them the
+  // round reached; each task writes its own entry, read once the round's workers are joined.
+  std::vector<size_t> order_;
+  std::vector<char> reached_;
 
   PollCounters counters_;
   std::atomic<long long> rounds_{0};
   std::atomic<long long> trades_{0};
+  std::atomic<long long> unreached_{0};
   std::atomic<long long> roundTrades_{0};
   std::atomic<int> roundCodes_{0};
   std::atomic<bool> finishing_{false};
+  std::atomic<bool> restarted_{false};
   std::atomic<bool> ended_{false};
 
   mutable std::mutex mutex_;

@@ -4,7 +4,8 @@
 //
 // trades   one row per trade, stored once however many polls and pages showed it.
 //   code         six-digit stock code
-//   day          trading day, YYYY-MM-DD (the recorder's local date when it saw the trade)
+//   day          trading day, YYYY-MM-DD: the date of the code's quote line in the round that
+//                stored the trade, else the date on the market's clock (China's time, UTC+8)
 //   time         trade time as sent, HH:MM:SS.fff
 //   price        trade price, the decimal text exactly as sent
 //   volume       shares, integer
@@ -23,7 +24,10 @@
 //   trades pushed it along, has one identity and is stored once (INSERT OR IGNORE).
 // books    every ten-level book the recorder received (a ten-level reply that is no book, such as
 //   a failure text, goes to replies instead).
-//   code, received_at ("YYYY-MM-DD HH:MM:SS.fff", local time), body (the raw reply, GBK bytes)
+//   code, received_at ("YYYY-MM-DD HH:MM:SS.fff", the market's clock, UTC+8), body (the raw
+//   reply, GBK bytes), quote_time (the time of the code's quote line fetched in the same round,
+//   HH:MM:SS as sent; NULL when none came), day (the trading day the round stored the code's
+//   trades under, as in trades; NULL in a book recorded before the column was added)
 // replies  every raw reply the recorder used, so that nothing the service sent is lost.
 //   code, query ("ticks", "page" or "ten"), page (the page number, NULL for the others),
 //   received_at (as in books), body (raw GBK bytes). A real-time tick reply whose every record is
@@ -32,8 +36,8 @@
 //   record that is no trade; fields beyond the eighth), is.
 // rounds   one row per poll round, written in the round's own transaction: a round is in the
 //   database whole or not at all. round (a number counting up), started_at, finished_at (as in
-//   books), codes (codes whose poll completed), trades (trades the round stored), failures
-//   (requests, retries included, that brought no usable reply).
+//   books), codes (codes whose every request brought a usable reply), trades (trades the round
+//   stored), failures (requests, retries included, that brought no usable reply).
 
 namespace tenlevel::record {
 
@@ -55,7 +59,9 @@ CREATE TABLE IF NOT EXISTS trades(
 CREATE TABLE IF NOT EXISTS books(
   code TEXT NOT NULL,
   received_at TEXT NOT NULL,
-  body BLOB NOT NULL
+  body BLOB NOT NULL,
+  quote_time TEXT,
+  day TEXT
 );
 CREATE INDEX IF NOT EXISTS books_by_code_time ON books(code, received_at);
 CREATE TABLE IF NOT EXISTS replies(

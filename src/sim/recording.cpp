@@ -146,17 +146,37 @@ bool Recording::Prepare(std::string& error) {
 }
 
 bool Recording::ChooseDay(std::string_view day, std::string& error) {
+  // A book names the trading day it was recorded for; one recorded before books did is taken for
+  // the day it arrived on.
+  record::SqlStatement probe;
+  const bool bookDays = db_->Prepare("SELECT day FROM books LIMIT 0", probe).Ok();
+  const std::string bookDay =
+      bookDays ? "coalesce(day, substr(received_at, 1, 10))" : "substr(received_at, 1, 10)";
+  record::SqlStatus status;
   if (!day.empty()) {
     day_ = day;
-    return true;
+  } else {
+    record::SqlStatement statement;
+    status = db_->Prepare("SELECT max(" + bookDay + ") FROM books", statement);
+    if (status.Ok()) status = statement.Step();
+    if (status.Row()) {  // an aggregate: always one row
+      day_ = statement.ColumnText(0);
+      status = statement.Reset();
+    }
   }
-  record::SqlStatement statement;
-  record::SqlStatus status =
-      db_->Prepare("SELECT substr(max(received_at), 1, 10) FROM books", statement);
-  if (status.Ok()) status = statement.Step();
-  if (status.Row()) {  // an aggregate: always one row
-    day_ = statement.ColumnText(0);
-    status = statement.Reset();
+  // The date the day's books arrived on, by the recorder's clock (the market's clock; a
+  // simulated market's day may carry another date).
+  if (status.Ok() && !day_.empty()) {
+    record::SqlStatement statement;
+    status = db_->Prepare(
+        "SELECT substr(min(received_at), 1, 10) FROM books WHERE " + bookDay + " = ?1", statement);
+    if (status.Ok()) status = statement.Bind(day_);
+    if (status.Ok()) status = statement.Step();
+    if (status.Row()) {
+      receivedDay_ = statement.ColumnText(0);
+      status = statement.Reset();
+    }
+    if (receivedDay_.empty()) receivedDay_ = day_;
   }
   if (!status.Ok()) {
     error = "not a tenlevel recording (" + status.Message() + ")";
@@ -180,7 +200,7 @@ bool Recording::FindClockOffset(std::string& error) {
       "WHERE (query = 'ticks' OR (query = 'page' AND page = 1)) "
       "AND received_at >= ?1 AND received_at < ?2 LIMIT ?3",
       statement);
-  if (status.Ok()) status = statement.Bind(day_, DayEnd(day_), kOffsetSamples);
+  if (status.Ok()) status = statement.Bind(receivedDay_, DayEnd(receivedDay_), kOffsetSamples);
   int64_t smallest = std::numeric_limits<int64_t>::max();
   while (status.Ok() && (status = statement.Step()).Row()) {
     const std::optional<int32_t> received = ReceivedClock(statement.ColumnText(0));
@@ -207,7 +227,7 @@ bool Recording::FindMoments(std::string& error) {
       "max(received_at) AS last FROM books WHERE received_at >= ?1 AND "
       "received_at < ?2 GROUP BY code)",
       statement);
-  if (status.Ok()) status = statement.Bind(day_, DayEnd(day_));
+  if (status.Ok()) status = statement.Bind(receivedDay_, DayEnd(receivedDay_));
   if (status.Ok()) status = statement.Step();
   std::optional<int32_t> first;
   std::optional<int32_t> last;
@@ -234,10 +254,10 @@ bool Recording::BookAt(std::string_view code, int32_t momentMs, std::optional<st
   const int64_t received = int64_t{momentMs} + offsetMs_;
   if (received < 0) return true;  // before the recorder's day began
   const std::string until = received >= kMsPerDay
-                                ? day_ + " 24"
-                                : day_ + " " + DayClock(static_cast<int32_t>(received), true);
+                                ? receivedDay_ + " 24"
+                                : receivedDay_ + " " + DayClock(static_cast<int32_t>(received), true);
   std::lock_guard lock(mutex_);
-  record::SqlStatus status = bookStatement_.Bind(code, day_, until);
+  record::SqlStatus status = bookStatement_.Bind(code, receivedDay_, until);
   if (status.Ok()) status = bookStatement_.Step();
   if (status.Row()) {
     body = bookStatement_.ColumnText(0);

@@ -67,7 +67,8 @@ class Recording {
   record::SqlStatement bookStatement_;
   record::SqlStatement tradesStatement_;
   std::mutex mutex_;  // one statement runs at a time
-  std::string day_;
+  std::string day_;          // the trading day: the trades' day
+  std::string receivedDay_;  // the date its books arrived on (received_at)
   int32_t offsetMs_ = 0;
   int32_t firstMomentMs_ = 0;
   int32_t lastMomentMs_ = 0;
