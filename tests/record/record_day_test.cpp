@@ -134,6 +134,16 @@ class RecordDay : public ::testing::Test {
     }
   }
 
+  // Opens the market's day 2026-01-05 with ten trades, starts `recorder` on it and waits until it
+  // holds them.
+  void RecordTheFirstTenTrades(Recorder& recorder) {
+    market_.SetDate("2026-01-05");
+    market_.Open(10, 0);
+    std::string error;
+    ASSERT_TRUE(recorder.Start(error)) << error;
+    WaitFor(recorder, [&] { return recorder.Stats().trades == 10; });
+  }
+
   // "DAY:COUNT" for every stored day, in order.
   std::vector<std::string> Days() const {
     return Texts("SELECT day || ':' || COUNT(*) FROM trades GROUP BY day ORDER BY day");
@@ -161,12 +171,9 @@ class RecordDay : public ::testing::Test {
 
 TEST_F(RecordDay, TradesAreStoredOnceUnderTheQuoteLinesDateAndANewDateStartsANewDay) {
   ASSERT_TRUE(server_.Ok());
-  market_.SetDate("2026-01-05");
-  market_.Open(10, 0);
   Recorder recorder(Options());
-  std::string error;
-  ASSERT_TRUE(recorder.Start(error)) << error;
-  WaitFor(recorder, [&] { return recorder.Stats().trades == 10; });
+  RecordTheFirstTenTrades(recorder);
+  if (HasFatalFailure()) return;
   // Past the market's midnight the quote line names the new day while the service still serves
   // the previous day's trades: none of them is stored again.
   market_.SetDate("2026-01-06");
@@ -197,12 +204,9 @@ TEST_F(RecordDay, AMarketThatBeganItsDayAgainEndsTheRecordingWithoutMergingIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Remove();
-    market_.SetDate("2026-01-05");
-    market_.Open(10, 0);
     Recorder recorder(Options());
-    std::string error;
-    ASSERT_TRUE(recorder.Start(error)) << error;
-    WaitFor(recorder, [&] { return recorder.Stats().trades == 10; });
+    RecordTheFirstTenTrades(recorder);
+    if (HasFatalFailure()) return;
     market_.Open(c.tradesAfter, 100);
     WaitFor(recorder, [] { return false; });
     ASSERT_TRUE(recorder.Ended());
