@@ -11,9 +11,10 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QTreeView>
+#include <algorithm>
 
-#include "text/gbk.h"
 #include "gui/rich_box.h"
+#include "text/gbk.h"
 
 namespace tenlevel {
 namespace {
@@ -147,6 +148,10 @@ std::string ListCaption(const ControlSpec& entry) {
 }  // namespace
 
 QString FromGbk(const std::string& gbk) {
+  // Most texts the window shows are numbers and codes: ASCII is the same bytes in GBK and Latin-1.
+  if (std::all_of(gbk.begin(), gbk.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return QString::fromLatin1(gbk.data(), static_cast<qsizetype>(gbk.size()));
   std::string utf8 = GbkToUtf8(gbk);
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }

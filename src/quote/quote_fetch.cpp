@@ -3,6 +3,7 @@
 #include "quote/quote_fetch.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -94,6 +95,16 @@ QuoteFetch FetchQuoteRows(const std::vector<std::string>& codes, const Settings&
 
   std::optional<RequestSession> own;
   if (session == nullptr && !fetch.batches.empty()) session = &own.emplace();
+  fetch.rows.reserve(codes.size());
+  // Each batch's rows come in the order of its codes, so when no symbol is asked for twice the
+  // batches' rows in turn are the rows in the order asked.
+  if (distinct.size() == codes.size()) {
+    for (QuoteBatch& batch : fetch.batches) {
+      std::vector<QuoteRow> rows = SendBatch(batch, *session);
+      std::move(rows.begin(), rows.end(), std::back_inserter(fetch.rows));
+    }
+    return fetch;
+  }
   std::map<std::string, QuoteRow> bySymbol;
   for (QuoteBatch& batch : fetch.batches) {
     for (QuoteRow& row : SendBatch(batch, *session)) {
@@ -101,18 +112,10 @@ QuoteFetch FetchQuoteRows(const std::vector<std::string>& codes, const Settings&
       bySymbol.insert_or_assign(std::move(symbol), std::move(row));
     }
   }
-  fetch.rows.reserve(codes.size());
-  // A symbol asked for once takes its row; one asked for more than once gets a copy each time,
-  // under the code as that time named it.
-  const bool repeats = distinct.size() != codes.size();
+  // A symbol asked for more than once gets a copy each time, under the code as that time named it.
   for (const std::string& code : codes) {
-    QuoteRow& row = bySymbol.at(QuoteListSymbol(code));
-    if (repeats) {
-      fetch.rows.push_back(row);
-      fetch.rows.back().code = code;
-    } else {
-      fetch.rows.push_back(std::move(row));
-    }
+    fetch.rows.push_back(bySymbol.at(QuoteListSymbol(code)));
+    fetch.rows.back().code = code;
   }
   return fetch;
 }

@@ -6,8 +6,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <set>
+#include <iterator>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "market/market_table.h"
 #include "quote/public_quote.h"
@@ -132,7 +133,11 @@ std::optional<double> QuoteNumber(std::string_view field) {
   return value;
 }
 
-QuoteRow QuoteRowOf(std::string_view code, std::string_view symbol, const QuoteLine* line) {
+namespace {
+
+// QuoteRowOf, taking the line's values into the row rather than copying them: `line` is left
+// without them.
+QuoteRow TakeQuoteRow(std::string_view code, std::string_view symbol, QuoteLine* line) {
   QuoteRow row;
   row.code = code;
   row.symbol = symbol;
@@ -162,10 +167,11 @@ QuoteRow QuoteRowOf(std::string_view code, std::string_view symbol, const QuoteL
     return row;
   }
   row.fields[kQuoteSymbol] = line->symbol;
-  for (size_t field = 1; field < kQuoteTableFields; ++field) {
-    row.fields[field] = line->values[field - 1];
-  }
-  row.extraFields.assign(line->values.begin() + (kQuoteTableFields - 1), line->values.end());
+  std::move(line->values.begin(), line->values.begin() + (kQuoteTableFields - 1),
+            row.fields.begin() + 1);
+  row.extraFields.assign(std::make_move_iterator(line->values.begin() + (kQuoteTableFields - 1)),
+                         std::make_move_iterator(line->values.end()));
+  line->values.clear();
   if (Delisted(row)) {
     row.state = QuoteState::kDelisted;
   } else if (*price == 0) {
@@ -180,35 +186,49 @@ QuoteRow QuoteRowOf(std::string_view code, std::string_view symbol, const QuoteL
   return row;
 }
 
+}  // namespace
+
+QuoteRow QuoteRowOf(std::string_view code, std::string_view symbol, const QuoteLine* line) {
+  if (line == nullptr) return TakeQuoteRow(code, symbol, nullptr);
+  QuoteLine copy = *line;
+  return TakeQuoteRow(code, symbol, &copy);
+}
+
 std::vector<QuoteRow> QuoteRowsOfReply(std::string_view reply,
                                        const std::vector<std::string>& codes) {
-  const std::vector<QuoteLine> lines = ReadQuoteLines(reply);
-  std::map<std::string_view, const QuoteLine*> bySymbol;
-  for (const QuoteLine& line : lines) {
+  std::vector<QuoteLine> lines = ReadQuoteLines(reply);
+  std::unordered_map<std::string_view, QuoteLine*> bySymbol;
+  for (QuoteLine& line : lines) {
     auto [it, added] = bySymbol.try_emplace(line.symbol, &line);
     if (!added && !it->second->complete && line.complete) it->second = &line;
   }
-  std::set<std::string> asked;
-  for (const std::string& code : codes) asked.insert(QuoteListSymbol(code));
-  std::vector<const QuoteLine*> foreign;
-  for (const QuoteLine& line : lines) {
+  std::vector<std::string> symbols;
+  symbols.reserve(codes.size());
+  for (const std::string& code : codes) symbols.push_back(QuoteListSymbol(code));
+  const std::unordered_set<std::string_view> asked(symbols.begin(), symbols.end());
+  std::vector<QuoteLine*> foreign;
+  for (QuoteLine& line : lines) {
     if (!asked.contains(line.symbol)) foreign.push_back(&line);
   }
   std::vector<QuoteRow> rows;
   rows.reserve(codes.size());
   size_t nextForeign = 0;
-  // A symbol asked for twice reads the same line both times, a foreign one included.
-  std::map<std::string, const QuoteLine*> answered;
-  for (const std::string& code : codes) {
-    const std::string symbol = QuoteListSymbol(code);
-    auto [known, added] = answered.try_emplace(symbol, nullptr);
-    if (added) {
-      auto it = bySymbol.find(symbol);
-      known->second = it != bySymbol.end()           ? it->second
+  // A symbol asked for twice reads the same line both times, a foreign one included: the later
+  // times copy the first time's row.
+  std::unordered_map<std::string_view, size_t> rowOfSymbol;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    const std::string& symbol = symbols[i];
+    auto [known, added] = rowOfSymbol.try_emplace(symbol, rows.size());
+    if (!added) {
+      rows.push_back(rows[known->second]);
+      rows.back().code = codes[i];
+      continue;
+    }
+    auto it = bySymbol.find(symbol);
+    QuoteLine* line = it != bySymbol.end()           ? it->second
                       : nextForeign < foreign.size() ? foreign[nextForeign++]
                                                      : nullptr;
-    }
-    rows.push_back(QuoteRowOf(code, symbol, known->second));
+    rows.push_back(TakeQuoteRow(codes[i], symbol, line));
   }
   return rows;
 }

@@ -29,16 +29,18 @@ CodeBook::CodeBook(std::string_view builtInCodes, StockNames names) : names_(std
 
 void CodeBook::NoteQueried(std::string_view code) {
   if (!IsStockCode(code)) return;
-  auto it = std::find(queried_.begin(), queried_.end(), code);
-  if (it != queried_.end()) queried_.erase(it);
-  queried_.insert(queried_.begin(), std::string(code));
+  std::string key(code);
+  if (!queriedSet_.insert(key).second) {
+    queried_.erase(std::find(queried_.begin(), queried_.end(), code));
+  }
+  queried_.insert(queried_.begin(), std::move(key));
 }
 
 bool CodeBook::NoteName(std::string_view code, std::string_view name) {
   const bool changed = names_.Note(code, name);
   const std::string trimmed = Trim(name);
   const bool taken = !trimmed.empty() && names_.NameOf(code) == trimmed;
-  if (taken && std::find(queried_.begin(), queried_.end(), code) == queried_.end()) {
+  if (taken && !queriedSet_.contains(std::string(code))) {
     NoteQueried(code);
   }
   return changed;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "market/stock_code.h"
@@ -54,7 +55,8 @@ class CodeBook {
   std::vector<std::string> Ordered() const;
 
   std::vector<std::string> builtIn_;
-  std::vector<std::string> queried_;  // latest first, no repeats
+  std::vector<std::string> queried_;            // latest first, no repeats
+  std::unordered_set<std::string> queriedSet_;  // the codes of queried_, for lookups
   StockNames names_;
 };
 
