@@ -113,7 +113,9 @@ void Recorder::Run(std::stop_token stop) {
   }
   store_.reset();
   // The close checkpoints the last rounds into the file: it must still be the one at the path.
+  // A lost file's log must not be read into the next database put there.
   FileLost();
+  if (lost_) watch_.RemoveLostLog();
   ended_ = true;
   Notify(true);
 }

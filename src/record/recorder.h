@@ -21,7 +21,8 @@
 // The recorder ends on the first error of the database: a write or a commit that fails (a
 // read-only file, a full disk), or a path that no longer names the file it opened (deleted, or
 // another file put in its place), which is checked before every commit and once more after the
-// close. Its trades are then counted as lost, never as stored: nothing of them is at the path.
+// close. Its trades are then counted as lost, never as stored: nothing of them is at the path; and
+// its write-ahead log is removed, so that it is never read into the next database at the path.
 
 #include <atomic>
 #include <chrono>

@@ -167,8 +167,15 @@ class RecordEnd : public ::testing::Test {
 
 TEST_F(RecordEnd, ADatabaseDeletedOrReplacedEndsItWithoutClaimingTheTrades) {
   const std::string url = StartMarket();
+  // Another application's database, renamed over the recording.
   const std::string other = (dir_ / "other.sqlite").string();
-  const std::string otherBytes = "another application's file, not to be written";
+  const auto makeOther = [&] {
+    sqlite3* db = nullptr;
+    sqlite3_open(other.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE theirs(v); INSERT INTO theirs VALUES(7)", nullptr, nullptr,
+                 nullptr);
+    sqlite3_close(db);
+  };
   struct Case {
     const char* name;
     std::function<void()> act;
@@ -178,7 +185,7 @@ TEST_F(RecordEnd, ADatabaseDeletedOrReplacedEndsItWithoutClaimingTheTrades) {
       {"deleted", [&] { std::filesystem::remove(Db()); }, "the file was deleted"},
       {"replaced",
        [&] {
-         std::ofstream(other, std::ios::binary) << otherBytes;
+         makeOther();
          std::filesystem::rename(other, Db());
        },
        "another file was put in its place"},
@@ -198,9 +205,11 @@ TEST_F(RecordEnd, ADatabaseDeletedOrReplacedEndsItWithoutClaimingTheTrades) {
     EXPECT_NE(ended.out.find("recorded 2 codes, 0 trades stored ("), std::string::npos)
         << ended.out;
     EXPECT_NE(ended.out.find(" lost with the file)"), std::string::npos) << ended.out;
-    // The file put in its place is left as it was.
+    // The lost file's log is not left to be read into the next database at the path: the one put
+    // in its place reads as it was written.
+    EXPECT_FALSE(std::filesystem::exists(Db() + "-wal"));
     if (std::string(c.name) == "replaced") {
-      EXPECT_EQ(FileText(Db()), otherBytes);
+      EXPECT_EQ(FirstCount(Db(), "SELECT v FROM theirs"), 7);
     }
   }
 }
