@@ -12,14 +12,14 @@
 #include <memory>
 #include <optional>
 
-#include "market/stock_code.h"
-#include "text/gbk.h"
-#include "text/text.h"
 #include "cli/code_file.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
+#include "market/stock_code.h"
 #include "program/program_options.h"
 #include "record/recorder.h"
+#include "text/gbk.h"
+#include "text/text.h"
 
 namespace tenlevel {
 namespace {
@@ -54,7 +54,8 @@ std::chrono::milliseconds SecondsOf(const std::string& option, const std::string
 }
 
 // The codes of the file, blank lines left out, each six digits (as quotes --codes reads them).
-std::optional<std::vector<std::string>> ReadRecordCodes(const std::string& path, std::string& error) {
+std::optional<std::vector<std::string>> ReadRecordCodes(const std::string& path,
+                                                        std::string& error) {
   std::optional<std::vector<std::string>> lines = ReadCodeFileLines(path, error);
   if (!lines) return std::nullopt;
   std::vector<std::string> codes;
@@ -81,8 +82,12 @@ std::string Megabytes(uintmax_t bytes) {
 }
 
 std::string ProgressText(const record::RecorderStats& stats) {
+  // Trades committed to a file that was deleted or replaced are not stored anywhere: they are
+  // told apart.
+  const std::string lost =
+      stats.lostTrades > 0 ? " (" + std::to_string(stats.lostTrades) + " lost with the file)" : "";
   return std::to_string(stats.codes) + " codes, " + std::to_string(stats.trades) +
-         " trades stored, " + std::to_string(stats.replies) + " replies, " +
+         " trades stored" + lost + ", " + std::to_string(stats.replies) + " replies, " +
          std::to_string(stats.failures) + " failures, " + std::to_string(stats.unreached) +
          " codes not reached, " + Megabytes(stats.dbBytes);
 }
@@ -155,9 +160,13 @@ CommandOutcome RunRecord(CommandRun& run, const RecordArgs& args) {
   std::snprintf(took, sizeof took, "%.1f", seconds);
   outcome.extraText = "recorded " + ProgressText(stats) + " in " + std::to_string(stats.rounds) +
                       " rounds, " + took + " s: " + args.dbPath + "\n";
-  outcome.extra["record"] = {{"codes", stats.codes},     {"rounds", stats.rounds},
-                             {"trades", stats.trades},   {"replies", stats.replies},
-                             {"failures", stats.failures}, {"unreached", stats.unreached},
+  outcome.extra["record"] = {{"codes", stats.codes},
+                             {"rounds", stats.rounds},
+                             {"trades", stats.trades},
+                             {"lost_trades", stats.lostTrades},
+                             {"replies", stats.replies},
+                             {"failures", stats.failures},
+                             {"unreached", stats.unreached},
                              {"db_bytes", stats.dbBytes},
                              {"seconds", NumberJson(RoundTo(seconds, 1))}};
   if (!error.empty()) {
@@ -180,7 +189,9 @@ CliCommand RecordCommand() {
           "until Ctrl-C or N seconds",
           [](CLI::App& command) -> CommandRunner {
             auto args = std::make_shared<RecordArgs>();
-            command.add_option("--codes", args->codesFile, "the codes to record, from FILE (one a line)")
+            command
+                .add_option("--codes", args->codesFile,
+                            "the codes to record, from FILE (one a line)")
                 ->type_name("FILE")
                 ->required();
             command.add_option("--db", args->dbPath, "the SQLite database to record into")

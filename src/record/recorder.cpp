@@ -43,7 +43,9 @@ bool Recorder::Start(std::string& error) {
   }
   std::string reason;
   store_ = RecordStore::Open(options_.dbPath, reason);
-  if (!store_) {
+  // The file's identity is taken once it is open: from then on the path must name it.
+  if (!store_ || !watch_.Take(options_.dbPath, reason)) {
+    store_.reset();
     error = options_.dbPath + ": " + reason;
     return false;
   }
@@ -83,11 +85,15 @@ RecorderStats Recorder::Stats() const {
   stats.codes = static_cast<int>(options_.codes.size());
   stats.rounds = rounds_;
   stats.trades = trades_;
+  stats.lostTrades = lostTrades_;
   stats.replies = counters_.replies;
   stats.usable = counters_.usable;
   stats.failures = counters_.failures;
   stats.unreached = unreached_;
-  stats.dbBytes = FileBytes(options_.dbPath) + FileBytes(options_.dbPath + "-wal");
+  // A lost file's size is not what the path holds now.
+  if (!lost_) {
+    stats.dbBytes = FileBytes(options_.dbPath) + FileBytes(options_.dbPath + "-wal");
+  }
   return stats;
 }
 
@@ -106,6 +112,10 @@ void Recorder::Run(std::stop_token stop) {
     wake_.wait_until(lock, stop, began + options_.interval, [this] { return finishing_.load(); });
   }
   store_.reset();
+  // The close checkpoints the last rounds into the file: it must still be the one at the path.
+  // A lost file's log must not be read into the next database put there.
+  FileLost();
+  if (lost_) watch_.RemoveLostLog();
   ended_ = true;
   Notify(true);
 }
@@ -161,6 +171,8 @@ bool Recorder::RunRound(std::stop_token stop) {
   row.codes = roundCodes_;
   row.trades = roundTrades_;
   row.failures = static_cast<int>(counters_.failures - failuresBefore);
+  // A file deleted or replaced would take the commit and keep nothing of it at the path.
+  if (FileLost()) return false;  // the round is rolled back as the store closes
   if (!store_->CommitRound(row)) {
     Failed();
     return false;
@@ -246,6 +258,19 @@ void Recorder::Restarted(const CodePoll& poll) {
 void Recorder::Failed() {
   std::lock_guard lock(mutex_);
   error_ = options_.dbPath + ": " + store_->Error().value_or("unknown database error");
+}
+
+bool Recorder::FileLost() {
+  const std::string reason = watch_.Check();
+  if (reason.empty()) return false;
+  lost_ = true;
+  lostTrades_ += trades_.exchange(0);
+  std::lock_guard lock(mutex_);
+  if (error_.empty()) {
+    error_ =
+        options_.dbPath + ": " + reason + " while recording; what was recorded into it is lost";
+  }
+  return true;
 }
 
 void Recorder::Notify(bool ended) {

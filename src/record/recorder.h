@@ -17,6 +17,12 @@
 // recorder ends with an error that says so. Each round is one transaction, so a
 // recorder killed at any moment leaves every earlier round whole, and a restart fills the gap from
 // the pages. Memory does not grow with the day: which trades are stored is asked of the database.
+//
+// The recorder ends on the first error of the database: a write or a commit that fails (a
+// read-only file, a full disk), or a path that no longer names the file it opened (deleted, or
+// another file put in its place), which is checked before every commit and once more after the
+// close. Its trades are then counted as lost, never as stored: nothing of them is at the path; and
+// its write-ahead log is removed, so that it is never read into the next database at the path.
 
 #include <atomic>
 #include <chrono>
@@ -32,6 +38,7 @@
 
 #include "batch/thread_pool.h"
 #include "record/code_poll.h"
+#include "record/db_file_watch.h"
 #include "record/record_store.h"
 #include "settings/settings.h"
 #include "web/request_session.h"
@@ -55,13 +62,16 @@ struct RecorderOptions {
 
 struct RecorderStats {
   int codes = 0;
-  long long rounds = 0;    // rounds committed
-  long long trades = 0;    // trades this recorder stored (new ones only) in committed rounds
-  long long replies = 0;   // replies that arrived, whatever their status
-  long long usable = 0;    // replies that could be used
-  long long failures = 0;  // attempts that brought no usable reply
-  long long unreached = 0; // codes a round's budget (or a stop) left unpolled, over all rounds
-  uintmax_t dbBytes = 0;   // the database file and its write-ahead log
+  long long rounds = 0;  // rounds committed
+  long long trades = 0;  // trades this recorder stored (new ones only) in committed rounds
+  // Trades committed to a file that was then deleted or replaced: not at the path any more (they
+  // are no longer counted in `trades`).
+  long long lostTrades = 0;
+  long long replies = 0;    // replies that arrived, whatever their status
+  long long usable = 0;     // replies that could be used
+  long long failures = 0;   // attempts that brought no usable reply
+  long long unreached = 0;  // codes a round's budget (or a stop) left unpolled, over all rounds
+  uintmax_t dbBytes = 0;    // the database file and its write-ahead log
 };
 
 struct RecorderEvent {
@@ -105,8 +115,9 @@ class Recorder {
   // The counts so far. Thread-safe.
   RecorderStats Stats() const;
 
-  // The error the recorder ended on: a database error "<path>: <reason>", or "CODE: the market
-  // began DAY again: <evidence>"; "" when none. Thread-safe.
+  // The error the recorder ended on: a database error "<path>: <reason>" (the file deleted or
+  // replaced included), or "CODE: the market began DAY again: <evidence>"; "" when none.
+  // Thread-safe.
   std::string Error() const;
 
  private:
@@ -118,11 +129,15 @@ class Recorder {
   void Restarted(const CodePoll& poll);
   void Notify(bool ended);
   void Failed();
+  // True, with the error set and the trades counted as lost, when the path no longer names the
+  // opened file.
+  bool FileLost();
 
   const RecorderOptions options_;
   const RecorderObserver observer_;
   int workers_ = 0;
   std::unique_ptr<RecordStore> store_;
+  DbFileWatch watch_;
   std::vector<std::unique_ptr<RequestSession>> sessions_;  // one per pool worker
   ThreadPool pool_;
   int poolId_ = 0;
@@ -139,11 +154,13 @@ class Recorder {
   PollCounters counters_;
   std::atomic<long long> rounds_{0};
   std::atomic<long long> trades_{0};
+  std::atomic<long long> lostTrades_{0};
   std::atomic<long long> unreached_{0};
   std::atomic<long long> roundTrades_{0};
   std::atomic<int> roundCodes_{0};
   std::atomic<bool> finishing_{false};
   std::atomic<bool> restarted_{false};
+  std::atomic<bool> lost_{false};  // the path no longer names the opened file
   std::atomic<bool> ended_{false};
 
   mutable std::mutex mutex_;

@@ -150,6 +150,14 @@ bool ReadBook(std::string_view body, StockState& stock, BookPrices& prices) {
   return true;
 }
 
+void KeepDayFigures(StockState& stock, BookPrices& prices) {
+  stock.open = stock.high = stock.low = stock.last = stock.lastLots = 0;
+  stock.bestBid = stock.bestAsk = 0;
+  stock.bids = {};
+  stock.asks = {};
+  prices = {};
+}
+
 void AddTrades(const std::vector<RecordedTrade>& trades, StockState& stock) {
   for (const RecordedTrade& trade : trades) {
     const std::optional<Tick> tick = TickOf(trade, stock.tickMilli);
@@ -159,8 +167,10 @@ void AddTrades(const std::vector<RecordedTrade>& trades, StockState& stock) {
     stock.amountMilli += tick->amountMilli;
     stock.last = tick->price;
     stock.lastLots = tick->lots;
+    // A price of 0 is none yet: a stock without a book, or a book taken before the first trade.
+    if (stock.open == 0) stock.open = tick->price;
     stock.high = std::max(stock.high, tick->price);
-    stock.low = std::min(stock.low, tick->price);
+    stock.low = stock.low == 0 ? tick->price : std::min(stock.low, tick->price);
   }
 }
 

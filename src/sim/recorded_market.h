@@ -29,8 +29,15 @@ struct BookPrices {
 // False, with `stock` unspecified, for any other text.
 bool ReadBook(std::string_view body, StockState& stock, BookPrices& prices);
 
+// Keeps of a stock read by ReadBook what holds all day (the code, the name, the tick, the previous
+// close and the limits) and clears what the book showed of its moment (the open, high, low and last
+// trade, the best prices and every level, and `prices`): the stock as its trades alone show it, for
+// a moment before its first recorded book.
+void KeepDayFigures(StockState& stock, BookPrices& prices);
+
 // Adds recorded trades (oldest first) to `stock`: its ticks, the day's volume and amount, and the
-// last trade, high and low that the trades move. A trade the simulator's tick record cannot carry
+// last trade, high and low that the trades move (the open too, and the low, while they are 0: none
+// shown yet). A trade the simulator's tick record cannot carry
 // exactly (a price with other than the stock's decimals, a volume not in whole lots, a time in the
 // lunch break, a direction other than "1" or "2", a field that is not a plain number) is left out.
 void AddTrades(const std::vector<RecordedTrade>& trades, StockState& stock);

@@ -120,7 +120,7 @@ std::unique_ptr<Recording> Recording::Open(const std::string& path, std::string_
     return nullptr;
   }
   if (!recording->ChooseDay(day, cause) || !recording->FindClockOffset(cause) ||
-      !recording->FindMoments(cause)) {
+      !recording->FindMoments(cause) || !recording->FindFirstTrade(cause)) {
     error = path + ": " + cause;
     return nullptr;
   }
@@ -218,9 +218,9 @@ bool Recording::FindClockOffset(std::string& error) {
 }
 
 bool Recording::FindMoments(std::string& error) {
-  // The first moment is the first at which every code recorded that day has a book: the end of
-  // the recorder's first round, rather than its first reply, after which the other codes are
-  // still unknown for a moment.
+  // The first book moment is the first at which every code recorded that day has a book: the end
+  // of the recorder's first round, rather than its first reply, after which the other codes have
+  // no book yet for a moment.
   record::SqlStatement statement;
   record::SqlStatus status = db_->Prepare(
       "SELECT max(first), max(last) FROM (SELECT min(received_at) AS first, "
@@ -244,8 +244,29 @@ bool Recording::FindMoments(std::string& error) {
     error = "no book recorded on " + day_;
     return false;
   }
-  firstMomentMs_ = ClampToDay(int64_t{*first} - offsetMs_);
+  firstBookMomentMs_ = ClampToDay(int64_t{*first} - offsetMs_);
   lastMomentMs_ = ClampToDay(int64_t{*last} - offsetMs_);
+  return true;
+}
+
+bool Recording::FindFirstTrade(std::string& error) {
+  // The trades carry the market's clock already. A time that is no time of day is left out, as
+  // the replies leave it out.
+  record::SqlStatement statement;
+  record::SqlStatus status =
+      db_->Prepare("SELECT min(time) FROM trades WHERE day = ?1 AND time >= '00:00:00'", statement);
+  if (status.Ok()) status = statement.Bind(day_);
+  if (status.Ok()) status = statement.Step();
+  std::optional<int32_t> first;
+  if (status.Row()) {  // an aggregate: always one row
+    first = ParseDayClock(statement.ColumnText(0));
+    status = statement.Reset();
+  }
+  if (!status.Ok()) {
+    error = "not a tenlevel recording (" + status.Message() + ")";
+    return false;
+  }
+  firstMomentMs_ = first.value_or(kOpeningAuctionClockMs);
   return true;
 }
 
@@ -253,9 +274,9 @@ bool Recording::BookAt(std::string_view code, int32_t momentMs, std::optional<st
   body.reset();
   const int64_t received = int64_t{momentMs} + offsetMs_;
   if (received < 0) return true;  // before the recorder's day began
-  const std::string until = received >= kMsPerDay
-                                ? receivedDay_ + " 24"
-                                : receivedDay_ + " " + DayClock(static_cast<int32_t>(received), true);
+  const std::string until =
+      received >= kMsPerDay ? receivedDay_ + " 24"
+                            : receivedDay_ + " " + DayClock(static_cast<int32_t>(received), true);
   std::lock_guard lock(mutex_);
   record::SqlStatus status = bookStatement_.Bind(code, receivedDay_, until);
   if (status.Ok()) status = bookStatement_.Step();

@@ -25,6 +25,9 @@
 
 namespace tenlevel {
 
+// The opening call auction on the market's clock, 09:25:00.000: the day's first trade.
+inline constexpr int32_t kOpeningAuctionClockMs = (9 * 3600 + 25 * 60) * 1000;
+
 class Recording {
  public:
   // Opens the recording at `path` for `day` (YYYY-MM-DD), or for the latest day it holds when
@@ -40,9 +43,12 @@ class Recording {
   const std::string& Day() const { return day_; }
   // The recorder's clock minus the market's, in milliseconds (see above).
   int32_t ClockOffsetMs() const { return offsetMs_; }
-  // The market's time of day (ms since midnight) by which a book of every code recorded that day
-  // had arrived: the end of the recorder's first round.
+  // The market's time of day (ms since midnight) of the day's first recorded trade, of any code;
+  // 09:25:00 (the opening auction) when the day holds no trade. Where a replay starts by default.
   int32_t FirstMomentMs() const { return firstMomentMs_; }
+  // The market's time of day by which a book of every code recorded that day had arrived: the end
+  // of the recorder's first round.
+  int32_t FirstBookMomentMs() const { return firstBookMomentMs_; }
   // The same for the day's last book, as it stood at Open.
   int32_t LastMomentMs() const { return lastMomentMs_; }
 
@@ -61,16 +67,18 @@ class Recording {
   bool ChooseDay(std::string_view day, std::string& error);
   bool FindClockOffset(std::string& error);
   bool FindMoments(std::string& error);
+  bool FindFirstTrade(std::string& error);
 
   std::unique_ptr<record::SqlDatabase> db_;
   // Declared after db_: finalized before the connection closes.
   record::SqlStatement bookStatement_;
   record::SqlStatement tradesStatement_;
-  std::mutex mutex_;  // one statement runs at a time
+  std::mutex mutex_;         // one statement runs at a time
   std::string day_;          // the trading day: the trades' day
   std::string receivedDay_;  // the date its books arrived on (received_at)
   int32_t offsetMs_ = 0;
   int32_t firstMomentMs_ = 0;
+  int32_t firstBookMomentMs_ = 0;
   int32_t lastMomentMs_ = 0;
 };
 

@@ -45,8 +45,15 @@ ReplayResponder::Lookup ReplayResponder::BookAt(std::string_view code, int32_t m
 
 ReplayResponder::Lookup ReplayResponder::StockAt(std::string_view code, int32_t momentMs,
                                                  std::string& book, StockState& stock,
-                                                 BookPrices& prices) {
-  const Lookup found = BookAt(code, momentMs, book, stock, prices);
+                                                 BookPrices& prices, bool& booked) {
+  Lookup found = BookAt(code, momentMs, book, stock, prices);
+  booked = found == Lookup::kFound;
+  if (found == Lookup::kUnknown && momentMs >= kOpeningAuctionClockMs) {
+    // No book yet: the day's latest tells what holds all day; the trades tell the rest.
+    std::string later;
+    found = BookAt(code, static_cast<int32_t>(kLastMsOfDay), later, stock, prices);
+    if (found == Lookup::kFound) KeepDayFigures(stock, prices);
+  }
   if (found != Lookup::kFound) return found;
   std::vector<RecordedTrade> trades;
   if (!recording_->TradesUpTo(code, momentMs, trades)) return Lookup::kUnreadable;
@@ -63,8 +70,11 @@ SimReply ReplayResponder::AnswerData(std::string_view accessKey, std::string_vie
   std::string book;
   StockState stock;
   BookPrices prices;
-  const Lookup found = reply.kind == "two" ? BookAt(reply.code, moment, book, stock, prices)
-                                           : StockAt(reply.code, moment, book, stock, prices);
+  bool booked = false;
+  Lookup found = reply.kind == "two" ? BookAt(reply.code, moment, book, stock, prices)
+                                     : StockAt(reply.code, moment, book, stock, prices, booked);
+  // The order queue shows a book: none before the first.
+  if (reply.kind == "wt" && found == Lookup::kFound && !booked) found = Lookup::kUnknown;
   if (found == Lookup::kUnknown) return UnknownCodeReply(reply.kind, reply.code);
   if (found == Lookup::kUnreadable) return UnreadableReply(reply.kind, reply.code);
   if (reply.kind == "two") {
@@ -89,7 +99,10 @@ std::string ReplayResponder::AnswerQuotes(std::string_view symbols) {
     std::string book;
     StockState stock;
     BookPrices prices;
-    if (!code || StockAt(*code, moment, book, stock, prices) != Lookup::kFound) return false;
+    bool booked = false;
+    if (!code || StockAt(*code, moment, book, stock, prices, booked) != Lookup::kFound) {
+      return false;
+    }
     out += QuoteLineOf(RecordedQuoteFigures(stock, prices, recording_->Day(), time));
     return true;
   });

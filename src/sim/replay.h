@@ -1,10 +1,11 @@
 #pragma once
 // The simulated service answering from a recorded day: the five data queries and the quote
 // endpoint, as the service would have answered at a moment of that day. The moment starts at a
-// chosen time of day and runs at a chosen speed.
+// chosen time of day (by default the day's first recorded trade, see Recording::FirstMomentMs) and
+// runs at a chosen speed.
 //
-// A code is known at a moment when the recording holds a ten-level book of it that had arrived by
-// then (on the market's clock, see recording.h). Then:
+// A code's trades are known from the opening auction (09:25) on, its book only from the moment the
+// recording holds one that had arrived by then (on the market's clock, see recording.h):
 //   ten levels   the latest such book, as recorded
 //   order queue  the best bid and ask of that book, each level's volume as one order (a book does
 //                not show the orders that make up a level)
@@ -12,8 +13,13 @@
 //                the day's recorded trades up to the moment, through the simulator's own builders
 //   quote line   the book's name, prices and five levels a side, with the last price, high, low,
 //                volume and amount brought up to the moment by the trades
-// An unknown code gets the service's usual 404 text (the empty line from the quote endpoint); a
-// database that cannot be read answers 500.
+// Before the code's first book (from 09:25 on), the big orders, ticks and tick pages are served
+// all the same, and the quote line without levels: the name, the previous close and the limits
+// come from the code's latest book of the day (they hold all day), everything else from the
+// trades. The ten levels and the order queue answer as for an unknown code until the first book.
+// A code without any book that day, and every code before 09:25 without a book by then, is
+// unknown: the service's usual 404 text (the empty line from the quote endpoint). A database that
+// cannot be read answers 500.
 
 #include <memory>
 #include <optional>
@@ -53,9 +59,11 @@ class ReplayResponder : public Responder {
   // The recorded book of `code` at `momentMs` into `book`, read into `stock` and `prices`.
   Lookup BookAt(std::string_view code, int32_t momentMs, std::string& book, StockState& stock,
                 BookPrices& prices);
-  // BookAt, then the trades up to `momentMs` added to `stock`.
+  // BookAt, then the trades up to `momentMs` added to `stock`. Before the code's first book, from
+  // the opening auction on, the day's figures of its latest book without its levels (`booked`
+  // false) and the trades.
   Lookup StockAt(std::string_view code, int32_t momentMs, std::string& book, StockState& stock,
-                 BookPrices& prices);
+                 BookPrices& prices, bool& booked);
 
   std::unique_ptr<Recording> recording_;
   int32_t startMs_ = 0;

@@ -173,7 +173,8 @@ SimArgsResult ParseSimArgs(int argc, const char* const* argv) {
              throw CLI::ValidationError("--at", "wants a time of day HH:MM:SS");
            }
          },
-         "the time of day to start the replay at (default: when every code had its first book)")
+         "the time of day to start the replay at (default: the day's first recorded trade, else "
+         "09:25:00)")
       ->type_name("T");
   app.add_option_function<std::string>(
          "--speed",

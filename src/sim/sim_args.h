@@ -25,11 +25,12 @@ struct SimArgs {
   int latencyMs = 0;
   int latencyJitterMs = 0;
   std::optional<uint32_t> quoteLimit;  // quote requests per second at most; unset: no limit
-  std::string configFile;  // empty: the default settings file
+  std::string configFile;              // empty: the default settings file
   // Replay of a market recording (see replay.h) instead of the live market; the others need it.
-  std::string replayPath;             // empty: the live market
-  std::string replayDay;              // YYYY-MM-DD; empty: the latest day recorded
-  std::optional<int32_t> replayAtMs;  // ms since midnight; unset: Recording::FirstMomentMs
+  std::string replayPath;  // empty: the live market
+  std::string replayDay;   // YYYY-MM-DD; empty: the latest day recorded
+  // Ms since midnight; unset: Recording::FirstMomentMs, the day's first trade.
+  std::optional<int32_t> replayAtMs;
   double replaySpeed = 1;
 };
 

@@ -1,6 +1,6 @@
 // The watchlist's 录制 toggle: it records the watchlist into the data folder's database and shows
-// the trades stored in the status strip; a database that cannot be written shows as a failure and
-// turns the toggle off.
+// the trades stored in the status strip; a database that cannot be written, or that is deleted
+// while recording, shows as a failure and turns the toggle off.
 #include "gui/record_toggle.h"
 
 #include <gtest/gtest.h>
@@ -13,23 +13,24 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include "runtime/workers.h"
 #include "frozen_sim.h"
 #include "gui/main_window.h"
 #include "gui/watchlist_dock.h"
 #include "gui/watchlist_model.h"
 #include "gui_test_support.h"
+#include "runtime/workers.h"
 
 namespace tenlevel {
 namespace {
 
-long long StoredTrades(const QString& path) {
+// The count `sql` gives on the database at `path`; -1 when it cannot be read.
+long long CountOf(const QString& path, const char* sql) {
   sqlite3* db = nullptr;
   long long count = -1;
   if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
       SQLITE_OK) {
     sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(db, "SELECT count(*) FROM trades", -1, &query, nullptr);
+    sqlite3_prepare_v2(db, sql, -1, &query, nullptr);
     if (query != nullptr && sqlite3_step(query) == SQLITE_ROW)
       count = sqlite3_column_int64(query, 0);
     sqlite3_finalize(query);
@@ -65,7 +66,22 @@ TEST(RecordToggle, RecordsTheWatchlistAndAFailureTurnsItOff) {
     EXPECT_FALSE(status->text().contains(QStringLiteral("录制")));
     ASSERT_TRUE(WaitUntil([] { return ProgramWorkers().Live() == 0; }));
     EXPECT_EQ(RecordToggle::DefaultDatabase(), data.path() + "/tenlevel/market.sqlite");
-    EXPECT_GT(StoredTrades(RecordToggle::DefaultDatabase()), 0);
+    EXPECT_GT(CountOf(RecordToggle::DefaultDatabase(), "SELECT count(*) FROM trades"), 0);
+
+    // The database deleted while recording: a failure that names the file, never success.
+    const long long rounds =
+        CountOf(RecordToggle::DefaultDatabase(), "SELECT count(*) FROM rounds");
+    record->trigger();
+    ASSERT_TRUE(WaitUntil([&] {
+      return CountOf(RecordToggle::DefaultDatabase(), "SELECT count(*) FROM rounds") > rounds;
+    }));
+    QFile::remove(RecordToggle::DefaultDatabase());
+    ASSERT_TRUE(WaitUntil([&] { return !record->isChecked(); }));
+    EXPECT_TRUE(status->text().contains(QStringLiteral("录制失败：") +
+                                        RecordToggle::DefaultDatabase() +
+                                        QStringLiteral(": the file was deleted")))
+        << status->text().toStdString();
+    ASSERT_TRUE(WaitUntil([] { return ProgramWorkers().Live() == 0; }));
 
     // A folder where the database should be: the failure names it, and the toggle goes off.
     QFile::remove(RecordToggle::DefaultDatabase());

@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <thread>
 
-#include "window/memory_window.h"
 #include "queries/ten_levels.h"
 #include "queries/tick_page.h"
 #include "queries/ticks.h"
 #include "record/recorder.h"
 #include "sim/replay.h"
 #include "sim_fixture.h"
+#include "window/memory_window.h"
 
 namespace tenlevel {
 namespace {
@@ -66,12 +66,13 @@ class ReplayRoundTrip : public SimFixture {
     ASSERT_GE(recorder.Stats().rounds, 2);
   }
 
-  // Serves the recording from its first book, the moment held.
+  // Serves the recording from the moment every code had its first book, the moment held.
   void StartReplay() {
     std::string error;
     std::unique_ptr<Recording> recording = Recording::Open(DbPath(), "", error);
     ASSERT_TRUE(recording) << error;
     ReplayOptions replayOptions;
+    replayOptions.startMs = recording->FirstBookMomentMs();
     replayOptions.speed = 0;
     SimServerOptions options;
     options.accessKey = kKey;

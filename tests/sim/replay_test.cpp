@@ -121,26 +121,29 @@ TEST_F(ReplayTest, AMomentShowsTheLatestBookAndTheTradesUpToIt) {
   EXPECT_EQ(replay->recording().FirstMomentMs(), kTenOClockMs);
   struct Case {
     int64_t elapsedMs;
-    int status;
-    int32_t bookLastFen;  // which book
+    int32_t bookLastFen;  // which book; 0: none yet
     int trades;
   };
   const Case cases[] = {
-      {999, 404, 0, 0},      // 09:59:59.999: no book yet
-      {1000, 200, 1001, 1},  // 10:00:00.000: the first book and the trade of that millisecond
-      {1999, 200, 1001, 1},  // 10:00:00.999
-      {2000, 200, 1001, 2},  // 10:00:01.000
-      {4999, 200, 1001, 4},  // 10:00:03.999: the second book has not arrived
-      {5000, 200, 1002, 5},  // 10:00:04.000: it has
-      {3600000, 200, 1002, kTrades},
+      {999, 0, 0},      // 09:59:59.999: no book yet, no trade yet
+      {1000, 1001, 1},  // 10:00:00.000: the first book and the trade of that millisecond
+      {1999, 1001, 1},  // 10:00:00.999
+      {2000, 1001, 2},  // 10:00:01.000
+      {4999, 1001, 4},  // 10:00:03.999: the second book has not arrived
+      {5000, 1002, 5},  // 10:00:04.000: it has
+      {3600000, 1002, kTrades},
   };
   for (const Case& c : cases) {
     elapsed_ = c.elapsedMs;
     const SimReply ten = Ask(*replay, "&two=600123");
     const SimReply ticks = Ask(*replay, "&zb=600123");
-    EXPECT_EQ(ten.status, c.status) << c.elapsedMs;
-    EXPECT_EQ(ticks.status, c.status) << c.elapsedMs;
-    if (c.status != 200) continue;
+    // The ticks are served from the opening auction on, the book from its arrival.
+    EXPECT_EQ(ten.status, c.bookLastFen != 0 ? 200 : 404) << c.elapsedMs;
+    EXPECT_EQ(ticks.status, 200) << c.elapsedMs;
+    if (c.trades == 0) {
+      EXPECT_EQ(ticks.body, TicksReply(StockState{})) << c.elapsedMs;
+      continue;
+    }
     EXPECT_EQ(ten.body, TenLevelsReply(BookStock(c.bookLastFen))) << c.elapsedMs;
     const int shown = std::min(c.trades, kTicksPerReply);
     EXPECT_EQ(std::count(ticks.body.begin(), ticks.body.end(), ',') + 1, shown) << c.elapsedMs;
@@ -223,6 +226,77 @@ TEST_F(ReplayTest, WhatTheRecordingDoesNotHoldGetsTheUsualErrors) {
   EXPECT_EQ(early->AnswerQuotes("sh600123"), EmptyQuoteLine("sh600123"));
 }
 
+// The day's trades from the opening auction on, before the code's first book: the trade queries
+// and the quote line (without levels) are served, the ten levels and the order queue are not, and a
+// replay starts at the first trade by default.
+TEST(ReplayBeforeTheFirstBookTest, TradesAreServedAndTheBookIsNot) {
+  RecordingFile file;
+  file.AddBook(kCode, "2024-01-02 10:01:00.000", TenLevelsReply(BookStock(1002)));
+  for (int n = 0; n < kTrades; ++n) file.AddTrade(kCode, kDay, TradeRecord(n));
+  int64_t elapsed = 0;
+  std::string error;
+  std::unique_ptr<Recording> recording = Recording::Open(file.Path(), "", error);
+  ASSERT_TRUE(recording) << error;
+  EXPECT_EQ(recording->FirstMomentMs(), kTenOClockMs);  // the first trade, not the first book
+  EXPECT_EQ(recording->FirstBookMomentMs(), kTenOClockMs + 60 * 1000);
+  ReplayResponder replay(std::move(recording), ReplayOptions{{}, 1, [&] { return elapsed; }});
+  EXPECT_EQ(replay.MomentMs(), kTenOClockMs);
+  const auto ask = [](ReplayResponder& responder, const std::string& query) {
+    return responder.AnswerData(kReplayKey, query + "&key=" + kReplayKey);
+  };
+
+  // 10:00:30: trades 0 to 30 on the day's figures of the later book, with no levels.
+  elapsed = 30 * 1000;
+  StockState expected;
+  expected.code = kCode;
+  expected.name = "名称";
+  expected.prevClose = 1000;
+  expected.limitUp = 1100;
+  expected.limitDown = 900;
+  for (int n = 0; n <= 30; ++n) {
+    const Tick tick = TradeTick(n);
+    expected.ticks.push_back(tick);
+    expected.volumeShares += int64_t{tick.lots} * 100;
+    expected.amountMilli += tick.amountMilli;
+    if (n == 0) expected.open = expected.high = expected.low = tick.price;
+    expected.last = tick.price;
+    expected.lastLots = tick.lots;
+    expected.high = std::max(expected.high, tick.price);
+    expected.low = std::min(expected.low, tick.price);
+  }
+  expected.nowMs = kTradingAtTenMs + 30 * 1000;
+  struct Case {
+    const char* query;
+    int status;
+    std::string body;
+  };
+  const Case cases[] = {
+      {"&two=600123", 404, "错误：代码无效"},
+      {"&wt=600123", 404, "错误：代码无效"},
+      {"&zb=600123", 200, TicksReply(expected)},
+      {"&zb=600123&page=1", 200, TickPageReply(expected, "1")},
+      {"&da=600123", 200, BigOrdersReply(expected)},
+  };
+  for (const Case& c : cases) {
+    const SimReply reply = ask(replay, c.query);
+    EXPECT_EQ(reply.status, c.status) << c.query;
+    EXPECT_EQ(reply.body, c.body) << c.query;
+  }
+  EXPECT_EQ(replay.AnswerQuotes("sh600123"), QuoteLineOf(expected));
+
+  // Once the book has arrived it is served as recorded.
+  elapsed = 60 * 1000;
+  EXPECT_EQ(ask(replay, "&two=600123").body, TenLevelsReply(BookStock(1002)));
+
+  // Before the opening auction a code without a book is unknown to every query.
+  ReplayResponder early(Recording::Open(file.Path(), "", error),
+                        ReplayOptions{kOpeningAuctionClockMs - 1, 0, [] { return int64_t{0}; }});
+  for (const char* query : {"&two=600123", "&zb=600123", "&da=600123"}) {
+    EXPECT_EQ(ask(early, query).status, 404) << query;
+  }
+  EXPECT_EQ(early.AnswerQuotes("sh600123"), EmptyQuoteLine("sh600123"));
+}
+
 // Trades whose fields the simulator's tick record cannot carry exactly are left out, not bent.
 TEST_F(ReplayTest, TradesTheTickFormatCannotCarryAreLeftOut) {
   for (const char* record : {"9|11:45:00.000|10.00|100|1000|1|2|2",   // the lunch break
@@ -278,9 +352,15 @@ TEST(ReplayClockTest, BooksArePlacedOnTheMarketsClock) {
   ASSERT_TRUE(recording) << error;
   // Trade 2 at 10:00:02.000 arrived on page 1 at 06:00:02.300.
   EXPECT_EQ(recording->ClockOffsetMs(), -(4 * 3600 * 1000 - 300));
-  EXPECT_EQ(recording->FirstMomentMs(), kTenOClockMs + 700);  // the book arrived at 06:00:01.000
-  ReplayResponder replay(std::move(recording), ReplayOptions{{}, 0, [] { return int64_t{0}; }});
-  const SimReply ten = replay.AnswerData(kReplayKey, "&two=600123&key=" + std::string(kReplayKey));
+  // The book arrived at 06:00:01.000.
+  EXPECT_EQ(recording->FirstBookMomentMs(), kTenOClockMs + 700);
+  int64_t elapsed = 0;
+  ReplayResponder replay(std::move(recording),
+                         ReplayOptions{kTenOClockMs + 699, 1, [&] { return elapsed; }});
+  const std::string ask = "&two=600123&key=" + std::string(kReplayKey);
+  EXPECT_EQ(replay.AnswerData(kReplayKey, ask).status, 404);
+  elapsed = 1;
+  const SimReply ten = replay.AnswerData(kReplayKey, ask);
   EXPECT_EQ(ten.status, 200);
   EXPECT_EQ(ten.body, TenLevelsReply(BookStock(1001)));
 }
