@@ -27,6 +27,22 @@ namespace {
 constexpr int kMargin = 8;
 constexpr int kChoiceWidth = 72;
 
+// Holds the status line outside the strip's layout. The line's text changes with every query and
+// refresh, and a label whose text changes asks its parent's layout to lay the window out again;
+// the line's size never follows its text, so the holder takes that request and does nothing.
+class StatusHolder : public QWidget {
+ public:
+  StatusHolder(QWidget* parent, QWidget* line) : QWidget(parent), line_(line) {
+    line->setParent(this);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { line_->setGeometry(rect()); }
+
+ private:
+  QWidget* line_;
+};
+
 void AddRefreshChoice(QWidget* window, QBoxLayout* strip, LiveRefresh* refresh) {
   auto* choice = new QComboBox(window);
   choice->setObjectName(QStringLiteral("refreshInterval"));
@@ -120,10 +136,11 @@ EverydayParts InstallEverydayUse(QWidget* window, QBoxLayout* strip, QtWindowOps
                                  const Settings& settings, WindowState& state) {
   auto* feed = new QueryFeed(window);
   auto* status = new StatusLine(window, settings.serviceUrl);
-  status->setMinimumWidth(0);
-  status->setFixedHeight(kStripHeight - 2);
-  status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  strip->addWidget(status, 1);
+  auto* holder = new StatusHolder(window, status);
+  holder->setMinimumWidth(0);
+  holder->setFixedHeight(kStripHeight - 2);
+  holder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  strip->addWidget(holder, 1);
   auto* tags = new PaneTags(window, ops);
   feed->Listen([status](const QueryReport& report) { status->Show(report); });
   feed->Listen([tags](const QueryReport& report) { tags->Show(report); });

@@ -251,7 +251,7 @@ TEST(Everyday, StatusLineShowsEachViewsLastRequest) {
   ShowActive(&window);
   auto* status = window.findChild<QLabel*>(QStringLiteral("statusLine"));
   ASSERT_NE(status, nullptr);
-  EXPECT_GE(status->geometry().top(), 620);  // below the form, on the added strip
+  EXPECT_GE(status->mapTo(&window, QPoint(0, 0)).y(), 620);  // below the form, on the added strip
   EXPECT_EQ(window.height(), 620 + kStripHeight);
   FindControl<QPushButton>(&window, "按钮2")->click();
   FindControl<QPushButton>(&window, "按钮1")->click();
