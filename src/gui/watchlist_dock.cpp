@@ -278,8 +278,7 @@ void WatchlistDock::RefreshNow() {
   });
 }
 
-void WatchlistDock::Apply(const WatchUpdate& update,
-                          std::chrono::steady_clock::time_point started) {
+void WatchlistDock::Apply(WatchUpdate& update, std::chrono::steady_clock::time_point started) {
   running_ = false;
   model_->Refresh(update.values, update.stale);
   if (nameListener_ && !update.names.empty()) nameListener_(update.names);

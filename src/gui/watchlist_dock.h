@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "gui/watchlist_model.h"
-#include "view/stock_names.h"
 #include "settings/settings.h"
+#include "view/stock_names.h"
 
 class QMainWindow;
 class QTableView;
@@ -60,9 +60,9 @@ class WatchlistDock : public QDockWidget {
     std::vector<std::pair<QString, WatchValues>> values;
     std::vector<QString> stale;
     StockNameList names;
-    QString failure;                                         // "" when every batch answered
+    QString failure;  // "" when every batch answered
   };
-  void Apply(const WatchUpdate& update, std::chrono::steady_clock::time_point started);
+  void Apply(WatchUpdate& update, std::chrono::steady_clock::time_point started);
   void OpenRow(int row);
   void AskForCodes();
   void RemoveSelected();

@@ -78,7 +78,7 @@ QHash<QString, int> WatchlistModel::RowsByCode() const {
   return rows;
 }
 
-void WatchlistModel::Refresh(const std::vector<std::pair<QString, WatchValues>>& values,
+void WatchlistModel::Refresh(std::vector<std::pair<QString, WatchValues>>& values,
                              const std::vector<QString>& stale) {
   const QHash<QString, int> rows = RowsByCode();
   int first = rowCount(), last = -1;
@@ -86,7 +86,7 @@ void WatchlistModel::Refresh(const std::vector<std::pair<QString, WatchValues>>&
     first = std::min(first, row);
     last = std::max(last, row);
   };
-  for (const auto& [code, update] : values) {
+  for (auto& [code, update] : values) {
     const auto found = rows.constFind(code);
     if (found == rows.cend()) continue;
     Entry& entry = entries_[*found];
@@ -97,7 +97,11 @@ void WatchlistModel::Refresh(const std::vector<std::pair<QString, WatchValues>>&
       entry.flashEnds = std::chrono::steady_clock::now() + kFlashTime;
       if (!flashTimer_.isActive()) flashTimer_.start(kFlashTime);
     }
-    entry.values = update;
+    if (entry.values) {
+      std::swap(*entry.values, update);
+    } else {
+      entry.values = std::move(update);
+    }
     entry.stale = false;
     changed(*found);
   }

@@ -52,8 +52,9 @@ class WatchlistModel : public QAbstractTableModel {
   // One refresh: new values for the codes of `values`, and the codes of `stale` (whose refresh
   // failed) marked stale until their next values; rows of other codes keep theirs. A price that
   // changed flashes. The view hears of it once and a sorted list is sorted once, however many
-  // rows changed.
-  void Refresh(const std::vector<std::pair<QString, WatchValues>>& values,
+  // rows changed. The values are taken, not copied: `values` is left holding what the rows held
+  // before (or nothing), so that the caller's thread, not the window's, frees them.
+  void Refresh(std::vector<std::pair<QString, WatchValues>>& values,
                const std::vector<QString>& stale);
   // Swaps the colours of up and down.
   void SetRedMeansDown(bool swapped);
