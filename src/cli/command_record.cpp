@@ -12,14 +12,14 @@
 #include <memory>
 #include <optional>
 
-#include "market/stock_code.h"
-#include "text/gbk.h"
-#include "text/text.h"
 #include "cli/code_file.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
+#include "market/stock_code.h"
 #include "program/program_options.h"
 #include "record/recorder.h"
+#include "text/gbk.h"
+#include "text/text.h"
 
 namespace tenlevel {
 namespace {
@@ -39,6 +39,7 @@ struct RecordArgs {
   std::chrono::milliseconds roundBudget{0};  // 0: the interval
   int workers = record::kRecordWorkers;
   long long seconds = 0;  // 0: until Ctrl-C
+  bool keepReplies = false;
 };
 
 // The check of `option`: seconds from `least` to kMaxInterval, decimals allowed.
@@ -54,7 +55,8 @@ std::chrono::milliseconds SecondsOf(const std::string& option, const std::string
 }
 
 // The codes of the file, blank lines left out, each six digits (as quotes --codes reads them).
-std::optional<std::vector<std::string>> ReadRecordCodes(const std::string& path, std::string& error) {
+std::optional<std::vector<std::string>> ReadRecordCodes(const std::string& path,
+                                                        std::string& error) {
   std::optional<std::vector<std::string>> lines = ReadCodeFileLines(path, error);
   if (!lines) return std::nullopt;
   std::vector<std::string> codes;
@@ -130,7 +132,8 @@ CommandOutcome RunRecord(CommandRun& run, const RecordArgs& args) {
 
   const auto started = std::chrono::steady_clock::now();
   record::Recorder recorder({std::move(*codes), args.dbPath, args.interval, run.settings,
-                             args.roundBudget, args.workers});
+                             args.roundBudget, args.workers, VersionText("tenlevel-cli"),
+                             args.keepReplies});
   if (recorder.Start(error)) {
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (args.seconds > 0) deadline = started + std::chrono::seconds(args.seconds);
@@ -155,11 +158,11 @@ CommandOutcome RunRecord(CommandRun& run, const RecordArgs& args) {
   std::snprintf(took, sizeof took, "%.1f", seconds);
   outcome.extraText = "recorded " + ProgressText(stats) + " in " + std::to_string(stats.rounds) +
                       " rounds, " + took + " s: " + args.dbPath + "\n";
-  outcome.extra["record"] = {{"codes", stats.codes},     {"rounds", stats.rounds},
-                             {"trades", stats.trades},   {"replies", stats.replies},
-                             {"failures", stats.failures}, {"unreached", stats.unreached},
-                             {"db_bytes", stats.dbBytes},
-                             {"seconds", NumberJson(RoundTo(seconds, 1))}};
+  outcome.extra["record"] = {
+      {"codes", stats.codes},       {"rounds", stats.rounds},
+      {"trades", stats.trades},     {"replies", stats.replies},
+      {"failures", stats.failures}, {"unreached", stats.unreached},
+      {"db_bytes", stats.dbBytes},  {"seconds", NumberJson(RoundTo(seconds, 1))}};
   if (!error.empty()) {
     outcome.errorLine = error;
     outcome.error = Utf8ToGbk(error);
@@ -180,7 +183,9 @@ CliCommand RecordCommand() {
           "until Ctrl-C or N seconds",
           [](CLI::App& command) -> CommandRunner {
             auto args = std::make_shared<RecordArgs>();
-            command.add_option("--codes", args->codesFile, "the codes to record, from FILE (one a line)")
+            command
+                .add_option("--codes", args->codesFile,
+                            "the codes to record, from FILE (one a line)")
                 ->type_name("FILE")
                 ->required();
             command.add_option("--db", args->dbPath, "the SQLite database to record into")
@@ -211,6 +216,9 @@ CliCommand RecordCommand() {
                                 std::to_string(record::kRecordWorkers) + ")")
                 ->type_name("N")
                 ->check(CLI::Range(1, record::kMaxRecordWorkers));
+            command.add_flag("--keep-replies", args->keepReplies,
+                             "keep every raw reply as well, compressed (by default only those the "
+                             "typed tables cannot give back byte for byte)");
             AddStopAfterOption(command, kMaxRecordSeconds, args->seconds);
             return [args](CommandRun& run) { return RunRecord(run, *args); };
           }};

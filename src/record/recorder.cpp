@@ -42,7 +42,9 @@ bool Recorder::Start(std::string& error) {
     return false;
   }
   std::string reason;
-  store_ = RecordStore::Open(options_.dbPath, reason);
+  store_ = RecordStore::Open(
+      options_.dbPath,
+      {options_.programVersion, options_.settings.serviceUrl, options_.keepReplies}, reason);
   if (!store_) {
     error = options_.dbPath + ": " + reason;
     return false;

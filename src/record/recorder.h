@@ -51,17 +51,19 @@ struct RecorderOptions {
   // A round's time budget; zero: the interval.
   std::chrono::milliseconds roundBudget{0};
   int workers = kRecordWorkers;  // 1 to kMaxRecordWorkers
+  std::string programVersion{};  // as --version prints it, for the recording's meta table
+  bool keepReplies = false;      // keep every raw reply too, compressed
 };
 
 struct RecorderStats {
   int codes = 0;
-  long long rounds = 0;    // rounds committed
-  long long trades = 0;    // trades this recorder stored (new ones only) in committed rounds
-  long long replies = 0;   // replies that arrived, whatever their status
-  long long usable = 0;    // replies that could be used
-  long long failures = 0;  // attempts that brought no usable reply
-  long long unreached = 0; // codes a round's budget (or a stop) left unpolled, over all rounds
-  uintmax_t dbBytes = 0;   // the database file and its write-ahead log
+  long long rounds = 0;     // rounds committed
+  long long trades = 0;     // trades this recorder stored (new ones only) in committed rounds
+  long long replies = 0;    // replies that arrived, whatever their status
+  long long usable = 0;     // replies that could be used
+  long long failures = 0;   // attempts that brought no usable reply
+  long long unreached = 0;  // codes a round's budget (or a stop) left unpolled, over all rounds
+  uintmax_t dbBytes = 0;    // the database file and its write-ahead log
 };
 
 struct RecorderEvent {

@@ -1,7 +1,7 @@
 #pragma once
-// One day of a market recording (the layout of record/schema.h), read for the replay. The file is
-// opened read-only and never written, so a recorder may go on writing it (WAL readers do not block
-// the writer).
+// One day of a market recording (the layout of record/schema.h, either schema version), read for
+// the replay. The file is opened read-only and never written, so a recorder may go on writing it
+// (WAL readers do not block the writer).
 //
 // Two clocks meet in a recording: the trades carry the market's time of day as the service sent
 // it, the books the recorder's local clock when they arrived. The replay runs on the market's
@@ -60,15 +60,18 @@ class Recording {
   bool Prepare(std::string& error);
   bool ChooseDay(std::string_view day, std::string& error);
   bool FindClockOffset(std::string& error);
+  bool ReadClockOffset(std::string& error);  // version 2: the recorder's own
   bool FindMoments(std::string& error);
 
   std::unique_ptr<record::SqlDatabase> db_;
   // Declared after db_: finalized before the connection closes.
   record::SqlStatement bookStatement_;
   record::SqlStatement tradesStatement_;
-  std::mutex mutex_;  // one statement runs at a time
-  std::string day_;          // the trading day: the trades' day
-  std::string receivedDay_;  // the date its books arrived on (received_at)
+  record::SqlStatement decimalsStatement_;  // version 2
+  std::mutex mutex_;                        // one statement runs at a time
+  int version_ = 1;                         // the schema version
+  std::string day_;                         // the trading day: the trades' day
+  std::string receivedDay_;                 // the date its books arrived on (received_at)
   int32_t offsetMs_ = 0;
   int32_t firstMomentMs_ = 0;
   int32_t lastMomentMs_ = 0;

@@ -1,7 +1,9 @@
-// tenlevel-cli record: a database that cannot be written stops it with the file named and exit 1;
-// unusable arguments exit 2. No request is sent in either case.
+// tenlevel-cli record: a database that cannot be written, or a file that is no recording of its
+// own schema version, stops it with the file named and exit 1 (the file left byte for byte as it
+// was); unusable arguments exit 2. No request is sent in any case.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "record/schema.h"
 
 namespace tenlevel {
 namespace {
@@ -67,6 +70,58 @@ TEST_F(RecordCommand, ADatabaseThatCannotBeWrittenIsNamedAndExitsOne) {
     EXPECT_EQ(err.rfind("tenlevel-cli: record: " + c.path + ": ", 0), 0u) << err;
     EXPECT_NE(err.find(c.reason), std::string::npos) << err;
     EXPECT_NE(out_.str().find("0 trades stored"), std::string::npos) << out_.str();
+  }
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Makes a SQLite file at `path` with `sql` run in it (no WAL: the file alone is the database).
+void MakeDatabase(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+TEST_F(RecordCommand, AFileThatIsNoRecordingOfItsOwnVersionIsRefusedAndLeftAsItWas) {
+  struct Case {
+    const char* name;
+    const char* sql;  // nullptr: the text below, not SQLite
+    const char* says;
+  };
+  // The version-1 tables with another trades key: another application's, whatever its names.
+  std::string otherKey = record::kSchemaV1Sql;
+  otherKey.replace(otherKey.find("UNIQUE(code, day, time, "), 24, "UNIQUE(code, day, ");
+  const Case cases[] = {
+      {"version 1", record::kSchemaV1Sql, "tenlevel-cli record --upgrade "},
+      {"another key", otherKey.c_str(), "not a tenlevel recording"},
+      {"another application", "CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT);",
+       "not a tenlevel recording"},
+      {"a later version",
+       "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT); "
+       "INSERT INTO meta VALUES('schema_version', '3');",
+       "schema version 3"},
+      {"not SQLite", nullptr, "not a tenlevel recording"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir_ / (std::string(c.name) + ".sqlite")).string();
+    if (c.sql != nullptr) {
+      ASSERT_NO_FATAL_FAILURE(MakeDatabase(path, c.sql));
+    } else {
+      std::ofstream(path) << "code,price\n600123,10.00\n";
+    }
+    const std::string before = FileBytes(path);
+    EXPECT_EQ(Run({"--codes", codes_, "--db", path, "--seconds", "5"}), 1);
+    const std::string err = err_.str();
+    EXPECT_EQ(err.rfind("tenlevel-cli: record: " + path + ": ", 0), 0u) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
   }
 }
 
