@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "record/schema.h"
 #include "text/gbk.h"
 
 namespace tenlevel::record {
@@ -23,6 +24,13 @@ std::vector<Number*> Integers(Book& book) {
 }
 
 }  // namespace
+
+std::string InsertBookSql() {
+  std::string params;
+  for (int i = 5; i < 5 + kBookFigureCount; ++i) params += ", ?" + std::to_string(i);
+  return std::string("INSERT INTO books(code, received_at, quote_time, day, ") +
+         kBookFigureColumns + ") VALUES(?1, ?2, ?3, ?4" + params + ")";
+}
 
 SqlStatus BindBookFigures(SqlStatement& statement, int first, const BookFigures& book) {
   SqlStatus status = statement.BindAt(first, GbkToUtf8(book.name));

@@ -2,6 +2,8 @@
 // A ten-level book (replies/book_figures.h) as the columns of a books row (record/schema.h),
 // kBookFigureColumns in their order: the name as UTF-8 text, every other figure an integer.
 
+#include <string>
+
 #include "record/sqlite_db.h"
 #include "replies/book_figures.h"
 
@@ -9,6 +11,10 @@ namespace tenlevel::record {
 
 // The number of columns a book's figures take.
 inline constexpr int kBookFigureCount = 11 + 4 * kBookFigureLevels;
+
+// "INSERT INTO books(code, received_at, quote_time, day, <the figures>) VALUES(?1, ..., ?N)": the
+// row's first four columns, then the figures from parameter 5 on.
+std::string InsertBookSql();
 
 // Binds `book` to parameters `first` to `first` + kBookFigureCount - 1 of `statement`, the name
 // converted from GBK to UTF-8. Fails as SqlStatement::BindAt fails.

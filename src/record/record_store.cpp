@@ -6,6 +6,7 @@
 #include "record/compressed.h"
 #include "record/recording_kind.h"
 #include "record/schema.h"
+#include "record/statements.h"
 #include "text/gbk.h"
 #include "web/url.h"
 
@@ -14,18 +15,7 @@ namespace {
 
 // A writer that finds the database locked by another (a second recorder) waits this long.
 constexpr int kBusyMilliseconds = 5000;
-constexpr int kMsPerDay = 24 * 3600 * 1000;
 
-constexpr const char* kInsertTrade =
-    "INSERT OR IGNORE INTO trades(code, day, time, field1, price, volume, size_figure, field6, "
-    "field7, direction) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
-// Every column of the key, in its order, so the lookup is one search of the table.
-constexpr const char* kFindTrade =
-    "SELECT 1 FROM trades WHERE code = ?1 AND day = ?2 AND time = ?3 AND field1 = ?4 AND "
-    "price = ?5 AND volume = ?6 AND size_figure = ?7 AND field6 = ?8 AND field7 = ?9 AND "
-    "direction = ?10";
-constexpr const char* kInsertReply =
-    "INSERT INTO replies(code, query, page, received_at, body) VALUES(?1, ?2, ?3, ?4, ?5)";
 constexpr const char* kPreviousDay =
     "SELECT day FROM trades WHERE code = ?1 AND day < ?2 ORDER BY day DESC LIMIT 1";
 constexpr const char* kHighestNumber =
@@ -37,13 +27,6 @@ constexpr const char* kClockSample =
     "INSERT INTO clock_offsets(received_day, offset_ms) VALUES(?1, ?2) "
     "ON CONFLICT(received_day) DO UPDATE SET offset_ms = min(offset_ms, excluded.offset_ms)";
 
-std::string InsertBookSql() {
-  std::string params;
-  for (int i = 5; i < 5 + kBookFigureCount; ++i) params += ", ?" + std::to_string(i);
-  return std::string("INSERT INTO books(code, received_at, quote_time, day, ") +
-         kBookFigureColumns + ") VALUES(?1, ?2, ?3, ?4" + params + ")";
-}
-
 std::string LatestBookSql() {
   return std::string("SELECT day, ") + kBookFigureColumns +
          " FROM books WHERE code = ?1 ORDER BY received_at DESC LIMIT 1";
@@ -54,12 +37,6 @@ SqlStatus BindTradeKey(SqlStatement& statement, std::string_view code, std::stri
                        const TradeRow& row) {
   return statement.Bind(code, day, row.timeMs, row.field1, row.price, row.volume, row.sizeFigure,
                         row.field6, row.field7, row.direction);
-}
-
-// "HH:MM:SS.fff" of a received_at as ms since midnight; -1 when it is none.
-int32_t ReceivedClockMs(std::string_view receivedAt) {
-  if (receivedAt.size() != 23) return -1;
-  return ClockMsOf(receivedAt.substr(11)).value_or(-1);
 }
 
 }  // namespace
@@ -127,7 +104,7 @@ bool RecordStore::WriteMeta(const StoreOptions& options) {
   std::string url = WithoutUserinfo(options.serviceUrl);
   url = url.substr(0, url.find_first_of("?#"));
   SqlStatement insert;
-  if (!Check(db_->Prepare("INSERT OR REPLACE INTO meta(key, value) VALUES(?1, ?2)", insert))) {
+  if (!Check(db_->Prepare(kWriteMetaSql, insert))) {
     return false;
   }
   for (const auto& [key, value] : {
@@ -162,8 +139,8 @@ bool RecordStore::Prepare() {
   const std::string insertBook = InsertBookSql();
   const std::string latestBook = LatestBookSql();
   const std::pair<std::string_view, SqlStatement*> statements[] = {
-      {kInsertTrade, &insertTrade_},     {kFindTrade, &findTrade_},
-      {kInsertReply, &insertReply_},     {insertBook, &insertBook_},
+      {kInsertTradeSql, &insertTrade_},  {kFindTradeSql, &findTrade_},
+      {kInsertReplySql, &insertReply_},  {insertBook, &insertBook_},
       {kInsertRound, &insertRound_},     {kPreviousDay, &previousDay_},
       {kHighestNumber, &highestNumber_}, {latestBook, &latestBook_},
       {kClockSample, &clockSample_},
@@ -253,12 +230,11 @@ bool RecordStore::InsertTrade(std::string_view code, std::string_view day,
 }
 
 bool RecordStore::InsertReply(std::string_view code, const PolledReply& reply) {
-  // A reply that is not a page stores no page number: NULL.
-  const std::optional<int64_t> page =
-      reply.page > 0 ? std::optional<int64_t>(reply.page) : std::nullopt;
-  return Check(insertReply_.Bind(code, reply.query, page, reply.receivedAt,
-                                 SqlBlob{Compress(reply.body)})) &&
-         Check(insertReply_.Step());
+  // A reply that is not a page stores no page number: NULL, as Bind leaves it.
+  return Check(insertReply_.Bind(code, reply.query)) &&
+         (reply.page <= 0 || Check(insertReply_.BindAt(3, reply.page))) &&
+         Check(insertReply_.BindAt(4, reply.receivedAt)) &&
+         Check(insertReply_.BindAt(5, SqlBlob{Compress(reply.body)})) && Check(insertReply_.Step());
 }
 
 bool RecordStore::InsertRawBook(std::string_view code, const PolledBook& book) {
@@ -312,18 +288,10 @@ bool RecordStore::StoreBook(std::string_view code, std::string_view day, const P
 }
 
 bool RecordStore::AddClockSample(const PolledReply& reply) {
-  // The newest trade of a real-time reply or of page 1 against the reply's arrival.
-  if (reply.trades.empty() ||
-      !(reply.query == "ticks" || (reply.query == "page" && reply.page == 1))) {
-    return true;
-  }
-  const std::optional<TradeRow> newest = TradeRowOf(reply.trades.front());
-  const int32_t received = ReceivedClockMs(reply.receivedAt);
-  if (!newest || received < 0) return true;
-  int64_t gap = int64_t{received} - newest->timeMs;
-  // A reply that arrived after midnight with the last day's trades.
-  if (gap < -kMsPerDay / 2) gap += kMsPerDay;
-  return Check(clockSample_.Bind(std::string_view(reply.receivedAt).substr(0, 10), gap)) &&
+  const std::optional<int64_t> gap =
+      ClockGapMs(reply.query, reply.page, reply.receivedAt, reply.trades);
+  if (!gap) return true;
+  return Check(clockSample_.Bind(std::string_view(reply.receivedAt).substr(0, 10), *gap)) &&
          Check(clockSample_.Step());
 }
 

@@ -108,4 +108,19 @@ bool PageRebuilds(std::string_view body, const std::vector<RecordedTrade>& trade
   return rebuilt == body;
 }
 
+std::optional<int64_t> ClockGapMs(std::string_view query, int page, std::string_view receivedAt,
+                                  const std::vector<RecordedTrade>& trades) {
+  constexpr int64_t kMsPerDay = 24 * 3600 * 1000;
+  if (trades.empty() || !(query == "ticks" || (query == "page" && page == 1)) ||
+      receivedAt.size() != 23) {
+    return std::nullopt;
+  }
+  const std::optional<TradeRow> newest = TradeRowOf(trades.front());
+  const std::optional<int32_t> received = ClockMsOf(receivedAt.substr(11));
+  if (!newest || !received) return std::nullopt;
+  int64_t gap = int64_t{*received} - newest->timeMs;
+  if (gap < -kMsPerDay / 2) gap += kMsPerDay;
+  return gap;
+}
+
 }  // namespace tenlevel::record

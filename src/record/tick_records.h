@@ -1,6 +1,8 @@
 #pragma once
 // The trades of the two tick replies as the recorder stores them: every field of a record, as sent.
 
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -38,5 +40,13 @@ bool TicksRebuild(std::string_view body, const std::vector<RecordedTrade>& trade
 // the day's trades, which the replay serves its pages from. Pure.
 bool PageRebuilds(std::string_view body, const std::vector<RecordedTrade>& trades,
                   int priceDecimals);
+
+// The gap between the arrival of a tick reply (`receivedAt`, "YYYY-MM-DD HH:MM:SS.fff") and its
+// newest trade, in ms, for a real-time reply ("ticks") or a first page ("page", page 1) with
+// trades: what the replay's clock offset is the smallest of (sim/recording.h). A reply that
+// arrived just after midnight with the last day's trades counts from that day. nullopt for any
+// other reply. Pure.
+std::optional<int64_t> ClockGapMs(std::string_view query, int page, std::string_view receivedAt,
+                                  const std::vector<RecordedTrade>& trades);
 
 }  // namespace tenlevel::record

@@ -17,6 +17,7 @@
 #include "queries/tick_page.h"
 #include "queries/ticks.h"
 #include "record/compressed.h"
+#include "record/record_upgrade.h"
 #include "record/recorder.h"
 #include "sim/replay.h"
 #include "sim_fixture.h"
@@ -166,7 +167,18 @@ TEST_F(ReplayRoundTrip, TheClientShowsWhatWasRecordedInEitherSchemaVersion) {
   ASSERT_NO_FATAL_FAILURE(Record());
   RecordingFile version1;
   ASSERT_NO_FATAL_FAILURE(WriteVersion1(version1));
-  for (const std::string& path : {DbPath(), version1.Path()}) {
+  version1.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  const std::string upgraded = dir_ + "/upgraded.sqlite";
+  std::filesystem::copy_file(version1.Path(), upgraded);
+  record::UpgradeReport report;
+  std::string error;
+  ASSERT_TRUE(record::UpgradeRecording(upgraded, "test", report, error)) << error;
+  EXPECT_GT(report.trades, 0);
+  EXPECT_EQ(report.rawTrades + report.rawBooks, 0);
+  EXPECT_GT(report.books, 0);
+  // A converted recording is the recorder's own: a second conversion is refused.
+  EXPECT_FALSE(record::UpgradeRecording(upgraded, "test", report, error));
+  for (const std::string& path : {DbPath(), version1.Path(), upgraded}) {
     SCOPED_TRACE(path);
     ASSERT_NO_FATAL_FAILURE(StartReplay(path));
     for (const std::string code : kCodes) {

@@ -12,7 +12,9 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "record/compressed.h"
 #include "record/schema.h"
+#include "support/recording_file.h"
 
 namespace tenlevel {
 namespace {
@@ -123,6 +125,74 @@ TEST_F(RecordCommand, AFileThatIsNoRecordingOfItsOwnVersionIsRefusedAndLeftAsItW
     EXPECT_EQ(FileBytes(path), before);
     EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
   }
+}
+
+// The texts of a one-column query on the database at `path`; a blob is unpacked from its zstd
+// frame.
+std::vector<std::string> Texts(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* query = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &query, nullptr), SQLITE_OK) << sql;
+  std::vector<std::string> texts;
+  while (sqlite3_step(query) == SQLITE_ROW) {
+    const char* bytes = static_cast<const char*>(sqlite3_column_blob(query, 0));
+    std::string text(bytes != nullptr ? bytes : "", sqlite3_column_bytes(query, 0));
+    if (sqlite3_column_type(query, 0) == SQLITE_BLOB) {
+      text = record::Decompress(text).value_or("<not zstd>");
+    }
+    texts.push_back(text);
+  }
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+  return texts;
+}
+
+TEST_F(RecordCommand, UpgradeConvertsAVersion1RecordingAndKeepsWhatDoesNotReadRaw) {
+  const std::string path = (dir_ / "v1.sqlite").string();
+  {
+    RecordingFile v1;
+    v1.AddTrade("600123", "2026-01-05", "7|09:30:01.500|10.23|500|5115|11|12|2");
+    v1.AddTrade("600123", "2026-01-05", "8|09:30:02.000|10.2|100|1020|13|14|1");  // one decimal
+    v1.AddBook("600123", "2026-01-05 09:30:03.000",
+               "600123,N,10.00,10.10,10.60,9.90,10.50,11.00,9.00|10.49/1,10.48/1,10.47/1,10.46/1,"
+               "10.45/1,10.44/1,10.43/1,10.42/1,10.41/1,10.40/1[10.49/100]10.50/2,10.51/2,10.52/2,"
+               "10.53/2,10.54/2,10.55/2,10.56/2,10.57/2,10.58/2,10.59/2");
+    v1.AddBook("600123", "2026-01-05 09:30:06.000", "错误：代码无效");
+    v1.AddReply("600123", "ticks", "2026-01-05 09:30:03.000",
+                "7|09:30:01.500|10.23|500|5115|11|12|2");
+    v1.AddReply("600123", "ticks", "2026-01-05 09:30:04.000", "服务忙");
+    v1.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    std::filesystem::copy_file(v1.Path(), path);
+  }
+  EXPECT_EQ(Run({"--upgrade", path}), 0) << err_.str();
+  EXPECT_NE(out_.str().find("upgraded " + path +
+                            " to schema version 2: 1 trades typed (1 kept "
+                            "raw), 1 books typed"),
+            std::string::npos)
+      << out_.str();
+  EXPECT_EQ(Texts(path, "SELECT value FROM meta WHERE key = 'schema_version'"),
+            std::vector<std::string>{"2"});
+  EXPECT_EQ(Texts(path, "SELECT price || '/' || time FROM trades"),
+            std::vector<std::string>{"10230/34201500"});
+  // What the typed tables do not hold, and only that, is kept; the reply the trade gives back
+  // is not.
+  EXPECT_EQ(Texts(path, "SELECT query || ':' || received_at FROM replies ORDER BY query, rowid"),
+            (std::vector<std::string>{"ten:2026-01-05 09:30:06.000",
+                                      "ticks:2026-01-05 09:30:04.000", "trade:2026-01-05"}));
+  EXPECT_EQ(Texts(path, "SELECT body FROM replies WHERE query = 'trade'"),
+            std::vector<std::string>{"8|09:30:02.000|10.2|100|1020|13|14|1"});
+  EXPECT_EQ(Texts(path, "SELECT offset_ms FROM clock_offsets"), std::vector<std::string>{"1500"});
+
+  // A recording of this version, or anything else, is not converted and left as it was.
+  const std::string before = FileBytes(path);
+  EXPECT_EQ(Run({"--upgrade", path}), 1);
+  EXPECT_NE(err_.str().find("already a recording of schema version 2"), std::string::npos)
+      << err_.str();
+  EXPECT_EQ(FileBytes(path), before);
+  EXPECT_EQ(Run({"--upgrade", codes_}), 1);
+  EXPECT_NE(err_.str().find("not a tenlevel recording"), std::string::npos) << err_.str();
+  EXPECT_EQ(Run({"--upgrade", path, "--db", path}), 2);
 }
 
 TEST_F(RecordCommand, UnusableArgumentsExitTwo) {
