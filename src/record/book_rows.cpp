@@ -28,7 +28,7 @@ std::vector<Number*> Integers(Book& book) {
 std::string InsertBookSql() {
   std::string params;
   for (int i = 5; i < 5 + kBookFigureCount; ++i) params += ", ?" + std::to_string(i);
-  return std::string("INSERT INTO books(code, received_at, quote_time, day, ") +
+  return std::string("INSERT OR REPLACE INTO books(code, received_at, quote_time, day, ") +
          kBookFigureColumns + ") VALUES(?1, ?2, ?3, ?4" + params + ")";
 }
 

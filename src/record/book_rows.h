@@ -12,8 +12,9 @@ namespace tenlevel::record {
 // The number of columns a book's figures take.
 inline constexpr int kBookFigureCount = 11 + 4 * kBookFigureLevels;
 
-// "INSERT INTO books(code, received_at, quote_time, day, <the figures>) VALUES(?1, ..., ?N)": the
-// row's first four columns, then the figures from parameter 5 on.
+// "INSERT OR REPLACE INTO books(code, received_at, quote_time, day, <the figures>) VALUES(?1,
+// ...)": the row's first four columns, then the figures from parameter 5 on (a book of the same
+// code and millisecond is replaced).
 std::string InsertBookSql();
 
 // Binds `book` to parameters `first` to `first` + kBookFigureCount - 1 of `statement`, the name

@@ -38,7 +38,9 @@
 //   real-time reply and on any page, before or after new trades pushed it along, has one identity
 //   and is stored once (INSERT OR IGNORE).
 // books    a code's ten-level book, stored when it differs from the code's previous stored book
-//   (of the same day); the replay serves a book until the next one stored.
+//   (of the same day); the replay serves a book until the next one stored. Keyed and ordered by
+//   (code, received_at), WITHOUT ROWID: a code's books are one range, with no index beside them
+//   (of two books of a code received in the same millisecond, the later is kept).
 //   code, received_at ("YYYY-MM-DD HH:MM:SS.fff", the market's clock), quote_time (the time of the
 //   code's quote line fetched in the same round, "HH:MM:SS" as sent; NULL when none came), day (the
 //   trading day its round stored the code's trades under), name (the stock's name, UTF-8; the reply
@@ -121,9 +123,9 @@ CREATE TABLE IF NOT EXISTS books(
   ask7_price INTEGER NOT NULL, ask7_volume INTEGER NOT NULL,
   ask8_price INTEGER NOT NULL, ask8_volume INTEGER NOT NULL,
   ask9_price INTEGER NOT NULL, ask9_volume INTEGER NOT NULL,
-  ask10_price INTEGER NOT NULL, ask10_volume INTEGER NOT NULL
-);
-CREATE INDEX IF NOT EXISTS books_by_code_time ON books(code, received_at);
+  ask10_price INTEGER NOT NULL, ask10_volume INTEGER NOT NULL,
+  PRIMARY KEY(code, received_at)
+) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS replies(
   code TEXT NOT NULL,
   query TEXT NOT NULL,

@@ -288,6 +288,22 @@ bool Recording::FindMoments(std::string& error) {
     error = "not a tenlevel recording (" + status.Message() + ")";
     return false;
   }
+  // Version 2 stores a book only when it changed: the day runs on to the end of its last round.
+  if (status.Ok() && version_ == 2 && last) {
+    record::SqlStatement rounds;
+    status = db_->Prepare(
+        "SELECT max(finished_at) FROM rounds WHERE finished_at >= ?1 AND finished_at < ?2", rounds);
+    if (status.Ok()) status = rounds.Bind(receivedDay_, DayEnd(receivedDay_));
+    if (status.Ok()) status = rounds.Step();
+    if (status.Row()) {
+      last = std::max(*last, ReceivedClock(rounds.ColumnText(0)).value_or(*last));
+      status = rounds.Reset();
+    }
+    if (!status.Ok()) {
+      error = "not a tenlevel recording (" + status.Message() + ")";
+      return false;
+    }
+  }
   if (!first || !last) {
     error = "no book recorded on " + day_;
     return false;

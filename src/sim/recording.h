@@ -43,7 +43,8 @@ class Recording {
   // The market's time of day (ms since midnight) by which a book of every code recorded that day
   // had arrived: the end of the recorder's first round.
   int32_t FirstMomentMs() const { return firstMomentMs_; }
-  // The same for the day's last book, as it stood at Open.
+  // The same for the day's last book, as it stood at Open (for a recording of schema version 2,
+  // which stores a book only when it changed, the end of the day's last round when later).
   int32_t LastMomentMs() const { return lastMomentMs_; }
 
   // The body of the latest book of `code` that had arrived at the market time `momentMs` (ms

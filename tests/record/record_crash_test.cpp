@@ -178,9 +178,12 @@ class RecordCrash : public ::testing::Test {
     return day;
   }
 
+  // Every stored trade of `code`, whatever its day; a trade stored twice (under two days) fails.
   std::set<std::string> StoredDay(const std::string& code) const {
     const std::vector<std::string> rows = StoredTradeRecords(Db(), code);
-    return std::set<std::string>(rows.begin(), rows.end());
+    const std::set<std::string> day(rows.begin(), rows.end());
+    EXPECT_EQ(day.size(), rows.size()) << "a trade stored twice";
+    return day;
   }
 
   static std::string Text(const RecordedTrade& t) {
