@@ -1,8 +1,11 @@
-// Trades stored per second by the recorder's store beside raw SQLite writing the same rows: each
-// reply's raw bytes (about 64 bytes a trade, which the recorder keeps) and its trades, with
-// prepared statements (INSERT OR IGNORE for the trades) in one transaction, into the same tables,
-// in WAL mode with the same sync setting. The recorder's path also looks up each reply's oldest
-// trade (its gap check), as it does while recording. Goal: at most 1.5x the raw time. The two alternate, each on a fresh database, so both see the same load.
+// Trades stored per second by the recorder's store beside raw SQLite writing the same typed rows
+// into the same table (the trades table of schema version 2, WITHOUT ROWID on the trade's
+// identity), with a prepared INSERT OR IGNORE in one transaction, in WAL mode with the same sync
+// setting. The floor is handed the rows already typed; the recorder's path reads them from the
+// reply's text fields, checks that the reply is given back byte for byte by its trades (so its
+// raw bytes need not be kept) and looks up each reply's oldest trade (its gap check), as it does
+// while recording. Goal: at most 1.5x the raw time. The two alternate, each on a fresh database,
+// so both see the same load.
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -68,7 +71,7 @@ void Remove(const std::string& path) {
 double Ours(const std::string& path, const std::vector<CodePoll>& polls) {
   Remove(path);
   std::string error;
-  auto store = RecordStore::Open(path, error);
+  auto store = RecordStore::Open(path, {}, error);
   if (!store) return -1;
   const auto start = Clock::now();
   store->BeginRound();
@@ -80,49 +83,40 @@ double Ours(const std::string& path, const std::vector<CodePoll>& polls) {
   return MillisSince(start);
 }
 
-// Raw SQLite: the same rows, each reply's and its trades', with prepared statements in one
-// transaction.
+// Raw SQLite: the same typed rows, with a prepared statement in one transaction.
 double Floor(const std::string& path, const std::vector<CodePoll>& polls) {
   Remove(path);
+  std::vector<std::vector<TradeRow>> rows;
+  for (const CodePoll& poll : polls) {
+    std::vector<TradeRow>& typed = rows.emplace_back();
+    for (const RecordedTrade& t : poll.replies[0].trades) typed.push_back(*TradeRowOf(t));
+  }
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
   sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   sqlite3_exec(db, kSchemaSql, nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db,
-                     "INSERT OR IGNORE INTO trades(code, day, time, price, volume, amount, "
-                     "size_figure, direction, field1, field6, field7) "
-                     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)",
+                     "INSERT OR IGNORE INTO trades(code, day, time, field1, price, volume, "
+                     "size_figure, field6, field7, direction) "
+                     "VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)",
                      -1, &insert, nullptr);
-  sqlite3_stmt* insertReply = nullptr;
-  sqlite3_prepare_v2(db,
-                     "INSERT INTO replies(code, query, page, received_at, body) "
-                     "VALUES(?1, ?2, NULL, ?3, ?4)",
-                     -1, &insertReply, nullptr);
   const auto start = Clock::now();
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   bool ok = true;
-  for (const CodePoll& poll : polls) {
-    const PolledReply& reply = poll.replies[0];
-    sqlite3_bind_text(insertReply, 1, poll.code.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(insertReply, 2, reply.query.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_text(insertReply, 3, reply.receivedAt.c_str(), -1, SQLITE_STATIC);
-    sqlite3_bind_blob(insertReply, 4, reply.body.data(), static_cast<int>(reply.body.size()),
-                      SQLITE_STATIC);
-    ok = ok && sqlite3_step(insertReply) == SQLITE_DONE;
-    sqlite3_reset(insertReply);
-    for (const RecordedTrade& t : reply.trades) {
+  for (size_t p = 0; p < polls.size(); ++p) {
+    const CodePoll& poll = polls[p];
+    for (const TradeRow& t : rows[p]) {
       sqlite3_bind_text(insert, 1, poll.code.c_str(), -1, SQLITE_STATIC);
       sqlite3_bind_text(insert, 2, poll.day.c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(insert, 3, t.time.c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(insert, 4, t.price.c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_int64(insert, 5, t.volume);
-      sqlite3_bind_double(insert, 6, t.Amount());
+      sqlite3_bind_int64(insert, 3, t.timeMs);
+      sqlite3_bind_int64(insert, 4, t.field1);
+      sqlite3_bind_int64(insert, 5, t.price);
+      sqlite3_bind_int64(insert, 6, t.volume);
       sqlite3_bind_int64(insert, 7, t.sizeFigure);
-      sqlite3_bind_text(insert, 8, t.direction.c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(insert, 9, t.field1.c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(insert, 10, t.field6.c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(insert, 11, t.field7.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_int64(insert, 8, t.field6);
+      sqlite3_bind_int64(insert, 9, t.field7);
+      sqlite3_bind_int64(insert, 10, t.direction);
       ok = ok && sqlite3_step(insert) == SQLITE_DONE;
       sqlite3_reset(insert);
     }
@@ -130,7 +124,6 @@ double Floor(const std::string& path, const std::vector<CodePoll>& polls) {
   ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
   const double millis = MillisSince(start);
   sqlite3_finalize(insert);
-  sqlite3_finalize(insertReply);
   sqlite3_close(db);
   return ok ? millis : -1;
 }

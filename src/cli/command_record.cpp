@@ -1,9 +1,10 @@
 // tenlevel-cli record --codes FILE --db PATH [--interval S] [--round-budget S] [--workers N]
-// [--seconds N]: records the market into a database (the recorder of src/record) until Ctrl-C,
-// SIGTERM or N seconds. After N seconds the round in progress finishes; Ctrl-C and SIGTERM cut it
-// short at once (the requests in flight are cancelled). Either way what completed is committed, the
-// database is closed cleanly and the summary printed. Progress goes to stderr on one line when it
-// is a terminal; a summary line goes to stdout.
+// [--seconds N] [--keep-replies]: records the market into a database (the recorder of src/record)
+// until Ctrl-C, SIGTERM or N seconds. tenlevel-cli record --upgrade PATH converts a recording of
+// schema version 1 to the version the recorder writes. After N seconds the round in progress
+// finishes; Ctrl-C and SIGTERM cut it short at once (the requests in flight are cancelled). Either
+// way what completed is committed, the database is closed cleanly and the summary printed. Progress
+// goes to stderr on one line when it is a terminal; a summary line goes to stdout.
 
 #include <signal.h>
 
@@ -17,7 +18,9 @@
 #include "cli/json_text.h"
 #include "market/stock_code.h"
 #include "program/program_options.h"
+#include "record/record_upgrade.h"
 #include "record/recorder.h"
+#include "record/schema.h"
 #include "text/gbk.h"
 #include "text/text.h"
 
@@ -39,6 +42,8 @@ struct RecordArgs {
   std::chrono::milliseconds roundBudget{0};  // 0: the interval
   int workers = record::kRecordWorkers;
   long long seconds = 0;  // 0: until Ctrl-C
+  bool keepReplies = false;
+  std::string upgradePath;  // UTF-8; set: convert this recording, record nothing
 };
 
 // The check of `option`: seconds from `least` to kMaxInterval, decimals allowed.
@@ -114,8 +119,51 @@ bool WaitForEnd(record::Recorder& recorder,
   return false;
 }
 
-CommandOutcome RunRecord(CommandRun& run, const RecordArgs& args) {
+CommandOutcome RunUpgrade(const RecordArgs& args) {
   CommandOutcome outcome;
+  if (!args.codesFile.empty() || !args.dbPath.empty()) {
+    outcome.usageError = "--upgrade PATH takes no --codes or --db";
+    return outcome;
+  }
+  record::UpgradeReport report;
+  std::string error;
+  if (!record::UpgradeRecording(args.upgradePath, VersionText("tenlevel-cli"), report, error)) {
+    outcome.errorLine = args.upgradePath + ": " + error;
+    outcome.error = Utf8ToGbk(outcome.errorLine);
+    return outcome;
+  }
+  outcome.extraText =
+      "upgraded " + args.upgradePath + " to schema version " +
+      std::to_string(record::kSchemaVersion) + ": " + std::to_string(report.trades) +
+      " trades typed (" + std::to_string(report.rawTrades) + " kept raw), " +
+      std::to_string(report.books) + " books typed (" + std::to_string(report.sameBooks) +
+      " the same as the one before left out, " + std::to_string(report.rawBooks) + " kept raw), " +
+      std::to_string(report.keptReplies) + " of " + std::to_string(report.replies) +
+      " raw replies kept compressed (the others are given back " + "by the typed rows), " +
+      Megabytes(report.bytesBefore) + " -> " + Megabytes(report.bytesAfter) + "\n";
+  outcome.extra["upgrade"] = {{"trades", report.trades},
+                              {"raw_trades", report.rawTrades},
+                              {"books", report.books},
+                              {"same_books", report.sameBooks},
+                              {"raw_books", report.rawBooks},
+                              {"replies", report.replies},
+                              {"kept_replies", report.keptReplies},
+                              {"bytes_before", report.bytesBefore},
+                              {"bytes_after", report.bytesAfter}};
+  outcome.ok = true;
+  return outcome;
+}
+
+CommandOutcome RunRecord(CommandRun& run, const RecordArgs& args) {
+  if (!args.upgradePath.empty()) return RunUpgrade(args);
+  CommandOutcome outcome;
+  for (const auto& [value, option] :
+       {std::pair{&args.codesFile, "--codes"}, std::pair{&args.dbPath, "--db"}}) {
+    if (value->empty()) {
+      outcome.usageError = std::string(option) + " is required";
+      return outcome;
+    }
+  }
   outcome.url = run.settings.serviceUrl;
   outcome.body = FormText({{"zb", "CODE"}}) + "&key=<hidden>";
   std::string error;
@@ -135,7 +183,8 @@ CommandOutcome RunRecord(CommandRun& run, const RecordArgs& args) {
 
   const auto started = std::chrono::steady_clock::now();
   record::Recorder recorder({std::move(*codes), args.dbPath, args.interval, run.settings,
-                             args.roundBudget, args.workers});
+                             args.roundBudget, args.workers, VersionText("tenlevel-cli"),
+                             args.keepReplies});
   if (recorder.Start(error)) {
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (args.seconds > 0) deadline = started + std::chrono::seconds(args.seconds);
@@ -186,17 +235,23 @@ CommandOutcome RunRecord(CommandRun& run, const RecordArgs& args) {
 CliCommand RecordCommand() {
   return {"record",
           "record the codes' trades and books into a database, each trade under the market's day, "
-          "until Ctrl-C or N seconds",
+          "until Ctrl-C or N seconds; or convert a recording of schema version 1 (--upgrade)",
           [](CLI::App& command) -> CommandRunner {
             auto args = std::make_shared<RecordArgs>();
             command
                 .add_option("--codes", args->codesFile,
                             "the codes to record, from FILE (one a line)")
-                ->type_name("FILE")
-                ->required();
-            command.add_option("--db", args->dbPath, "the SQLite database to record into")
-                ->type_name("PATH")
-                ->required();
+                ->type_name("FILE");
+            command
+                .add_option("--db", args->dbPath,
+                            "the SQLite database to record into: a new file, or a recording "
+                            "of this version")
+                ->type_name("PATH");
+            command
+                .add_option("--upgrade", args->upgradePath,
+                            "convert the recording PATH of schema version 1 to this version, "
+                            "in place, and record nothing")
+                ->type_name("PATH");
             command
                 .add_option_function<std::string>(
                     "--interval",
@@ -222,6 +277,9 @@ CliCommand RecordCommand() {
                                 std::to_string(record::kRecordWorkers) + ")")
                 ->type_name("N")
                 ->check(CLI::Range(1, record::kMaxRecordWorkers));
+            command.add_flag("--keep-replies", args->keepReplies,
+                             "keep every raw reply as well, compressed (by default only those the "
+                             "typed tables cannot give back byte for byte)");
             AddStopAfterOption(command, kMaxRecordSeconds, args->seconds);
             return [args](CommandRun& run) { return RunRecord(run, *args); };
           }};

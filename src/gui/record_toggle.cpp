@@ -10,6 +10,7 @@
 #include "gui/status_line.h"
 #include "gui/watchlist_model.h"
 #include "market/stock_code.h"
+#include "program/program_options.h"
 #include "record/recorder.h"
 #include "runtime/worker_context.h"
 #include "runtime/workers.h"
@@ -66,6 +67,7 @@ void RecordToggle::Begin() {
   }
   options.dbPath = QFile::encodeName(DefaultDatabase()).toStdString();
   options.settings = settings_;
+  options.programVersion = VersionText("tenlevel");
   const std::filesystem::path folder = std::filesystem::path(options.dbPath).parent_path();
   const uint64_t generation = ++generation_;
   trades_ = 0;

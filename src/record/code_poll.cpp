@@ -124,6 +124,7 @@ bool FillGap(const std::string& code, const std::string& day, const Settings& se
     TickTrades content;
     ReadTickPageReply(BytesToText(reply.body), content);
     reply.trades = std::move(content.trades);
+    reply.keep = !content.whole;
     const bool joined = !reply.trades.empty() && store.IsStored(code, day, reply.trades.back());
     // The day's opening trade is read: the stored trades of the day, which have no hole, begin
     // with it unless the market began the day again.

@@ -2,7 +2,13 @@
 
 #include <filesystem>
 
+#include "record/book_rows.h"
+#include "record/compressed.h"
+#include "record/recording_kind.h"
 #include "record/schema.h"
+#include "record/statements.h"
+#include "text/gbk.h"
+#include "web/url.h"
 
 namespace tenlevel::record {
 namespace {
@@ -10,36 +16,56 @@ namespace {
 // A writer that finds the database locked by another (a second recorder) waits this long.
 constexpr int kBusyMilliseconds = 5000;
 
-constexpr const char* kInsertTrade =
-    "INSERT OR IGNORE INTO trades(code, day, time, price, volume, amount, size_figure, direction, "
-    "field1, field6, field7) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)";
-// Every column of the UNIQUE key, in its order, so the lookup is one search of its index.
-constexpr const char* kFindTrade =
-    "SELECT 1 FROM trades WHERE code = ?1 AND day = ?2 AND time = ?3 AND field1 = ?4 AND "
-    "price = ?5 AND volume = ?6 AND size_figure = ?7 AND field6 = ?8 AND field7 = ?9 AND "
-    "direction = ?10";
-constexpr const char* kInsertReply =
-    "INSERT INTO replies(code, query, page, received_at, body) VALUES(?1, ?2, ?3, ?4, ?5)";
 constexpr const char* kPreviousDay =
     "SELECT day FROM trades WHERE code = ?1 AND day < ?2 ORDER BY day DESC LIMIT 1";
 constexpr const char* kHighestNumber =
-    "SELECT MAX(CAST(field1 AS INTEGER)) FROM trades WHERE code = ?1 AND day = ?2 "
-    "HAVING COUNT(*) > 0";
-constexpr const char* kInsertBook =
-    "INSERT INTO books(code, received_at, body, quote_time, day) VALUES(?1, ?2, ?3, ?4, ?5)";
+    "SELECT MAX(field1) FROM trades WHERE code = ?1 AND day = ?2 HAVING COUNT(*) > 0";
 constexpr const char* kInsertRound =
     "INSERT INTO rounds(started_at, finished_at, codes, trades, failures) "
     "VALUES(?1, ?2, ?3, ?4, ?5)";
+constexpr const char* kClockSample =
+    "INSERT INTO clock_offsets(received_day, offset_ms) VALUES(?1, ?2) "
+    "ON CONFLICT(received_day) DO UPDATE SET offset_ms = min(offset_ms, excluded.offset_ms)";
+
+std::string LatestBookSql() {
+  return std::string("SELECT day, ") + kBookFigureColumns +
+         " FROM books WHERE code = ?1 ORDER BY received_at DESC LIMIT 1";
+}
+
+// The parameters of a trade's key, from ?(first) on, in kFindTrade's order after code and day.
+SqlStatus BindTradeKey(SqlStatement& statement, std::string_view code, std::string_view day,
+                       const TradeRow& row) {
+  return statement.Bind(code, day, row.timeMs, row.field1, row.price, row.volume, row.sizeFigure,
+                        row.field6, row.field7, row.direction);
+}
 
 }  // namespace
 
-std::unique_ptr<RecordStore> RecordStore::Open(const std::string& path, std::string& error) {
+std::unique_ptr<RecordStore> RecordStore::Open(const std::string& path, const StoreOptions& options,
+                                               std::string& error) {
   std::error_code ignored;
   if (std::filesystem::is_directory(path, ignored)) {
     error = "is a directory";
     return nullptr;
   }
+  // Told before anything is written: a file that is no recording of this layout is left as it is.
+  std::string reason;
+  switch (ReadRecordingKind(path, reason)) {
+    case RecordingKind::kNew:
+    case RecordingKind::kCurrent:
+      break;
+    case RecordingKind::kVersion1:
+      error =
+          "a recording of schema version 1, which this recorder does not write; convert it "
+          "first with tenlevel-cli record --upgrade " +
+          path;
+      return nullptr;
+    case RecordingKind::kOther:
+      error = "not a tenlevel recording (" + reason + "); nothing was written to it";
+      return nullptr;
+  }
   std::unique_ptr<RecordStore> store(new RecordStore);
+  store->keepReplies_ = options.keepReplies;
   SqlStatus opened;
   store->db_ = SqlDatabase::Open(path, SqlAccess::kReadWriteCreate, opened);
   if (!store->db_) {
@@ -54,8 +80,8 @@ std::unique_ptr<RecordStore> RecordStore::Open(const std::string& path, std::str
   // them or none, and a read-only file fails here, not in the first round.
   bool ok = store->Check(store->db_->SetBusyTimeout(kBusyMilliseconds)) &&
             store->Exec("PRAGMA journal_mode=WAL") && store->Exec("PRAGMA synchronous=NORMAL") &&
-            store->Exec("BEGIN IMMEDIATE") && store->Exec(kSchemaSql) && store->AddBookColumns() &&
-            store->Exec("COMMIT") && store->Prepare();
+            store->Exec("BEGIN IMMEDIATE") && store->Exec(kSchemaSql) &&
+            store->WriteMeta(options) && store->Exec("COMMIT") && store->Prepare();
   if (!ok) store->RollBack();
   if (ok) {
     SqlStatement mode;
@@ -71,6 +97,25 @@ std::unique_ptr<RecordStore> RecordStore::Open(const std::string& path, std::str
     return nullptr;
   }
   return store;
+}
+
+bool RecordStore::WriteMeta(const StoreOptions& options) {
+  // The service URL without what could be a secret: user:password@, a query, a fragment.
+  std::string url = WithoutUserinfo(options.serviceUrl);
+  url = url.substr(0, url.find_first_of("?#"));
+  SqlStatement insert;
+  if (!Check(db_->Prepare(kWriteMetaSql, insert))) {
+    return false;
+  }
+  for (const auto& [key, value] : {
+           std::pair<const char*, std::string>{"schema_version", std::to_string(kSchemaVersion)},
+           {"program_version", options.programVersion},
+           {"service_url", url},
+           {"time_zone", kMarketTimeZone},
+       }) {
+    if (!Check(insert.Bind(std::string_view(key), value)) || !Check(insert.Step())) return false;
+  }
+  return true;
 }
 
 RecordStore::~RecordStore() {
@@ -90,29 +135,15 @@ void RecordStore::RollBack() {
 
 bool RecordStore::Exec(const char* sql) { return Check(db_->Exec(sql)); }
 
-bool RecordStore::AddBookColumns() {
-  // A database recorded before books kept the quote line's time and the day gains the columns
-  // (NULL in its older rows).
-  for (const auto& [name, alter] : {
-           std::pair{"quote_time", "ALTER TABLE books ADD COLUMN quote_time TEXT"},
-           std::pair{"day", "ALTER TABLE books ADD COLUMN day TEXT"},
-       }) {
-    SqlStatement column;
-    if (!Check(db_->Prepare("SELECT 1 FROM pragma_table_info('books') WHERE name = ?1", column)) ||
-        !Check(column.Bind(std::string_view(name)))) {
-      return false;
-    }
-    const bool present = Found(column);
-    if (error_ || (!present && !Exec(alter))) return false;
-  }
-  return true;
-}
-
 bool RecordStore::Prepare() {
-  const std::pair<const char*, SqlStatement*> statements[] = {
-      {kInsertTrade, &insertTrade_}, {kFindTrade, &findTrade_},     {kInsertReply, &insertReply_},
-      {kInsertBook, &insertBook_},   {kInsertRound, &insertRound_},
-      {kPreviousDay, &previousDay_}, {kHighestNumber, &highestNumber_},
+  const std::string insertBook = InsertBookSql();
+  const std::string latestBook = LatestBookSql();
+  const std::pair<std::string_view, SqlStatement*> statements[] = {
+      {kInsertTradeSql, &insertTrade_},  {kFindTradeSql, &findTrade_},
+      {kInsertReplySql, &insertReply_},  {insertBook, &insertBook_},
+      {kInsertRound, &insertRound_},     {kPreviousDay, &previousDay_},
+      {kHighestNumber, &highestNumber_}, {latestBook, &latestBook_},
+      {kClockSample, &clockSample_},
   };
   for (const auto& [sql, statement] : statements) {
     if (!Check(db_->Prepare(sql, *statement))) return false;
@@ -149,11 +180,10 @@ bool RecordStore::Found(SqlStatement& statement) {
 
 bool RecordStore::IsStoredOn(std::string_view code, std::string_view day,
                              const RecordedTrade& trade) {
+  const std::optional<TradeRow> row = TradeRowOf(trade);
   std::lock_guard lock(mutex_);
-  return !error_ &&
-         Check(findTrade_.Bind(code, day, trade.time, trade.field1, trade.price, trade.volume,
-                               trade.sizeFigure, trade.field6, trade.field7, trade.direction)) &&
-         Found(findTrade_);
+  // A record that is no trade row is never stored as one.
+  return row && !error_ && Check(BindTradeKey(findTrade_, code, day, *row)) && Found(findTrade_);
 }
 
 bool RecordStore::IsStored(std::string_view code, std::string_view day,
@@ -189,10 +219,10 @@ std::optional<long long> RecordStore::HighestTradeNumber(std::string_view code,
 
 bool RecordStore::InsertTrade(std::string_view code, std::string_view day,
                               const RecordedTrade& trade, bool& added) {
-  if (!Check(insertTrade_.Bind(code, day, trade.time, trade.price, trade.volume, trade.Amount(),
-                               trade.sizeFigure, trade.direction, trade.field1, trade.field6,
-                               trade.field7)) ||
-      !Check(insertTrade_.Step())) {
+  added = false;
+  const std::optional<TradeRow> row = TradeRowOf(trade);
+  if (!row) return true;  // no trade row: its raw reply is kept
+  if (!Check(BindTradeKey(insertTrade_, code, day, *row)) || !Check(insertTrade_.Step())) {
     return false;
   }
   added = db_->Changes() > 0;
@@ -200,47 +230,115 @@ bool RecordStore::InsertTrade(std::string_view code, std::string_view day,
 }
 
 bool RecordStore::InsertReply(std::string_view code, const PolledReply& reply) {
-  // A reply that is not a page stores no page number: NULL.
-  const std::optional<int64_t> page =
-      reply.page > 0 ? std::optional<int64_t>(reply.page) : std::nullopt;
-  return Check(insertReply_.Bind(code, reply.query, page, reply.receivedAt, SqlBlob{reply.body})) &&
-         Check(insertReply_.Step());
+  // A reply that is not a page stores no page number: NULL, as Bind leaves it.
+  return Check(insertReply_.Bind(code, reply.query)) &&
+         (reply.page <= 0 || Check(insertReply_.BindAt(3, reply.page))) &&
+         Check(insertReply_.BindAt(4, reply.receivedAt)) &&
+         Check(insertReply_.BindAt(5, SqlBlob{Compress(reply.body)})) && Check(insertReply_.Step());
 }
 
-bool RecordStore::InsertBook(std::string_view code, std::string_view day,
-                             const PolledBook& book) {
+bool RecordStore::InsertRawBook(std::string_view code, const PolledBook& book) {
+  return InsertReply(code, PolledReply{"ten", 0, book.receivedAt, book.body});
+}
+
+std::optional<RecordStore::StoredBook>* RecordStore::LatestBook(std::string_view code) {
+  auto found = latestBooks_.find(code);
+  if (found != latestBooks_.end()) return &found->second;
+  std::optional<StoredBook> latest;
+  if (!Check(latestBook_.Bind(code))) return nullptr;
+  const SqlStatus step = latestBook_.Step();
+  if (!Check(step)) return nullptr;
+  if (step.Row()) {
+    latest = StoredBook{latestBook_.ColumnText(0), ColumnBookFigures(latestBook_, 1)};
+    latest->figures.code = code;
+    if (!Check(latestBook_.Reset())) return nullptr;
+  }
+  return &latestBooks_.emplace(std::string(code), std::move(latest)).first->second;
+}
+
+int RecordStore::PriceDecimals(const CodePoll& poll, const std::optional<BookFigures>& book,
+                               const PolledReply* fallback) {
+  if (book) return book->priceDecimals;
+  std::optional<StoredBook>* latest = LatestBook(poll.code);
+  if (latest != nullptr && *latest) return (*latest)->figures.priceDecimals;
+  if (fallback != nullptr && !fallback->trades.empty()) {
+    if (const std::optional<TradeRow> row = TradeRowOf(fallback->trades.front())) {
+      return row->priceDecimals;
+    }
+  }
+  return 2;
+}
+
+bool RecordStore::StoreBook(std::string_view code, std::string_view day, const PolledBook& book,
+                            const std::optional<BookFigures>& figures) {
+  if (keepReplies_ && !InsertRawBook(code, book)) return false;
+  if (!figures) return keepReplies_ || InsertRawBook(code, book);
+  std::optional<StoredBook>* latest = LatestBook(code);
+  if (latest == nullptr) return false;
+  // The replay serves the previous book until the next one stored.
+  if (*latest && (*latest)->day == day && (*latest)->figures == *figures) return true;
   const std::optional<std::string_view> quoteTime =
       book.quoteTime.empty() ? std::nullopt : std::optional<std::string_view>(book.quoteTime);
-  return Check(insertBook_.Bind(code, book.receivedAt, SqlBlob{book.body}, quoteTime, day)) &&
-         Check(insertBook_.Step());
+  if (!Check(insertBook_.Bind(code, book.receivedAt, quoteTime, day)) ||
+      !Check(BindBookFigures(insertBook_, 5, *figures)) || !Check(insertBook_.Step())) {
+    return false;
+  }
+  *latest = StoredBook{std::string(day), *figures};
+  return true;
 }
+
+bool RecordStore::AddClockSample(const PolledReply& reply) {
+  const std::optional<int64_t> gap =
+      ClockGapMs(reply.query, reply.page, reply.receivedAt, reply.trades);
+  if (!gap) return true;
+  return Check(clockSample_.Bind(std::string_view(reply.receivedAt).substr(0, 10), *gap)) &&
+         Check(clockSample_.Step());
+}
+
 long long RecordStore::Store(const CodePoll& poll) {
   std::lock_guard lock(mutex_);
   if (error_ || !inRound_) return -1;
+  // A book is typed only when the typed row writes it back byte for byte, under its own code.
+  std::optional<BookFigures> lastBook;
+  std::vector<std::optional<BookFigures>> books;
+  for (const PolledBook& book : poll.books) {
+    std::optional<BookFigures> figures = ReadBookFigures(book.body);
+    if (figures &&
+        (figures->code != poll.code || Utf8ToGbk(GbkToUtf8(figures->name)) != figures->name)) {
+      figures.reset();
+    }
+    if (figures) lastBook = figures;
+    books.push_back(std::move(figures));
+  }
   long long added = 0;
   const std::optional<std::string> previous = PreviousDay(poll.code, poll.day);
-  // Oldest first: the last page first, each reply's records from its end, so rowids follow time.
+  if (error_) return -1;
+  const int decimals =
+      PriceDecimals(poll, lastBook, poll.replies.empty() ? nullptr : &poll.replies.front());
+  if (error_) return -1;
+  // Oldest first: the last page first, each reply's records from its end.
   for (auto reply = poll.replies.rbegin(); reply != poll.replies.rend(); ++reply) {
-    long long fromReply = 0;
     for (auto trade = reply->trades.rbegin(); trade != reply->trades.rend(); ++trade) {
       if (previous) {
+        const std::optional<TradeRow> row = TradeRowOf(*trade);
         const bool held =
-            Check(findTrade_.Bind(poll.code, *previous, trade->time, trade->field1, trade->price,
-                                  trade->volume, trade->sizeFigure, trade->field6, trade->field7,
-                                  trade->direction)) &&
-            Found(findTrade_);
+            row && Check(BindTradeKey(findTrade_, poll.code, *previous, *row)) && Found(findTrade_);
         if (error_) return -1;
         if (held) continue;
       }
       bool isNew = false;
       if (!InsertTrade(poll.code, poll.day, *trade, isNew)) return -1;
-      fromReply += isNew ? 1 : 0;
+      added += isNew ? 1 : 0;
     }
-    added += fromReply;
-    if ((reply->keep || fromReply > 0) && !InsertReply(poll.code, *reply)) return -1;
+    const bool rebuilds =
+        !reply->keep &&
+        (reply->query == "page" ? PageRebuilds(reply->body, reply->trades, decimals)
+                                : TicksRebuild(reply->body, reply->trades, decimals));
+    if ((keepReplies_ || !rebuilds) && !InsertReply(poll.code, *reply)) return -1;
+    if (!AddClockSample(*reply)) return -1;
   }
-  for (const PolledBook& book : poll.books) {
-    if (!InsertBook(poll.code, poll.day, book)) return -1;
+  for (size_t i = 0; i < poll.books.size(); ++i) {
+    if (!StoreBook(poll.code, poll.day, poll.books[i], books[i])) return -1;
   }
   return added;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The recording database (schema.h) as the recorder writes it: one SQLite connection in WAL mode,
-// one transaction per poll round, a trade stored once by its identity.
+// one transaction per poll round, a trade stored once by its identity, a book when it changed,
+// every reply the typed tables cannot give back byte for byte kept compressed.
 //
 // Errors are values: the first failure of the database (it cannot be opened, is read-only, the
 // disk is full, ...) is kept and every later call does nothing, so a recorder can stop on it and
 // report it. Thread-safe: every call holds the store's lock, so pool workers may share one store.
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +17,7 @@
 
 #include "record/sqlite_db.h"
 #include "record/tick_records.h"
+#include "replies/book_figures.h"
 
 namespace tenlevel::record {
 
@@ -25,8 +28,9 @@ struct PolledReply {
   std::string receivedAt{};  // "YYYY-MM-DD HH:MM:SS.fff", the market's clock (UTC+8)
   std::string body{};        // the raw bytes as received
   std::vector<RecordedTrade> trades{};  // newest first, as sent
-  // Keep the raw reply whatever its trades add; otherwise it is kept only when one of its trades
-  // was new.
+  // Keep the raw reply: it held something the trades cannot (a failure text, a record that is no
+  // trade, a fill that did not complete). A reply of trades is kept, too, when the trades table
+  // cannot give it back byte for byte (see TicksRebuild).
   bool keep = true;
 };
 
@@ -59,12 +63,23 @@ struct RoundRow {
   int failures = 0;
 };
 
+// What the recording says of the recorder (the meta table) and how much it keeps.
+struct StoreOptions {
+  std::string programVersion;  // as --version prints it
+  std::string serviceUrl;      // stored without user:password@, query or fragment
+  bool keepReplies = false;    // keep every raw reply, compressed, besides the typed rows
+};
+
 class RecordStore {
  public:
-  // Opens the database at `path` (UTF-8; created when missing), switches it to WAL mode and
-  // creates the tables. nullptr with `error` set (the reason, without the path) on failure: the
-  // path is a directory, its folder is missing, the file is read-only or is no database.
-  static std::unique_ptr<RecordStore> Open(const std::string& path, std::string& error);
+  // Opens the recording at `path` (UTF-8): a new one (the file absent or of zero bytes) or one of
+  // this schema version, switches it to WAL mode, creates the tables and writes the meta table.
+  // nullptr with `error` set (the reason, without the path) on failure: the path is a directory,
+  // its folder is missing, the file is read-only; a recording of schema version 1 (the reason
+  // names `tenlevel-cli record --upgrade PATH`) or anything else (another application's database,
+  // not SQLite): those are refused before anything is written to them.
+  static std::unique_ptr<RecordStore> Open(const std::string& path, const StoreOptions& options,
+                                           std::string& error);
   ~RecordStore();  // rolls back an open round and closes the connection
   RecordStore(const RecordStore&) = delete;
   RecordStore& operator=(const RecordStore&) = delete;
@@ -88,17 +103,26 @@ class RecordStore {
   std::optional<long long> HighestTradeNumber(std::string_view code, std::string_view day);
 
   // Stores a code's poll inside the open round: its trades oldest first, each once (a trade held
-  // for the code's previous day is not stored again), its raw
-  // replies (see PolledReply::keep) and its books. Returns the number of trades that were new;
-  // -1 on a database error.
+  // for the code's previous day is not stored again), the raw replies the trades cannot give back
+  // (see PolledReply::keep; all of them with StoreOptions::keepReplies), compressed, its books
+  // that read as typed figures and differ from the code's previous stored book (any other book's
+  // raw reply goes to the replies), and the clock offset its tick replies show. Returns the number
+  // of trades that were new; -1 on a database error.
   long long Store(const CodePoll& poll);
 
   // The first database error (the reason, as SQLite words it); nullopt while there was none.
   std::optional<std::string> Error() const;
 
  private:
+  // The code's latest stored book, to tell a changed one by.
+  struct StoredBook {
+    std::string day;
+    BookFigures figures;
+  };
+
   RecordStore() = default;
   bool Exec(const char* sql);
+  bool WriteMeta(const StoreOptions& options);
   bool Prepare();
   bool Check(const SqlStatus& status);  // keeps the first failure; returns status.Ok()
   void RollBack();                      // ends an open transaction after a failure
@@ -106,9 +130,17 @@ class RecordStore {
                    bool& added);
   bool Found(SqlStatement& statement);  // steps a bound lookup: true when it gave a row
   std::optional<std::string> PreviousDay(std::string_view code, std::string_view day);
-  bool AddBookColumns();
   bool InsertReply(std::string_view code, const PolledReply& reply);
-  bool InsertBook(std::string_view code, std::string_view day, const PolledBook& book);
+  bool InsertRawBook(std::string_view code, const PolledBook& book);
+  bool StoreBook(std::string_view code, std::string_view day, const PolledBook& book,
+                 const std::optional<BookFigures>& figures);
+  // The code's latest stored book, from the database on the code's first use.
+  std::optional<StoredBook>* LatestBook(std::string_view code);
+  // The decimals the code's prices are written with: its book in this poll, else its latest
+  // stored one, else those of `fallback`'s first trade.
+  int PriceDecimals(const CodePoll& poll, const std::optional<BookFigures>& book,
+                    const PolledReply* fallback);
+  bool AddClockSample(const PolledReply& reply);
 
   mutable std::mutex mutex_;
   std::unique_ptr<SqlDatabase> db_;
@@ -120,6 +152,10 @@ class RecordStore {
   SqlStatement insertReply_;
   SqlStatement insertBook_;
   SqlStatement insertRound_;
+  SqlStatement latestBook_;
+  SqlStatement clockSample_;
+  bool keepReplies_ = false;
+  std::map<std::string, std::optional<StoredBook>, std::less<>> latestBooks_;
   bool inRound_ = false;
   std::optional<std::string> error_;
 };

@@ -42,7 +42,9 @@ bool Recorder::Start(std::string& error) {
     return false;
   }
   std::string reason;
-  store_ = RecordStore::Open(options_.dbPath, reason);
+  store_ = RecordStore::Open(
+      options_.dbPath,
+      {options_.programVersion, options_.settings.serviceUrl, options_.keepReplies}, reason);
   // The file's identity is taken once it is open: from then on the path must name it.
   if (!store_ || !watch_.Take(options_.dbPath, reason)) {
     store_.reset();

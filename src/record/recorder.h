@@ -58,6 +58,8 @@ struct RecorderOptions {
   // A round's time budget; zero: the interval.
   std::chrono::milliseconds roundBudget{0};
   int workers = kRecordWorkers;  // 1 to kMaxRecordWorkers
+  std::string programVersion{};  // as --version prints it, for the recording's meta table
+  bool keepReplies = false;      // keep every raw reply too, compressed
 };
 
 struct RecorderStats {

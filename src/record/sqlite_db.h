@@ -70,6 +70,13 @@ class SqlStatement {
     return status;
   }
 
+  // Binds `value` (as Bind takes it) to parameter `index` (1-based), leaving the others as they
+  // are: for a statement of many parameters, after Bind has begun the use.
+  template <typename Value>
+  SqlStatus BindAt(int index, const Value& value) {
+    return BindOne(index, value);
+  }
+
   // Runs the statement one step. Row() is true when a row is ready to read (Column*); when the
   // statement has run to its end or failed it is reset at once, ready for its next use, and its
   // bindings kept.

@@ -3,25 +3,14 @@
 #include <optional>
 #include <span>
 
-#include "queries/day_trades.h"
+#include "replies/book_figures.h"
 #include "replies/tick_replies.h"
-#include "text/text.h"
 
 namespace tenlevel::record {
 namespace {
 
 constexpr size_t kTradeFields = 8;
-constexpr size_t kMaxIntegerDigits = 15;  // well inside int64_t
-
-std::optional<int64_t> Digits(std::string_view text) {
-  if (text.empty() || text.size() > kMaxIntegerDigits) return std::nullopt;
-  int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
+constexpr size_t kMaxPageDigits = 9;
 
 // Adds the trade of one record's fields (real-time numbering from fields[0]); clears `whole` when
 // the record is not all a trade.
@@ -32,15 +21,25 @@ void AddRecord(std::span<const std::string_view> fields, size_t first, TickTrade
   }
   if (fields.size() > first + kTradeFields) out.whole = false;
   const auto field = [&](size_t n) { return fields[first + n - 1]; };
-  const std::optional<int64_t> volume = Digits(field(4));
-  const std::optional<int64_t> sizeFigure = Digits(field(5));
-  if (TimeOfDayMs(field(2)) < 0 || !PlainDecimal(field(3)) || !volume || !sizeFigure) {
+  const std::optional<int64_t> volume = ReadPlainInteger(field(4));
+  const std::optional<int64_t> sizeFigure = ReadPlainInteger(field(5));
+  RecordedTrade trade{std::string(field(1)), std::string(field(2)),  std::string(field(3)),
+                      volume.value_or(0),    sizeFigure.value_or(0), std::string(field(6)),
+                      std::string(field(7)), std::string(field(8))};
+  // Only a record the trades table holds whole, every field a number written the one way, is a
+  // trade.
+  if (!volume || !sizeFigure || !TradeRowOf(trade)) {
     out.whole = false;
     return;
   }
-  out.trades.push_back(RecordedTrade{
-      std::string(field(1)), std::string(field(2)), std::string(field(3)), *volume, *sizeFigure,
-      std::string(field(6)), std::string(field(7)), std::string(field(8))});
+  out.trades.push_back(std::move(trade));
+}
+
+// The record of `trade` with its price in `priceDecimals` decimals, as the trades table writes it
+// back.
+std::string RebuiltRecord(const RecordedTrade& trade, int priceDecimals) {
+  const std::optional<TradeRow> row = TradeRowOf(trade);
+  return row ? TradeRecordText(RecordedTradeOf(*row, priceDecimals)) : std::string();
 }
 
 }  // namespace
@@ -61,8 +60,9 @@ bool ReadTickPageReply(std::string_view reply, TickTrades& page) {
   page = TickTrades{};
   const PagedTicks read = ReadPagedTicks(reply);
   if (!read.pageCount) return false;
-  const std::optional<int64_t> count = Digits(*read.pageCount);
-  if (!count || *count < 1 || *count > 999'999'999) return false;
+  const std::optional<int64_t> count =
+      read.pageCount->size() <= kMaxPageDigits ? ReadPlainInteger(*read.pageCount) : std::nullopt;
+  if (!count || *count < 1) return false;
   page.pageCount = static_cast<int>(*count);
   if (read.records.Empty()) {
     page.whole = read.text.empty();  // nothing after the header
@@ -70,6 +70,57 @@ bool ReadTickPageReply(std::string_view reply, TickTrades& page) {
   }
   for (size_t i = 0; i < read.records.Size(); ++i) AddRecord(read.records.Fields(i), 1, page);
   return true;
+}
+
+}  // namespace tenlevel::record
+
+namespace tenlevel::record {
+
+bool TicksRebuild(std::string_view body, const std::vector<RecordedTrade>& trades,
+                  int priceDecimals) {
+  std::string rebuilt;
+  for (const RecordedTrade& trade : trades) {
+    if (!rebuilt.empty()) rebuilt.push_back(',');
+    rebuilt += RebuiltRecord(trade, priceDecimals);
+  }
+  return rebuilt == body;
+}
+
+bool PageRebuilds(std::string_view body, const std::vector<RecordedTrade>& trades,
+                  int priceDecimals) {
+  const size_t header = body.find("^^");
+  if (header == body.npos) return false;
+  std::string rebuilt(body.substr(0, header + 2));
+  if (!trades.empty()) {
+    const size_t bar = body.find('|', header);
+    const std::optional<int64_t> firstPlace =
+        bar == body.npos ? std::nullopt
+                         : ReadPlainInteger(body.substr(header + 2, bar - header - 2));
+    if (!firstPlace) return false;
+    int64_t place = *firstPlace;
+    for (const RecordedTrade& trade : trades) {
+      rebuilt += std::to_string(place++);
+      rebuilt.push_back('|');
+      rebuilt += RebuiltRecord(trade, priceDecimals);
+      rebuilt.push_back('/');
+    }
+  }
+  return rebuilt == body;
+}
+
+std::optional<int64_t> ClockGapMs(std::string_view query, int page, std::string_view receivedAt,
+                                  const std::vector<RecordedTrade>& trades) {
+  constexpr int64_t kMsPerDay = 24 * 3600 * 1000;
+  if (trades.empty() || !(query == "ticks" || (query == "page" && page == 1)) ||
+      receivedAt.size() != 23) {
+    return std::nullopt;
+  }
+  const std::optional<TradeRow> newest = TradeRowOf(trades.front());
+  const std::optional<int32_t> received = ClockMsOf(receivedAt.substr(11));
+  if (!newest || !received) return std::nullopt;
+  int64_t gap = int64_t{*received} - newest->timeMs;
+  if (gap < -kMsPerDay / 2) gap += kMsPerDay;
+  return gap;
 }
 
 }  // namespace tenlevel::record

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <span>
 
+#include "record/book_rows.h"
+#include "record/schema.h"
+#include "replies/book_figures.h"
 #include "replies/tick_replies.h"
 #include "sim/market.h"
 #include "sim/replies.h"
@@ -16,21 +20,37 @@ constexpr int kBusyWaitMs = 2000;
 // The tick replies read to find the clock offset: enough polls to meet a trade just before one.
 constexpr int kOffsetSamples = 500;
 
-// Every column the replay reads; a file without them is not a recording.
-constexpr const char* kLayoutChecks[] = {
+// Every column the replay reads, by schema version; a file without them is not a recording.
+constexpr const char* kLayoutChecksV1[] = {
     "SELECT code, day, time, price, volume, amount, size_figure, direction, field1, field6, field7 "
     "FROM trades LIMIT 0",
     "SELECT code, received_at, body FROM books LIMIT 0",
     "SELECT code, query, page, received_at, body FROM replies LIMIT 0",
 };
+constexpr const char* kLayoutChecksV2[] = {
+    "SELECT code, day, time, field1, price, volume, size_figure, field6, field7, direction "
+    "FROM trades LIMIT 0",
+    "SELECT code, received_at, day, price_decimals FROM books LIMIT 0",
+    "SELECT received_day, offset_ms FROM clock_offsets LIMIT 0",
+};
 
 // The newest trades kept per request, as many as the live market keeps.
+// The same in both versions: version 1 holds the time as "HH:MM:SS.fff", version 2 in ms.
 constexpr const char* kTradesSql =
     "SELECT field1, time, price, volume, size_figure, field6, field7, direction FROM trades "
     "WHERE code = ?1 AND day = ?2 AND time <= ?3 ORDER BY time DESC, field1 DESC LIMIT ?4";
-constexpr const char* kBookSql =
+constexpr const char* kBookSqlV1 =
     "SELECT body FROM books WHERE code = ?1 AND received_at >= ?2 AND received_at <= ?3 "
     "ORDER BY received_at DESC LIMIT 1";
+// The decimals of the code's prices: those of its latest book.
+constexpr const char* kDecimalsSql =
+    "SELECT price_decimals FROM books WHERE code = ?1 ORDER BY received_at DESC LIMIT 1";
+
+std::string BookSqlV2() {
+  return std::string("SELECT ") + record::kBookFigureColumns +
+         " FROM books WHERE code = ?1 AND received_at >= ?2 AND received_at <= ?3 "
+         "ORDER BY received_at DESC LIMIT 1";
+}
 
 // The upper bound of the day's received_at texts: after every time of `day`, before the next day.
 std::string DayEnd(std::string_view day) { return std::string(day) + "~"; }
@@ -128,15 +148,22 @@ std::unique_ptr<Recording> Recording::Open(const std::string& path, std::string_
 }
 
 bool Recording::Prepare(std::string& error) {
-  for (const char* check : kLayoutChecks) {
+  record::SqlStatement probe;
+  version_ = db_->Prepare("SELECT value FROM meta LIMIT 0", probe).Ok() ? 2 : 1;
+  const auto checks = version_ == 2 ? std::span<const char* const>(kLayoutChecksV2)
+                                    : std::span<const char* const>(kLayoutChecksV1);
+  for (const char* check : checks) {
     record::SqlStatement statement;
     if (const record::SqlStatus status = db_->Prepare(check, statement); !status.Ok()) {
       error = status.Message();
       return false;
     }
   }
-  for (const auto& [sql, statement] :
-       {std::pair{kBookSql, &bookStatement_}, std::pair{kTradesSql, &tradesStatement_}}) {
+  const std::string bookSql = version_ == 2 ? BookSqlV2() : kBookSqlV1;
+  std::vector<std::pair<std::string_view, record::SqlStatement*>> statements = {
+      {bookSql, &bookStatement_}, {kTradesSql, &tradesStatement_}};
+  if (version_ == 2) statements.emplace_back(kDecimalsSql, &decimalsStatement_);
+  for (const auto& [sql, statement] : statements) {
     if (const record::SqlStatus status = db_->Prepare(sql, *statement); !status.Ok()) {
       error = status.Message();
       return false;
@@ -194,6 +221,7 @@ bool Recording::ChooseDay(std::string_view day, std::string& error) {
 }
 
 bool Recording::FindClockOffset(std::string& error) {
+  if (version_ == 2) return ReadClockOffset(error);
   record::SqlStatement statement;
   record::SqlStatus status = db_->Prepare(
       "SELECT received_at, query, substr(body, 1, 80) FROM replies "
@@ -214,6 +242,26 @@ bool Recording::FindClockOffset(std::string& error) {
   }
   // No tick reply to go by: the clocks are taken to agree, as they do against the real service.
   offsetMs_ = smallest == std::numeric_limits<int64_t>::max() ? 0 : static_cast<int32_t>(smallest);
+  return true;
+}
+
+bool Recording::ReadClockOffset(std::string& error) {
+  // The recorder kept the smallest gap of the day's polls.
+  record::SqlStatement statement;
+  record::SqlStatus status =
+      db_->Prepare("SELECT offset_ms FROM clock_offsets WHERE received_day = ?1", statement);
+  if (status.Ok()) status = statement.Bind(receivedDay_);
+  if (status.Ok()) status = statement.Step();
+  offsetMs_ = 0;  // no tick reply to go by: the clocks are taken to agree
+  if (status.Row()) {
+    offsetMs_ =
+        static_cast<int32_t>(std::clamp<int64_t>(statement.ColumnInt64(0), -kMsPerDay, kMsPerDay));
+    status = statement.Reset();
+  }
+  if (!status.Ok()) {
+    error = "not a tenlevel recording (" + status.Message() + ")";
+    return false;
+  }
   return true;
 }
 
@@ -240,6 +288,22 @@ bool Recording::FindMoments(std::string& error) {
     error = "not a tenlevel recording (" + status.Message() + ")";
     return false;
   }
+  // Version 2 stores a book only when it changed: the day runs on to the end of its last round.
+  if (status.Ok() && version_ == 2 && last) {
+    record::SqlStatement rounds;
+    status = db_->Prepare(
+        "SELECT max(finished_at) FROM rounds WHERE finished_at >= ?1 AND finished_at < ?2", rounds);
+    if (status.Ok()) status = rounds.Bind(receivedDay_, DayEnd(receivedDay_));
+    if (status.Ok()) status = rounds.Step();
+    if (status.Row()) {
+      last = std::max(*last, ReceivedClock(rounds.ColumnText(0)).value_or(*last));
+      status = rounds.Reset();
+    }
+    if (!status.Ok()) {
+      error = "not a tenlevel recording (" + status.Message() + ")";
+      return false;
+    }
+  }
   if (!first || !last) {
     error = "no book recorded on " + day_;
     return false;
@@ -251,15 +315,22 @@ bool Recording::FindMoments(std::string& error) {
 
 bool Recording::FindFirstTrade(std::string& error) {
   // The trades carry the market's clock already. A time that is no time of day is left out, as
-  // the replies leave it out.
+  // the replies leave it out. Version 1 keeps a time as its text, version 2 as ms since midnight.
   record::SqlStatement statement;
-  record::SqlStatus status =
-      db_->Prepare("SELECT min(time) FROM trades WHERE day = ?1 AND time >= '00:00:00'", statement);
+  record::SqlStatus status = db_->Prepare(
+      version_ == 2 ? "SELECT coalesce(min(time), -1) FROM trades WHERE day = ?1 AND time >= 0"
+                    : "SELECT min(time) FROM trades WHERE day = ?1 AND time >= '00:00:00'",
+      statement);
   if (status.Ok()) status = statement.Bind(day_);
   if (status.Ok()) status = statement.Step();
   std::optional<int32_t> first;
   if (status.Row()) {  // an aggregate: always one row
-    first = ParseDayClock(statement.ColumnText(0));
+    if (version_ == 2) {
+      const int64_t ms = statement.ColumnInt64(0);
+      if (ms >= 0 && ms < kMsPerDay) first = static_cast<int32_t>(ms);
+    } else {
+      first = ParseDayClock(statement.ColumnText(0));
+    }
     status = statement.Reset();
   }
   if (!status.Ok()) {
@@ -281,7 +352,14 @@ bool Recording::BookAt(std::string_view code, int32_t momentMs, std::optional<st
   record::SqlStatus status = bookStatement_.Bind(code, receivedDay_, until);
   if (status.Ok()) status = bookStatement_.Step();
   if (status.Row()) {
-    body = bookStatement_.ColumnText(0);
+    if (version_ == 2) {
+      // The typed book, written back as it was received.
+      BookFigures book = record::ColumnBookFigures(bookStatement_, 0);
+      book.code = code;
+      body = WriteBookFigures(book);
+    } else {
+      body = bookStatement_.ColumnText(0);
+    }
     status = bookStatement_.Reset();  // LIMIT 1: the read ends with its row
   }
   if (!status.Ok()) body.reset();
@@ -291,11 +369,34 @@ bool Recording::BookAt(std::string_view code, int32_t momentMs, std::optional<st
 bool Recording::TradesUpTo(std::string_view code, int32_t momentMs,
                            std::vector<RecordedTrade>& trades) {
   trades.clear();
-  const std::string until = DayClock(ClampToDay(momentMs), true);
+  const int32_t untilMs = ClampToDay(momentMs);
   std::lock_guard lock(mutex_);
-  record::SqlStatus status =
-      tradesStatement_.Bind(code, day_, until, static_cast<int64_t>(kMaxTicks));
+  int decimals = 2;
+  record::SqlStatus status;
+  if (version_ == 2) {
+    status = decimalsStatement_.Bind(code);
+    if (status.Ok()) status = decimalsStatement_.Step();
+    if (status.Row()) {
+      decimals = static_cast<int>(decimalsStatement_.ColumnInt64(0));
+      status = decimalsStatement_.Reset();
+    }
+    if (status.Ok()) {
+      status = tradesStatement_.Bind(code, day_, untilMs, static_cast<int64_t>(kMaxTicks));
+    }
+  } else {
+    status =
+        tradesStatement_.Bind(code, day_, DayClock(untilMs, true), static_cast<int64_t>(kMaxTicks));
+  }
   while (status.Ok() && (status = tradesStatement_.Step()).Row()) {
+    if (version_ == 2) {
+      const TradeRow row{
+          tradesStatement_.ColumnInt64(0), static_cast<int32_t>(tradesStatement_.ColumnInt64(1)),
+          tradesStatement_.ColumnInt64(2), tradesStatement_.ColumnInt64(3),
+          tradesStatement_.ColumnInt64(4), tradesStatement_.ColumnInt64(5),
+          tradesStatement_.ColumnInt64(6), tradesStatement_.ColumnInt64(7)};
+      trades.push_back(RecordedTradeOf(row, decimals));
+      continue;
+    }
     RecordedTrade& trade = trades.emplace_back();
     trade.field1 = tradesStatement_.ColumnText(0);
     trade.time = tradesStatement_.ColumnText(1);

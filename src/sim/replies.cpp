@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "market/market_table.h"
+#include "replies/book_figures.h"
 #include "replies/field_lists.h"
 #include "replies/quote_lines.h"
-#include "replies/ten_level_book.h"
 #include "replies/tick_replies.h"
 
 namespace tenlevel {
@@ -49,14 +49,6 @@ void AppendTwoDigits(std::string& out, int value) {
 std::string IntText(int64_t value) {
   std::string out;
   AppendInt(out, value);
-  return out;
-}
-
-// "price/lots"; "0.00/0" for a level without orders.
-std::string LevelText(int32_t price, const BookLevel& level, int tickMilli) {
-  std::string out = PriceText(level.orders.empty() ? 0 : price, tickMilli);
-  out.push_back('/');
-  AppendInt(out, level.totalLots);
   return out;
 }
 
@@ -191,20 +183,32 @@ std::string TradingDate(int dayIndex) {
   return out;
 }
 
+static_assert(kBookLevels == kBookFigureLevels);
+
 std::string TenLevelsReply(const StockState& stock) {
+  // Written through the typed book, which the recorder also stores books by and the replay writes
+  // them back with: a book of the simulator is stored typed and served back byte for byte.
   const int tick = stock.tickMilli;
-  BasicTenLevelBook<std::string> book;
-  book.quote = {stock.code, stock.name};
-  for (int32_t price : {stock.prevClose, stock.open, stock.high, stock.low, stock.last,
-                        stock.limitUp, stock.limitDown}) {
-    book.quote.push_back(PriceText(price, tick));
-  }
+  BookFigures book;
+  book.code = stock.code;
+  book.name = stock.name;
+  book.priceDecimals = tick % 10 != 0 ? 3 : 2;
+  book.prevClose = int64_t{stock.prevClose} * tick;
+  book.field3 = int64_t{stock.open} * tick;
+  book.field4 = int64_t{stock.high} * tick;
+  book.field5 = int64_t{stock.low} * tick;
+  book.price = int64_t{stock.last} * tick;
+  book.limitUp = int64_t{stock.limitUp} * tick;
+  book.limitDown = int64_t{stock.limitDown} * tick;
+  book.trade = {int64_t{stock.last} * tick, stock.lastLots};
+  const auto level = [tick](int32_t price, const BookLevel& level) {
+    return BookLevelFigures{level.orders.empty() ? 0 : int64_t{price} * tick, level.totalLots};
+  };
   for (int i = 0; i < kBookLevels; ++i) {
-    book.bids.push_back(LevelText(stock.bestBid - i, stock.bids[i], tick));
-    book.asks.push_back(LevelText(stock.bestAsk + i, stock.asks[i], tick));
+    book.bids[i] = level(stock.bestBid - i, stock.bids[i]);
+    book.asks[i] = level(stock.bestAsk + i, stock.asks[i]);
   }
-  book.trade = PriceText(stock.last, tick) + "/" + IntText(stock.lastLots);
-  return WriteTenLevels(book);
+  return WriteBookFigures(book);
 }
 
 std::string OrderQueueReply(const StockState& stock) {

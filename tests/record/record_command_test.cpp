@@ -1,7 +1,9 @@
-// tenlevel-cli record: a database that cannot be written stops it with the file named and exit 1;
-// unusable arguments exit 2. No request is sent in either case.
+// tenlevel-cli record: a database that cannot be written, or a file that is no recording of its
+// own schema version, stops it with the file named and exit 1 (the file left byte for byte as it
+// was); unusable arguments exit 2. No request is sent in any case.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +12,9 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "record/compressed.h"
+#include "record/schema.h"
+#include "support/recording_file.h"
 
 namespace tenlevel {
 namespace {
@@ -68,6 +73,126 @@ TEST_F(RecordCommand, ADatabaseThatCannotBeWrittenIsNamedAndExitsOne) {
     EXPECT_NE(err.find(c.reason), std::string::npos) << err;
     EXPECT_NE(out_.str().find("0 trades stored"), std::string::npos) << out_.str();
   }
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Makes a SQLite file at `path` with `sql` run in it (no WAL: the file alone is the database).
+void MakeDatabase(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+TEST_F(RecordCommand, AFileThatIsNoRecordingOfItsOwnVersionIsRefusedAndLeftAsItWas) {
+  struct Case {
+    const char* name;
+    const char* sql;  // nullptr: the text below, not SQLite
+    const char* says;
+  };
+  // The version-1 tables with another trades key: another application's, whatever its names.
+  std::string otherKey = record::kSchemaV1Sql;
+  otherKey.replace(otherKey.find("UNIQUE(code, day, time, "), 24, "UNIQUE(code, day, ");
+  const Case cases[] = {
+      {"version 1", record::kSchemaV1Sql, "tenlevel-cli record --upgrade "},
+      {"another key", otherKey.c_str(), "not a tenlevel recording"},
+      {"another application", "CREATE TABLE notes(id INTEGER PRIMARY KEY, text TEXT);",
+       "not a tenlevel recording"},
+      {"a later version",
+       "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT); "
+       "INSERT INTO meta VALUES('schema_version', '3');",
+       "schema version 3"},
+      {"not SQLite", nullptr, "not a tenlevel recording"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (dir_ / (std::string(c.name) + ".sqlite")).string();
+    if (c.sql != nullptr) {
+      ASSERT_NO_FATAL_FAILURE(MakeDatabase(path, c.sql));
+    } else {
+      std::ofstream(path) << "code,price\n600123,10.00\n";
+    }
+    const std::string before = FileBytes(path);
+    EXPECT_EQ(Run({"--codes", codes_, "--db", path, "--seconds", "5"}), 1);
+    const std::string err = err_.str();
+    EXPECT_EQ(err.rfind("tenlevel-cli: record: " + path + ": ", 0), 0u) << err;
+    EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+  }
+}
+
+// The texts of a one-column query on the database at `path`; a blob is unpacked from its zstd
+// frame.
+std::vector<std::string> Texts(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  sqlite3_stmt* query = nullptr;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &query, nullptr), SQLITE_OK) << sql;
+  std::vector<std::string> texts;
+  while (sqlite3_step(query) == SQLITE_ROW) {
+    const char* bytes = static_cast<const char*>(sqlite3_column_blob(query, 0));
+    std::string text(bytes != nullptr ? bytes : "", sqlite3_column_bytes(query, 0));
+    if (sqlite3_column_type(query, 0) == SQLITE_BLOB) {
+      text = record::Decompress(text).value_or("<not zstd>");
+    }
+    texts.push_back(text);
+  }
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+  return texts;
+}
+
+TEST_F(RecordCommand, UpgradeConvertsAVersion1RecordingAndKeepsWhatDoesNotReadRaw) {
+  const std::string path = (dir_ / "v1.sqlite").string();
+  {
+    RecordingFile v1;
+    v1.AddTrade("600123", "2026-01-05", "7|09:30:01.500|10.23|500|5115|11|12|2");
+    v1.AddTrade("600123", "2026-01-05", "8|09:30:02.000|10.2|100|1020|13|14|1");  // one decimal
+    v1.AddBook("600123", "2026-01-05 09:30:03.000",
+               "600123,N,10.00,10.10,10.60,9.90,10.50,11.00,9.00|10.49/1,10.48/1,10.47/1,10.46/1,"
+               "10.45/1,10.44/1,10.43/1,10.42/1,10.41/1,10.40/1[10.49/100]10.50/2,10.51/2,10.52/2,"
+               "10.53/2,10.54/2,10.55/2,10.56/2,10.57/2,10.58/2,10.59/2");
+    v1.AddBook("600123", "2026-01-05 09:30:06.000", "错误：代码无效");
+    v1.AddReply("600123", "ticks", "2026-01-05 09:30:03.000",
+                "7|09:30:01.500|10.23|500|5115|11|12|2");
+    v1.AddReply("600123", "ticks", "2026-01-05 09:30:04.000", "服务忙");
+    v1.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    std::filesystem::copy_file(v1.Path(), path);
+  }
+  EXPECT_EQ(Run({"--upgrade", path}), 0) << err_.str();
+  EXPECT_NE(out_.str().find("upgraded " + path +
+                            " to schema version 2: 1 trades typed (1 kept "
+                            "raw), 1 books typed"),
+            std::string::npos)
+      << out_.str();
+  EXPECT_EQ(Texts(path, "SELECT value FROM meta WHERE key = 'schema_version'"),
+            std::vector<std::string>{"2"});
+  EXPECT_EQ(Texts(path, "SELECT price || '/' || time FROM trades"),
+            std::vector<std::string>{"10230/34201500"});
+  // What the typed tables do not hold, and only that, is kept; the reply the trade gives back
+  // is not.
+  EXPECT_EQ(Texts(path, "SELECT query || ':' || received_at FROM replies ORDER BY query, rowid"),
+            (std::vector<std::string>{"ten:2026-01-05 09:30:06.000",
+                                      "ticks:2026-01-05 09:30:04.000", "trade:2026-01-05"}));
+  EXPECT_EQ(Texts(path, "SELECT body FROM replies WHERE query = 'trade'"),
+            std::vector<std::string>{"8|09:30:02.000|10.2|100|1020|13|14|1"});
+  EXPECT_EQ(Texts(path, "SELECT offset_ms FROM clock_offsets"), std::vector<std::string>{"1500"});
+
+  // A recording of this version, or anything else, is not converted and left as it was.
+  const std::string before = FileBytes(path);
+  EXPECT_EQ(Run({"--upgrade", path}), 1);
+  EXPECT_NE(err_.str().find("already a recording of schema version 2"), std::string::npos)
+      << err_.str();
+  EXPECT_EQ(FileBytes(path), before);
+  EXPECT_EQ(Run({"--upgrade", codes_}), 1);
+  EXPECT_NE(err_.str().find("not a tenlevel recording"), std::string::npos) << err_.str();
+  EXPECT_EQ(Run({"--upgrade", path, "--db", path}), 2);
 }
 
 TEST_F(RecordCommand, UnusableArgumentsExitTwo) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "queries/service_request.h"
+#include "record/stored_trades.h"
 #include "record/tick_records.h"
 #include "sim/sim_server.h"
 
@@ -91,8 +92,9 @@ class RecordCrash : public ::testing::Test {
 
   std::string Db() const { return (dir_ / "day.sqlite").string(); }
 
-  // Starts tenlevel-cli record against the simulator; returns its pid.
-  pid_t Spawn(const char* seconds) {
+  // Starts tenlevel-cli record against the simulator; returns its pid. With `keepReplies` every
+  // raw reply is kept, so that the pages it read show.
+  pid_t Spawn(const char* seconds, bool keepReplies = false) {
     const std::string url = "TENLEVEL_SERVICE_URL=http://127.0.0.1:" + std::to_string(port_) + "/";
     const std::string key = std::string("TENLEVEL_ACCESS_KEY=") + kKey;
     std::vector<std::string> env = {url, key};
@@ -105,9 +107,18 @@ class RecordCrash : public ::testing::Test {
     envp.push_back(nullptr);
     const std::string codes = (dir_ / "codes.txt").string();
     const std::string db = Db();
-    const char* argv[] = {
-        TENLEVEL_CLI_PATH, "record", "--codes",   codes.c_str(), "--db", db.c_str(),
-        "--interval",      "1",      "--seconds", seconds,       nullptr};
+    const char* argv[] = {TENLEVEL_CLI_PATH,
+                          "record",
+                          "--codes",
+                          codes.c_str(),
+                          "--db",
+                          db.c_str(),
+                          "--interval",
+                          "1",
+                          "--seconds",
+                          seconds,
+                          keepReplies ? "--keep-replies" : nullptr,
+                          nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
@@ -167,23 +178,12 @@ class RecordCrash : public ::testing::Test {
     return day;
   }
 
+  // Every stored trade of `code`, whatever its day; a trade stored twice (under two days) fails.
   std::set<std::string> StoredDay(const std::string& code) const {
-    sqlite3* db = nullptr;
-    sqlite3_open(Db().c_str(), &db);
-    sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT field1 || '|' || time || '|' || price || '|' || volume || '|' || "
-                       "size_figure || '|' || field6 || '|' || field7 || '|' || direction "
-                       "FROM trades WHERE code = ?1",
-                       -1, &query, nullptr);
-    sqlite3_bind_text(query, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-    std::set<std::string> rows;
-    while (sqlite3_step(query) == SQLITE_ROW) {
-      rows.emplace(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
-    }
-    sqlite3_finalize(query);
-    sqlite3_close(db);
-    return rows;
+    const std::vector<std::string> rows = StoredTradeRecords(Db(), code);
+    const std::set<std::string> day(rows.begin(), rows.end());
+    EXPECT_EQ(day.size(), rows.size()) << "a trade stored twice";
+    return day;
   }
 
   static std::string Text(const RecordedTrade& t) {
@@ -221,7 +221,7 @@ TEST_F(RecordCrash, KilledAtAnyMomentKeepsEveryCommittedRoundAndARestartFillsThe
   // A pause longer than the real-time reply reaches back, then a restart: the gap comes from the
   // pages.
   std::this_thread::sleep_for(std::chrono::seconds(2));
-  const pid_t restarted = Spawn("2");
+  const pid_t restarted = Spawn("2", true);
   EXPECT_EQ(Wait(restarted), 0);
   const DbState resumed = Read();
   EXPECT_EQ(resumed.integrity, "ok");

@@ -8,25 +8,26 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <algorithm>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cli/cli.h"
+#include "record/book_text.h"
 #include "record/recorder.h"
 #include "support/fixture_server.h"
 
 namespace tenlevel::record {
 namespace {
 
-constexpr int kShown = 5;     // the real-time reply's newest trades
+constexpr int kShown = 5;  // the real-time reply's newest trades
 constexpr int kPerPage = 3;
 
 // One code's market: its trades of the day, oldest first, and its quote line's date.
@@ -59,8 +60,7 @@ class ScriptedMarket {
     }
     const std::string& body = request.body;
     if (body.find("&two=") == 0) {
-      return Ok("600123,N,10.00,x,x,x,10.50,11.00,9.00|b1,b2,b3,b4,b5,b6,b7,b8,b9,b10[10.49/100]"
-                "a1,a2,a3,a4,a5,a6,a7,a8,a9,a10");
+      return Ok(BookText("600123"));
     }
     const int total = static_cast<int>(trades_.size());
     const size_t page = body.find("&page=");
@@ -210,8 +210,7 @@ TEST_F(RecordDay, AMarketThatBeganItsDayAgainEndsTheRecordingWithoutMergingIt) {
     market_.Open(c.tradesAfter, 100);
     WaitFor(recorder, [] { return false; });
     ASSERT_TRUE(recorder.Ended());
-    EXPECT_NE(recorder.Error().find("600123: the market began 2026-01-05 again"),
-              std::string::npos)
+    EXPECT_NE(recorder.Error().find("600123: the market began 2026-01-05 again"), std::string::npos)
         << recorder.Error();
     recorder.Wait();
     EXPECT_EQ(Days(), std::vector<std::string>{"2026-01-05:10"});
@@ -235,9 +234,9 @@ TEST_F(RecordDay, TheRecordCommandStopsOnARestartedMarketWithExitOne) {
   });
   const RecorderOptions options = Options();
   std::ostringstream out, err;
-  const int code = RunCli({"record", "--codes", codes, "--db", path_.string(), "--interval", "1",
-                           "--seconds", "20"},
-                          options.settings, {}, out, err);
+  const int code = RunCli(
+      {"record", "--codes", codes, "--db", path_.string(), "--interval", "1", "--seconds", "20"},
+      options.settings, {}, out, err);
   restart.join();
   std::filesystem::remove(codes);
   EXPECT_EQ(code, 1);

@@ -3,7 +3,6 @@
 // plays a day that grows between polls and between page requests.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "record/code_poll.h"
 #include "record/record_store.h"
+#include "record/stored_trades.h"
 #include "support/fixture_server.h"
 
 namespace tenlevel::record {
@@ -143,21 +143,7 @@ class RecordIdentity : public ::testing::Test {
 
   // The stored trades as real-time records, in time order.
   std::vector<std::string> Stored() const {
-    sqlite3* db = nullptr;
-    sqlite3_open(path_.c_str(), &db);
-    sqlite3_stmt* query = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT field1 || '|' || time || '|' || price || '|' || volume || '|' || "
-                       "size_figure || '|' || field6 || '|' || field7 || '|' || direction "
-                       "FROM trades WHERE code = '600123' AND day = '2026-01-05' ORDER BY time",
-                       -1, &query, nullptr);
-    std::vector<std::string> rows;
-    while (sqlite3_step(query) == SQLITE_ROW) {
-      rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
-    }
-    sqlite3_finalize(query);
-    sqlite3_close(db);
-    return rows;
+    return StoredTradeRecords(path_.string(), kCode, kDay);
   }
 
   ScriptedDay day_;
@@ -179,7 +165,7 @@ TEST_F(RecordIdentity, EveryTradeIsStoredOnceAndTheStoredDayHasNoHole) {
     day_.Reset();
     Remove();
     std::string error;
-    std::unique_ptr<RecordStore> store = RecordStore::Open(path_.string(), error);
+    std::unique_ptr<RecordStore> store = RecordStore::Open(path_.string(), {}, error);
     ASSERT_TRUE(store) << error;
     for (const Step& step : c.steps) {
       day_.Add(step.added);

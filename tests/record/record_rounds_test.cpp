@@ -18,16 +18,13 @@
 #include <thread>
 
 #include "cli/cli.h"
+#include "record/book_text.h"
 #include "record/code_poll.h"
 #include "record/recorder.h"
 #include "support/fixture_server.h"
 
 namespace tenlevel::record {
 namespace {
-
-constexpr const char* kBook =
-    "600123,N,10.00,x,x,x,10.50,11.00,9.00|b1,b2,b3,b4,b5,b6,b7,b8,b9,b10[10.49/100]"
-    "a1,a2,a3,a4,a5,a6,a7,a8,a9,a10";
 
 // The code a request body asks for ("&zb=CODE..." or "&two=CODE...").
 std::string CodeOf(const std::string& body) {
@@ -37,7 +34,7 @@ std::string CodeOf(const std::string& body) {
 
 // A usable poll: no trade yet, and a book.
 FixtureReply Usable(const FixtureRequest& request) {
-  return Ok(request.body.find("&two=") == 0 ? kBook : "");
+  return Ok(request.body.find("&two=") == 0 ? BookText(CodeOf(request.body)) : "");
 }
 
 class RecordRounds : public ::testing::Test {
@@ -160,8 +157,8 @@ TEST_F(RecordRounds, ASignalEndsARecordingAgainstAServiceThatNeverAnswers) {
       pthread_kill(self, signal);
     });
     std::ostringstream out, err;
-    const int code = RunCli({"record", "--codes", codes, "--db", db_, "--interval", "60"},
-                            settings, {}, out, err);
+    const int code = RunCli({"record", "--codes", codes, "--db", db_, "--interval", "60"}, settings,
+                            {}, out, err);
     sender.join();
     // Nothing usable came: exit 1, and the summary all the same.
     EXPECT_EQ(code, 1) << err.str();

@@ -22,7 +22,11 @@ TEST(TickRecords, RealTimeRepliesKeepEveryFieldAndSayWhenTheyHeldMore) {
       {"7|09:30:01|x.5|500|5115|11|12|2", 0, false},          // a price that is no number
       {"7|9:30|10.23|500|5115|11|12|2", 0, false},            // a time that is no time
       {"7|09:30:01.500|10.23|-5|5115|11|12|2", 0, false},     // volumes are whole shares
-      {"错误：代码无效", 0, false},                           // a failure text
+      {"7|09:30:01.500|10.23|0500|5115|11|12|2", 0, false},   // written another way than back
+      {"07|09:30:01.500|10.23|500|5115|11|12|2", 0, false},
+      {"7|09:30:01.500|10.2|500|5115|11|12|2", 0, false},
+      {"7|09:30:01.500|10.23|500|5115|11|12|2 ", 0, false},
+      {"错误：代码无效", 0, false},  // a failure text
   };
   for (const RepliesCase& c : cases) {
     SCOPED_TRACE(c.reply);
@@ -30,7 +34,7 @@ TEST(TickRecords, RealTimeRepliesKeepEveryFieldAndSayWhenTheyHeldMore) {
     EXPECT_EQ(read.trades.size(), c.trades);
     EXPECT_EQ(read.whole, c.whole);
   }
-  const TickTrades one = ReadTicksReply("7|09:30:01.500|10.23|500|5115|11|12|2 ");
+  const TickTrades one = ReadTicksReply("7|09:30:01.500|10.23|500|5115|11|12|2");
   ASSERT_EQ(one.trades.size(), 1u);
   const RecordedTrade& trade = one.trades[0];
   EXPECT_EQ(trade.field1, "7");
@@ -40,8 +44,47 @@ TEST(TickRecords, RealTimeRepliesKeepEveryFieldAndSayWhenTheyHeldMore) {
   EXPECT_EQ(trade.sizeFigure, 5115);
   EXPECT_EQ(trade.field6, "11");
   EXPECT_EQ(trade.field7, "12");
-  EXPECT_EQ(trade.direction, "2 ");  // as sent
-  EXPECT_DOUBLE_EQ(trade.Amount(), 5115);
+  EXPECT_EQ(trade.direction, "2");
+}
+
+// A reply is given back by the trades table only when every byte of it follows from the trades:
+// otherwise the recorder keeps it raw.
+TEST(TickRecords, RepliesRebuildFromTheirTradesOnlyWhenNothingIsLeftOut) {
+  struct RebuildCase {
+    const char* reply;
+    int decimals;
+    bool page;
+    bool rebuilds;
+  };
+  const RebuildCase cases[] = {
+      {"", 2, false, true},
+      {"7|09:30:01.500|10.23|500|5115|11|12|2,6|09:30:01.000|10.22|100|1022|9|10|1", 2, false,
+       true},
+      {"7|09:30:01.500|1.023|500|512|11|12|2", 3, false, true},
+      {"7|09:30:01.500|10.23|500|5115|11|12|2", 3, false, false},    // the book's decimals differ
+      {"7|09:30:01.500|10.23|500|5115|11|12|2,", 2, false, false},   // a final ","
+      {"7|09:30:01.500|10.23|500|5115|11|12|2|x", 2, false, false},  // a ninth field
+      {"7|09:30:01.500|10.23|500|5115|11|12|2,junk", 2, false, false},
+      {"12^^1|7|09:30:01.500|10.23|500|5115|11|12|2/2|6|09:30:01.000|10.22|100|1022|9|10|1/", 2,
+       true, true},
+      {"12^^51|7|09:30:01.500|10.23|500|5115|11|12|2/52|6|09:30:01.000|10.22|100|1022|9|10|1/", 2,
+       true, true},
+      {"12^^1|7|09:30:01.500|10.23|500|5115|11|12|2/3|6|09:30:01.000|10.22|100|1022|9|10|1/", 2,
+       true, false},                                                    // places that skip one
+      {"12^^1|7|09:30:01.500|10.23|500|5115|11|12|2", 2, true, false},  // no final "/"
+      {"1^^", 2, true, true},
+  };
+  for (const RebuildCase& c : cases) {
+    SCOPED_TRACE(c.reply);
+    TickTrades read;
+    if (c.page) {
+      ASSERT_TRUE(ReadTickPageReply(c.reply, read));
+      EXPECT_EQ(PageRebuilds(c.reply, read.trades, c.decimals), c.rebuilds);
+    } else {
+      read = ReadTicksReply(c.reply);
+      EXPECT_EQ(TicksRebuild(c.reply, read.trades, c.decimals), c.rebuilds);
+    }
+  }
 }
 
 TEST(TickRecords, PagesLeaveOutTheRecordsPlace) {

@@ -1,5 +1,5 @@
 #pragma once
-// A market recording written directly with SQL in the recorder's layout (record/schema.h), in a
+// A market recording of schema version 1 (record/schema.h) written directly with SQL, in a
 // fresh temporary directory, for the replay's tests. Header-only: only test programs that link
 // the simulator (and so SQLite) include it.
 
@@ -28,7 +28,7 @@ class RecordingFile {
     EXPECT_EQ(sqlite3_open(path_.c_str(), &db_), SQLITE_OK);
     Exec("PRAGMA journal_mode=WAL");
     Exec("PRAGMA synchronous=OFF");  // a test file need not survive a power cut
-    Exec(record::kSchemaSql);
+    Exec(record::kSchemaV1Sql);
   }
   ~RecordingFile() {
     sqlite3_close(db_);

@@ -1,0 +1,318 @@
+#include "record/record_upgrade.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "record/book_rows.h"
+#include "record/compressed.h"
+#include "record/recording_kind.h"
+#include "record/schema.h"
+#include "record/sqlite_db.h"
+#include "record/statements.h"
+#include "record/tick_records.h"
+#include "text/gbk.h"
+
+namespace tenlevel::record {
+namespace {
+
+constexpr int kUpgradeBusyMilliseconds = 5000;
+
+// The version-1 tables move aside, the version-2 ones are made beside them.
+constexpr const char* kMoveAside =
+    "DROP INDEX IF EXISTS books_by_code_time;"
+    "ALTER TABLE trades RENAME TO v1_trades;"
+    "ALTER TABLE books RENAME TO v1_books;"
+    "ALTER TABLE replies RENAME TO v1_replies;";
+constexpr const char* kDropVersion1 =
+    "DROP TABLE v1_trades; DROP TABLE v1_books; DROP TABLE v1_replies;";
+
+uintmax_t RecordingBytes(const std::string& path) {
+  uintmax_t bytes = 0;
+  for (const char* suffix : {"", "-wal"}) {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(path + suffix, error);
+    bytes += error ? 0 : size;
+  }
+  return bytes;
+}
+
+// One upgrade's connection and statements; every call returns false on the first failure, which
+// `status` keeps.
+class Upgrade {
+ public:
+  Upgrade(SqlDatabase& db, UpgradeReport& report) : db_(db), report_(report) {}
+
+  bool Run(const std::string& programVersion) {
+    return Ok(db_.Exec("BEGIN IMMEDIATE")) && Ok(db_.Exec(kMoveAside)) &&
+           Ok(db_.Exec(kSchemaSql)) && WriteMeta(programVersion) &&
+           Ok(db_.Prepare(kInsertReplySql, insertReply_)) &&
+           Ok(db_.Prepare(kFindTradeSql, findTrade_)) && Books() && Trades() && Replies() &&
+           ClockOffsets() && Ok(db_.Exec(kDropVersion1)) && Ok(db_.Exec("COMMIT"));
+  }
+
+  const SqlStatus& Status() const { return status_; }
+
+ private:
+  bool Ok(SqlStatus status) {
+    if (!status.Ok() && status_.Ok()) status_ = std::move(status);
+    return status_.Ok();
+  }
+
+  bool WriteMeta(const std::string& programVersion) {
+    SqlStatement insert;
+    if (!Ok(db_.Prepare(kWriteMetaSql, insert))) {
+      return false;
+    }
+    for (const auto& [key, value] : {
+             std::pair<const char*, std::string>{"schema_version", std::to_string(kSchemaVersion)},
+             {"program_version", programVersion},
+             {"service_url", ""},
+             {"time_zone", kMarketTimeZone},
+         }) {
+      if (!Ok(insert.Bind(std::string_view(key), value)) || !Ok(insert.Step())) return false;
+    }
+    return true;
+  }
+
+  // A reply with `page` 0 stores no page number (NULL).
+  bool InsertReply(std::string_view code, std::string_view query, int64_t page,
+                   std::string_view receivedAt, std::string_view body) {
+    return Ok(insertReply_.Bind(code, query)) && (page == 0 || Ok(insertReply_.BindAt(3, page))) &&
+           Ok(insertReply_.BindAt(4, receivedAt)) &&
+           Ok(insertReply_.BindAt(5, SqlBlob{Compress(body)})) && Ok(insertReply_.Step());
+  }
+
+  // Every book in time order per code: typed when it reads and changed, else raw.
+  bool Books() {
+    SqlStatement read;
+    SqlStatement insert;
+    if (!Ok(db_.Prepare("SELECT code, received_at, body, quote_time, "
+                        "coalesce(day, substr(received_at, 1, 10)) FROM v1_books "
+                        "ORDER BY code, received_at",
+                        read)) ||
+        !Ok(db_.Prepare(InsertBookSql(), insert))) {
+      return false;
+    }
+    std::string lastCode;
+    std::string lastDay;
+    std::optional<BookFigures> last;
+    SqlStatus step;
+    while (Ok(step = read.Step()) && step.Row()) {
+      const std::string code = read.ColumnText(0);
+      const std::string receivedAt = read.ColumnText(1);
+      const std::string body = read.ColumnText(2);
+      const std::string day = read.ColumnText(4);
+      std::optional<BookFigures> figures = ReadBookFigures(body);
+      if (figures &&
+          (figures->code != code || Utf8ToGbk(GbkToUtf8(figures->name)) != figures->name)) {
+        figures.reset();
+      }
+      if (code != lastCode) last.reset();
+      lastCode = code;
+      if (!figures) {
+        ++report_.rawBooks;
+        if (!InsertReply(code, "ten", 0, receivedAt, body)) return false;
+        continue;
+      }
+      // A new day of the code starts with its own book.
+      if (last && lastDay == day && *last == *figures) {
+        ++report_.sameBooks;
+        continue;
+      }
+      const std::string quoteTime = read.ColumnText(3);
+      const std::optional<std::string_view> quote =
+          quoteTime.empty() ? std::nullopt : std::optional<std::string_view>(quoteTime);
+      if (!Ok(insert.Bind(code, receivedAt, quote, day)) ||
+          !Ok(BindBookFigures(insert, 5, *figures)) || !Ok(insert.Step())) {
+        return false;
+      }
+      ++report_.books;
+      decimals_[code] = figures->priceDecimals;
+      last = std::move(figures);
+      lastDay = day;
+    }
+    return status_.Ok();
+  }
+
+  bool Trades() {
+    SqlStatement read;
+    SqlStatement insert;
+    if (!Ok(db_.Prepare("SELECT code, day, field1, time, price, volume, size_figure, field6, "
+                        "field7, direction FROM v1_trades ORDER BY rowid",
+                        read)) ||
+        !Ok(db_.Prepare(kInsertTradeSql, insert))) {
+      return false;
+    }
+    SqlStatus step;
+    while (Ok(step = read.Step()) && step.Row()) {
+      const std::string code = read.ColumnText(0);
+      const std::string day = read.ColumnText(1);
+      const RecordedTrade trade{read.ColumnText(2),  read.ColumnText(3),  read.ColumnText(4),
+                                read.ColumnInt64(5), read.ColumnInt64(6), read.ColumnText(7),
+                                read.ColumnText(8),  read.ColumnText(9)};
+      const std::optional<TradeRow> row = TradeRowOf(trade);
+      if (!row) {
+        ++report_.rawTrades;
+        if (!InsertReply(code, "trade", 0, day, TradeRecordText(trade))) return false;
+        continue;
+      }
+      if (!Ok(insert.Bind(code, day, row->timeMs, row->field1, row->price, row->volume,
+                          row->sizeFigure, row->field6, row->field7, row->direction)) ||
+          !Ok(insert.Step())) {
+        return false;
+      }
+      ++report_.trades;
+    }
+    return status_.Ok();
+  }
+
+  // Each raw reply: kept unless its trades give it back; tick replies give clock samples.
+  bool Replies() {
+    SqlStatement read;
+    if (!Ok(db_.Prepare("SELECT code, query, page, received_at, body FROM v1_replies "
+                        "ORDER BY rowid",
+                        read))) {
+      return false;
+    }
+    SqlStatus step;
+    while (Ok(step = read.Step()) && step.Row()) {
+      ++report_.replies;
+      const std::string code = read.ColumnText(0);
+      const std::string query = read.ColumnText(1);
+      const int64_t page = read.ColumnInt64(2);
+      const std::string receivedAt = read.ColumnText(3);
+      const std::string body = read.ColumnText(4);
+      const auto decimals = decimals_.find(code);
+      TickTrades content;
+      bool rebuilds = false;
+      if (query == "ticks") {
+        content = ReadTicksReply(body);
+        rebuilds = content.whole && decimals != decimals_.end() &&
+                   TicksRebuild(body, content.trades, decimals->second);
+      } else if (query == "page" && ReadTickPageReply(body, content)) {
+        rebuilds = content.whole && decimals != decimals_.end() &&
+                   PageRebuilds(body, content.trades, decimals->second);
+      }
+      if (const std::optional<int64_t> gap =
+              ClockGapMs(query, static_cast<int>(page), receivedAt, content.trades)) {
+        auto [at, added] = offsets_.emplace(receivedAt.substr(0, 10), *gap);
+        if (!added) at->second = std::min(at->second, *gap);
+      }
+      bool held = rebuilds;
+      for (const RecordedTrade& trade : content.trades) {
+        if (!held) break;
+        if (!Held(code, trade, held)) return false;
+      }
+      if (held) continue;
+      ++report_.keptReplies;
+      if (!InsertReply(code, query, page > 0 ? page : 0, receivedAt, body)) return false;
+    }
+    return status_.Ok();
+  }
+
+  // Whether `trade` is in the trades table under one of the code's days: a reply whose trades
+  // were never stored (a fill that did not complete) is kept.
+  bool Held(const std::string& code, const RecordedTrade& trade, bool& held) {
+    held = false;
+    const std::optional<TradeRow> row = TradeRowOf(trade);
+    if (!row) return true;
+    auto days = days_.find(code);
+    if (days == days_.end()) {
+      SqlStatement read;
+      std::vector<std::string> found;
+      SqlStatus step = db_.Prepare("SELECT DISTINCT day FROM trades WHERE code = ?1", read);
+      if (step.Ok()) step = read.Bind(code);
+      while (step.Ok() && (step = read.Step()).Row()) found.push_back(read.ColumnText(0));
+      if (!Ok(step)) return false;
+      days = days_.emplace(code, std::move(found)).first;
+    }
+    for (const std::string& day : days->second) {
+      if (!Ok(findTrade_.Bind(code, day, row->timeMs, row->field1, row->price, row->volume,
+                              row->sizeFigure, row->field6, row->field7, row->direction))) {
+        return false;
+      }
+      const SqlStatus step = findTrade_.Step();
+      if (!Ok(step)) return false;
+      if (step.Row()) {
+        held = true;
+        return Ok(findTrade_.Reset());
+      }
+    }
+    return true;
+  }
+
+  bool ClockOffsets() {
+    SqlStatement insert;
+    if (!Ok(db_.Prepare("INSERT INTO clock_offsets(received_day, offset_ms) VALUES(?1, ?2)",
+                        insert))) {
+      return false;
+    }
+    for (const auto& [day, offset] : offsets_) {
+      if (!Ok(insert.Bind(day, offset)) || !Ok(insert.Step())) return false;
+    }
+    return true;
+  }
+
+  SqlDatabase& db_;
+  UpgradeReport& report_;
+  SqlStatus status_;
+  SqlStatement insertReply_;
+  SqlStatement findTrade_;
+  std::map<std::string, std::vector<std::string>> days_;  // per code: the days of its trades
+  std::map<std::string, int, std::less<>> decimals_;      // per code: its latest typed book's
+  std::map<std::string, int64_t> offsets_;                // per date of arrival
+};
+
+}  // namespace
+
+bool UpgradeRecording(const std::string& path, const std::string& programVersion,
+                      UpgradeReport& report, std::string& error) {
+  report = UpgradeReport{};
+  std::string reason;
+  switch (ReadRecordingKind(path, reason)) {
+    case RecordingKind::kVersion1:
+      break;
+    case RecordingKind::kCurrent:
+      error = "already a recording of schema version " + std::to_string(kSchemaVersion);
+      return false;
+    case RecordingKind::kNew:
+      error = "no recording there (the file is missing or empty)";
+      return false;
+    case RecordingKind::kOther:
+      error = "not a tenlevel recording (" + reason + ")";
+      return false;
+  }
+  report.bytesBefore = RecordingBytes(path);
+  SqlStatus status;
+  std::unique_ptr<SqlDatabase> db = SqlDatabase::Open(path, SqlAccess::kReadWriteCreate, status);
+  if (db) status = db->SetBusyTimeout(kUpgradeBusyMilliseconds);
+  if (db && status.Ok()) {
+    Upgrade upgrade(*db, report);
+    if (!upgrade.Run(programVersion)) {
+      status = upgrade.Status();
+      if (db->InTransaction()) (void)db->Exec("ROLLBACK");
+    }
+  }
+  if (!status.Ok()) {
+    error = status.Message();
+    return false;
+  }
+  // Committed. The version-1 tables' pages go back to the file system; the file is in WAL mode
+  // as the recorder keeps it.
+  status = db->Exec("VACUUM");
+  if (status.Ok()) status = db->Exec("PRAGMA journal_mode=WAL");
+  if (status.Ok()) status = db->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  db.reset();
+  if (!status.Ok()) {
+    error = "converted to schema version " + std::to_string(kSchemaVersion) +
+            ", but the file was not compacted (" + status.Message() + ")";
+    return false;
+  }
+  report.bytesAfter = RecordingBytes(path);
+  return true;
+}
+
+}  // namespace tenlevel::record
