@@ -60,6 +60,9 @@ class ReplayRoundTrip : public SimFixture {
                                     std::chrono::milliseconds(300),
                                     settings_};
     options.keepReplies = true;
+    // Every round reaches every code however slow the machine (a sanitizer build under load):
+    // the checks below read each code's first book and pages.
+    options.roundBudget = std::chrono::seconds(60);
     record::Recorder recorder(std::move(options));
     std::string error;
     ASSERT_TRUE(recorder.Start(error)) << error;
@@ -71,6 +74,7 @@ class ReplayRoundTrip : public SimFixture {
     recorder.Wait();
     ASSERT_EQ(recorder.Error(), "");
     ASSERT_GE(recorder.Stats().rounds, 2);
+    ASSERT_EQ(recorder.Stats().unreached, 0);
   }
 
   // Serves the recording at `path` from the moment every code had its first book, the moment held.
