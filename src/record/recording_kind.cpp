@@ -102,8 +102,13 @@ RecordingKind ReadRecordingKind(const std::string& path, std::string& reason) {
         HasColumns(*db, kVersion2Columns)) {
       return RecordingKind::kCurrent;
     }
-    reason = version.size() == 1 ? "a recording of schema version " + version[0]
-                                 : "its meta table names no schema version";
+    if (version.size() != 1) {
+      reason = "its meta table names no schema version";
+    } else if (version[0] == std::to_string(kSchemaVersion)) {
+      reason = "its tables are not those of schema version " + version[0];
+    } else {
+      reason = "a recording of schema version " + version[0];
+    }
     return RecordingKind::kOther;
   }
   if (HasColumns(*db, kVersion1Columns) && HasVersion1Key(*db)) return RecordingKind::kVersion1;

@@ -1,5 +1,6 @@
 #include "record/tick_records.h"
 
+#include <charconv>
 #include <optional>
 #include <span>
 
@@ -35,11 +36,33 @@ void AddRecord(std::span<const std::string_view> fields, size_t first, TickTrade
   out.trades.push_back(std::move(trade));
 }
 
-// The record of `trade` with its price in `priceDecimals` decimals, as the trades table writes it
-// back.
-std::string RebuiltRecord(const RecordedTrade& trade, int priceDecimals) {
+// Appends the record of `trade` as the trades table writes it back with prices of `priceDecimals`
+// decimals; false, appending nothing, when it is no trade row. A trade row is written back exactly
+// as sent when its price has those decimals (TradeRowOf takes only texts written the one way), so
+// its own texts are appended, without writing each field anew.
+bool AppendRebuiltRecord(std::string& out, const RecordedTrade& trade, int priceDecimals) {
   const std::optional<TradeRow> row = TradeRowOf(trade);
-  return row ? TradeRecordText(RecordedTradeOf(*row, priceDecimals)) : std::string();
+  if (!row || row->priceDecimals != priceDecimals) return false;
+  const auto appendNumber = [&out](int64_t value) {
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+  };
+  out += trade.field1;
+  out.push_back('|');
+  out += trade.time;
+  out.push_back('|');
+  out += trade.price;
+  out.push_back('|');
+  appendNumber(trade.volume);
+  out.push_back('|');
+  appendNumber(trade.sizeFigure);
+  out.push_back('|');
+  out += trade.field6;
+  out.push_back('|');
+  out += trade.field7;
+  out.push_back('|');
+  out += trade.direction;
+  return true;
 }
 
 }  // namespace
@@ -79,9 +102,10 @@ namespace tenlevel::record {
 bool TicksRebuild(std::string_view body, const std::vector<RecordedTrade>& trades,
                   int priceDecimals) {
   std::string rebuilt;
+  rebuilt.reserve(body.size());
   for (const RecordedTrade& trade : trades) {
     if (!rebuilt.empty()) rebuilt.push_back(',');
-    rebuilt += RebuiltRecord(trade, priceDecimals);
+    if (!AppendRebuiltRecord(rebuilt, trade, priceDecimals)) return false;
   }
   return rebuilt == body;
 }
@@ -101,7 +125,7 @@ bool PageRebuilds(std::string_view body, const std::vector<RecordedTrade>& trade
     for (const RecordedTrade& trade : trades) {
       rebuilt += std::to_string(place++);
       rebuilt.push_back('|');
-      rebuilt += RebuiltRecord(trade, priceDecimals);
+      if (!AppendRebuiltRecord(rebuilt, trade, priceDecimals)) return false;
       rebuilt.push_back('/');
     }
   }

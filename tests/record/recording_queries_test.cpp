@@ -65,7 +65,8 @@ class RecordingQueries : public ::testing::Test {
           std::pair{"2026-01-05 09:32:00.000", secondBook}}) {
       ASSERT_TRUE(store->BeginRound());
       CodePoll poll{kQueryCode, kQueryDay};
-      PolledReply ticks{"ticks", 0, receivedAt, kQueryTicks, ReadTicksReply(kQueryTicks).trades, false};
+      PolledReply ticks{"ticks", 0, receivedAt, kQueryTicks, ReadTicksReply(kQueryTicks).trades,
+                        false};
       poll.replies.push_back(std::move(ticks));
       poll.books.push_back({receivedAt, book, "09:31:00"});
       ASSERT_GE(store->Store(poll), 0) << store->Error().value_or("");
@@ -137,9 +138,8 @@ TEST_F(RecordingQueries, TheDocumentsQueriesAnswerFromTheRecording) {
   EXPECT_TRUE(Run("book-at", at).empty());
   std::map<std::string, std::string> big = day;
   big[":min_yuan"] = "2000";
-  EXPECT_EQ(Run("big-trades", big),
-            (std::vector<std::string>{"09:31:05.000|10.1|3000|30300|buy",
-                                      "09:30:30.000|10.2|200|2040|buy"}));
+  EXPECT_EQ(Run("big-trades", big), (std::vector<std::string>{"09:31:05.000|10.1|3000|30300|buy",
+                                                              "09:30:30.000|10.2|200|2040|buy"}));
 }
 
 }  // namespace

@@ -47,6 +47,24 @@ TEST(TickRecords, RealTimeRepliesKeepEveryFieldAndSayWhenTheyHeldMore) {
   EXPECT_EQ(trade.direction, "2");
 }
 
+// A trade row is written back as the trade was sent, with the price's own decimals; a text that
+// would be written back otherwise is no trade row.
+TEST(TickRecords, ATradeRowWritesTheTradeBackAsSent) {
+  for (const char* record :
+       {"7|09:30:01.500|10.23|500|5115|11|12|2", "0|00:00:00.000|0.001|0|0|0|0|1",
+        "123456789|23:59:59.999|1234.50|100|123450|987654321|1|1"}) {
+    const TickTrades read = ReadTicksReply(record);
+    ASSERT_EQ(read.trades.size(), 1u) << record;
+    const std::optional<TradeRow> row = TradeRowOf(read.trades[0]);
+    ASSERT_TRUE(row) << record;
+    EXPECT_EQ(TradeRecordText(RecordedTradeOf(*row, row->priceDecimals)), record);
+  }
+  for (const char* time :
+       {"9:30:01.500", "24:00:00.000", "09:60:00.000", "09:30:01.5", "09:30:01,500"}) {
+    EXPECT_FALSE(TradeRowOf({"7", time, "10.23", 500, 5115, "11", "12", "2"})) << time;
+  }
+}
+
 // A reply is given back by the trades table only when every byte of it follows from the trades:
 // otherwise the recorder keeps it raw.
 TEST(TickRecords, RepliesRebuildFromTheirTradesOnlyWhenNothingIsLeftOut) {
