@@ -1,10 +1,14 @@
 #include "record/recorder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
 #include "quote/quote_fetch.h"
+#include "record/schema.h"
 #include "runtime/worker_context.h"
+#include "web/url.h"
 
 namespace tenlevel::record {
 namespace {
@@ -26,10 +30,102 @@ uintmax_t FileBytes(const std::string& path) {
   return error ? 0 : bytes;
 }
 
+void RemoveSqliteFiles(const std::string& path) {
+  std::error_code ignored;
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ignored);
+}
+
 }  // namespace
 
 Recorder::Recorder(RecorderOptions options, RecorderObserver observer)
     : options_(std::move(options)), observer_(std::move(observer)) {}
+
+bool Recorder::OpenStore(std::string& error) {
+  std::string reason;
+  const StoreOptions storeOptions{options_.programVersion, options_.settings.serviceUrl,
+                                  options_.keepReplies};
+  if (!IsClickHouseUrl(options_.dbPath)) {
+    storePath_ = options_.dbPath;
+    store_ = RecordStore::Open(storePath_, storeOptions, reason);
+    if (!store_) error = options_.dbPath + ": " + reason;
+    return store_ != nullptr;
+  }
+  std::optional<ClickHouseTarget> target = ParseClickHouseUrl(options_.dbPath, reason);
+  const std::string identity = NewRecorderIdentity();
+  storePath_ = QueuePath(identity);
+  std::error_code made;
+  if (target && storePath_.empty()) reason = "no folder for the queue: HOME is not set";
+  if (target && !storePath_.empty()) {
+    std::filesystem::create_directories(std::filesystem::path(storePath_).parent_path(), made);
+    if (made) reason = "cannot make the queue's folder: " + made.message();
+  }
+  if (target && !storePath_.empty() && !made) {
+    store_ = RecordStore::Open(storePath_, storeOptions, reason);
+    if (!store_) reason = storePath_ + ": " + reason;
+  }
+  if (store_) {
+    // The service URL as the SQLite meta keeps it: without what could be a secret.
+    std::string serviceUrl = WithoutUserinfo(options_.settings.serviceUrl);
+    serviceUrl = serviceUrl.substr(0, serviceUrl.find_first_of("?#"));
+    const std::vector<std::pair<std::string, std::string>> meta = {
+        {"schema_version", std::to_string(kSchemaVersion)},
+        {"program_version", options_.programVersion},
+        {"service_url", serviceUrl},
+        {"time_zone", kMarketTimeZone},
+        {"host", RecorderHost()},
+        {"pid", std::to_string(getpid())},
+        {"started_at", MarketStamp()},
+        {"store_url", options_.dbPath},
+    };
+    queue_ = ClickHouseQueue::Open(
+        storePath_,
+        ClickHouseClient(*target, {options_.settings.recordUser, options_.settings.recordPassword}),
+        identity, meta, reason);
+  }
+  if (!queue_) {
+    store_.reset();
+    if (!storePath_.empty()) RemoveSqliteFiles(storePath_);
+    error = options_.dbPath + ": " + reason;
+    return false;
+  }
+  return true;
+}
+
+bool Recorder::SendQueue() {
+  if (!queue_ || queue_->Send()) {
+    waiting_ = 0;
+    return true;
+  }
+  waiting_ = queue_->Waiting();
+  const uintmax_t bytes = FileBytes(storePath_) + FileBytes(storePath_ + "-wal");
+  if (bytes <= options_.queueLimit) return true;
+  std::lock_guard lock(mutex_);
+  error_ = options_.dbPath + ": " + queue_->Error() + "; the queue " + storePath_ + " passed " +
+           std::to_string(options_.queueLimit) + " bytes with " + std::to_string(waiting_) +
+           " rows waiting: recording stopped (they are kept there)";
+  return false;
+}
+
+void Recorder::CloseStore() {
+  // The last send is not cut short by the stop that ended the rounds (the request's own time
+  // limits bound it): committed rounds reach the server whenever it answers.
+  WorkerScope unstopped{std::stop_token()};
+  if (queue_ && !queue_->Send()) {
+    waiting_ = queue_->Waiting();
+    std::lock_guard lock(mutex_);
+    if (error_.empty()) {
+      error_ = options_.dbPath + ": " + queue_->Error() + "; " + std::to_string(waiting_) +
+               " rows of committed rounds were not sent: they are kept in " + storePath_;
+    }
+  } else if (queue_) {
+    waiting_ = 0;
+  }
+  store_.reset();
+  const bool sent = queue_ && waiting_ == 0;
+  queue_.reset();
+  // Everything is on the server: the queue held nothing else worth keeping.
+  if (sent) RemoveSqliteFiles(storePath_);
+}
 
 Recorder::~Recorder() {
   Stop();
@@ -41,14 +137,7 @@ bool Recorder::Start(std::string& error) {
     error = "no codes";
     return false;
   }
-  std::string reason;
-  store_ = RecordStore::Open(
-      options_.dbPath,
-      {options_.programVersion, options_.settings.serviceUrl, options_.keepReplies}, reason);
-  if (!store_) {
-    error = options_.dbPath + ": " + reason;
-    return false;
-  }
+  if (!OpenStore(error)) return false;
   workers_ = std::min<int>(static_cast<int>(options_.codes.size()),
                            std::clamp(options_.workers, 1, kMaxRecordWorkers));
   order_.resize(options_.codes.size());
@@ -89,7 +178,8 @@ RecorderStats Recorder::Stats() const {
   stats.usable = counters_.usable;
   stats.failures = counters_.failures;
   stats.unreached = unreached_;
-  stats.dbBytes = FileBytes(options_.dbPath) + FileBytes(options_.dbPath + "-wal");
+  stats.dbBytes = FileBytes(storePath_) + FileBytes(storePath_ + "-wal");
+  stats.waiting = waiting_;
   return stats;
 }
 
@@ -102,12 +192,12 @@ void Recorder::Run(std::stop_token stop) {
   WorkerScope scope(stop);
   while (!stop.stop_requested() && !finishing_ && !restarted_) {
     const auto began = std::chrono::steady_clock::now();
-    if (!RunRound(stop)) break;
+    if (!RunRound(stop) || !SendQueue()) break;
     Notify(false);
     std::unique_lock lock(mutex_);
     wake_.wait_until(lock, stop, began + options_.interval, [this] { return finishing_.load(); });
   }
-  store_.reset();
+  CloseStore();
   ended_ = true;
   Notify(true);
 }
@@ -247,7 +337,7 @@ void Recorder::Restarted(const CodePoll& poll) {
 
 void Recorder::Failed() {
   std::lock_guard lock(mutex_);
-  error_ = options_.dbPath + ": " + store_->Error().value_or("unknown database error");
+  error_ = storePath_ + ": " + store_->Error().value_or("unknown database error");
 }
 
 void Recorder::Notify(bool ended) {

@@ -69,6 +69,12 @@ std::string SqlStatement::ColumnText(int column) const {
   return data == nullptr ? std::string() : std::string(static_cast<const char*>(data), size);
 }
 
+bool SqlStatement::ColumnIsNull(int column) const {
+  return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL;
+}
+
+int SqlStatement::ColumnCount() const { return sqlite3_column_count(statement_.get()); }
+
 int64_t SqlStatement::ColumnInt64(int column) const {
   return sqlite3_column_int64(statement_.get(), column);
 }
