@@ -53,6 +53,7 @@ struct RecordArgs {
   uint32_t shards = 1;
   uintmax_t queueLimit = record::kDefaultQueueLimit;
   std::string exportPath;  // UTF-8; set: copy a day of `from` into this file, record nothing
+  std::string queuePath;   // UTF-8; set: send this queue a recorder left to --db, record nothing
   std::string from;
   std::string day;
 };
@@ -217,8 +218,36 @@ CommandOutcome RunExport(CommandRun& run, const RecordArgs& args) {
   return outcome;
 }
 
+CommandOutcome RunSendQueue(CommandRun& run, const RecordArgs& args) {
+  CommandOutcome outcome;
+  std::string error;
+  const std::string store = args.dbPath.empty() ? run.settings.recordDb : args.dbPath;
+  std::optional<record::ClickHouseTarget> target = record::ParseClickHouseUrl(store, error);
+  if (!target || !args.codesFile.empty()) {
+    outcome.usageError = !args.codesFile.empty() ? "--send-queue takes no --codes"
+                                                 : "--send-queue needs a ClickHouse --db: " + error;
+    return outcome;
+  }
+  long long sent = 0;
+  const bool ok = record::SendQueueFile(
+      args.queuePath,
+      record::ClickHouseClient(*target, {run.settings.recordUser, run.settings.recordPassword}),
+      sent, error);
+  outcome.extraText =
+      "sent " + std::to_string(sent) + " queued rows of " + args.queuePath + " to " + store + "\n";
+  outcome.extra["send_queue"] = {{"rows", sent}};
+  if (!ok) {
+    outcome.errorLine = args.queuePath + ": " + error;
+    outcome.error = Utf8ToGbk(outcome.errorLine);
+    return outcome;
+  }
+  outcome.ok = true;
+  return outcome;
+}
+
 CommandOutcome RunRecord(CommandRun& run, RecordArgs args) {
   if (!args.upgradePath.empty()) return RunUpgrade(args);
+  if (!args.queuePath.empty()) return RunSendQueue(run, args);
   if (!args.exportPath.empty() || !args.from.empty() || !args.day.empty()) {
     if (args.exportPath.empty() || args.from.empty()) {
       CommandOutcome outcome;
@@ -378,6 +407,12 @@ CliCommand RecordCommand() {
                         "copy a recorded day of the ClickHouse store --from into the new "
                         "SQLite recording PATH (of the codes of --codes, or all), and record "
                         "nothing")
+            ->type_name("PATH");
+        command
+            .add_option("--send-queue", args->queuePath,
+                        "send the rows a recorder left waiting in its queue PATH to the "
+                        "ClickHouse store of --db (or record_db), remove the queue once empty, "
+                        "and record nothing")
             ->type_name("PATH");
         command.add_option("--from", args->from, "the store to export from")
             ->type_name("clickhouse://HOST[:PORT]/DATABASE");

@@ -1,5 +1,7 @@
 #include "record/clickhouse_queue.h"
 
+#include <filesystem>
+
 #include "record/clickhouse_tables.h"
 #include "record/schema.h"
 #include "record/tab_separated.h"
@@ -135,8 +137,38 @@ std::unique_ptr<ClickHouseQueue> ClickHouseQueue::Open(
     rows += '\n';
   }
   std::string reply;
-  if (!queue->client_.Run(InsertSql("meta"), rows, reply, error)) return nullptr;
+  if (!rows.empty() && !queue->client_.Run(InsertSql("meta"), rows, reply, error)) return nullptr;
   return queue;
+}
+
+bool SendQueueFile(const std::string& path, ClickHouseClient client, long long& sent,
+                   std::string& error) {
+  sent = 0;
+  const std::string name = std::filesystem::path(path).filename().string();
+  const std::string prefix = "queue-";
+  const std::string suffix = ".sqlite";
+  if (!name.starts_with(prefix) || !name.ends_with(suffix) ||
+      name.size() <= prefix.size() + suffix.size() || !std::filesystem::is_regular_file(path)) {
+    error = "not a recorder's queue (queue-<identity>.sqlite)";
+    return false;
+  }
+  const std::string identity =
+      name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  std::unique_ptr<ClickHouseQueue> queue =
+      ClickHouseQueue::Open(path, std::move(client), identity, {}, error);
+  if (!queue) return false;
+  const long long waiting = queue->Waiting();
+  if (!queue->Send()) {
+    error = queue->Error();
+    const long long left = queue->Waiting();
+    sent = waiting >= 0 && left >= 0 ? waiting - left : 0;
+    return false;
+  }
+  sent = waiting;
+  queue.reset();
+  std::error_code ignored;
+  for (const char* end : {"", "-wal", "-shm"}) std::filesystem::remove(path + end, ignored);
+  return true;
 }
 
 bool ClickHouseQueue::SendBatch(size_t table, long long& sent) {

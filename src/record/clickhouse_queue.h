@@ -55,6 +55,13 @@ class ClickHouseQueue {
   std::string error_;
 };
 
+// Sends what waits in the queue a recorder left at `path` ("queue-<identity>.sqlite", the rows
+// named as that recorder's) to `client`'s server, oldest first, and removes the file once nothing
+// waits. True with `sent` (the rows sent) when the queue is empty; false with `error` set when
+// the file is no queue or the server did not take every row (those stay in the file).
+bool SendQueueFile(const std::string& path, ClickHouseClient client, long long& sent,
+                   std::string& error);
+
 // Makes the store's tables (clickhouse_tables.h) on `client`'s server when missing. False with
 // `error` set on a failure.
 bool CreateClickHouseTables(ClickHouseClient& client, std::string& error);

@@ -38,21 +38,21 @@ void RemoveSqliteFiles(const std::string& path) {
 }  // namespace
 
 Recorder::Recorder(RecorderOptions options, RecorderObserver observer)
-    : options_(std::move(options)), observer_(std::move(observer)) {}
+    : options_(std::move(options)),
+      observer_(std::move(observer)),
+      identity_(IsClickHouseUrl(options_.dbPath) ? NewRecorderIdentity() : ""),
+      storePath_(identity_.empty() ? options_.dbPath : QueuePath(identity_)) {}
 
 bool Recorder::OpenStore(std::string& error) {
   std::string reason;
   const StoreOptions storeOptions{options_.programVersion, options_.settings.serviceUrl,
                                   options_.keepReplies};
-  if (!IsClickHouseUrl(options_.dbPath)) {
-    storePath_ = options_.dbPath;
+  if (identity_.empty()) {
     store_ = RecordStore::Open(storePath_, storeOptions, reason);
     if (!store_) error = options_.dbPath + ": " + reason;
     return store_ != nullptr;
   }
   std::optional<ClickHouseTarget> target = ParseClickHouseUrl(options_.dbPath, reason);
-  const std::string identity = NewRecorderIdentity();
-  storePath_ = QueuePath(identity);
   std::error_code made;
   if (target && storePath_.empty()) reason = "no folder for the queue: HOME is not set";
   if (target && !storePath_.empty()) {
@@ -80,7 +80,7 @@ bool Recorder::OpenStore(std::string& error) {
     queue_ = ClickHouseQueue::Open(
         storePath_,
         ClickHouseClient(*target, {options_.settings.recordUser, options_.settings.recordPassword}),
-        identity, meta, reason);
+        identity_, meta, reason);
   }
   if (!queue_) {
     store_.reset();

@@ -140,9 +140,11 @@ class Recorder {
 
   const RecorderOptions options_;
   const RecorderObserver observer_;
+  // With a ClickHouse store: this recorder's identity (store_places.h); "" for a SQLite file.
+  const std::string identity_;
+  const std::string storePath_;  // the SQLite file written: dbPath, or the store's queue
   int workers_ = 0;
   std::unique_ptr<RecordStore> store_;
-  std::string storePath_;                   // the SQLite file written: dbPath or the queue
   std::unique_ptr<ClickHouseQueue> queue_;  // with a ClickHouse store
   std::atomic<long long> waiting_{0};
   std::vector<std::unique_ptr<RequestSession>> sessions_;  // one per pool worker

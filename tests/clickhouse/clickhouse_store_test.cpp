@@ -102,10 +102,12 @@ class ClickHouseStore : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // A simulated service on a free loopback port; frozen: every recorder sees the same market.
-  void StartService(bool frozen) {
+  // `latency` holds each reply back.
+  void StartService(bool frozen, std::chrono::milliseconds latency = {}) {
     SimServerOptions options;
     options.accessKey = kKey;
     options.frozen = frozen;
+    options.latency = latency;
     service_ = std::make_unique<SimServer>(std::move(options));
     const int port = service_->Start("127.0.0.1", 0);
     ASSERT_GT(port, 0);
@@ -257,24 +259,37 @@ TEST_F(ClickHouseStore, ALostServerLosesNothingAndDoublesNothing) {
                !std::filesystem::is_empty(dir_ / "tenlevel"));
 }
 
-TEST_F(ClickHouseStore, AQueuePastItsLimitStopsTheRecorderAndKeepsItsRows) {
-  StartService(false);
+TEST_F(ClickHouseStore, AQueuePastItsLimitStopsTheRecorderAndKeepsItsRowsUntilSent) {
+  // Replies held back: the server is gone before the first round ends.
+  StartService(false, std::chrono::milliseconds(100));
   record::RecorderOptions options;
   options.codes = TwentyCodes();
   options.dbPath = Store();
-  options.interval = std::chrono::milliseconds(1000);
+  options.interval = std::chrono::milliseconds(3000);
   options.settings = settings_;
   options.queueLimit = 1;
-  Events events;
-  record::Recorder recorder(options, [&events](const record::RecorderEvent& e) { events.Take(e); });
+  record::Recorder recorder(options);
   std::string error;
   ASSERT_TRUE(recorder.Start(error)) << error;
   server_->Kill();
   recorder.Wait();
   ASSERT_TRUE(server_->Restart(error)) << error;
   EXPECT_NE(recorder.Error().find("passed 1 bytes"), std::string::npos) << recorder.Error();
-  EXPECT_NE(recorder.Error().find("queue-"), std::string::npos) << recorder.Error();
-  EXPECT_FALSE(std::filesystem::is_empty(dir_ / "tenlevel"));
+  const record::RecorderStats stats = recorder.Stats();
+  ASSERT_GT(stats.trades, 0);
+  EXPECT_EQ(Count("trades"), "0");
+
+  // The queue it names holds the committed rounds; sent later, they are all there.
+  std::vector<std::filesystem::path> queues;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "tenlevel")) {
+    queues.push_back(entry.path());
+  }
+  ASSERT_EQ(queues.size(), 1u);
+  EXPECT_NE(recorder.Error().find(queues[0].string()), std::string::npos) << recorder.Error();
+  Record({"--send-queue", queues[0].string(), "--db", Store()});
+  EXPECT_EQ(Count("trades"), std::to_string(stats.trades));
+  EXPECT_EQ(Count("rounds"), std::to_string(stats.rounds));
+  EXPECT_FALSE(std::filesystem::exists(queues[0]));
 }
 
 TEST_F(ClickHouseStore, ADayCopiedOutOfTheStoreReplaysAsTheSqliteRecording) {
