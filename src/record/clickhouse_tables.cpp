@@ -77,11 +77,4 @@ const std::vector<ClickHouseTable>& ClickHouseTables() {
   return tables;
 }
 
-const ClickHouseTable& ClickHouseTableNamed(const std::string& name) {
-  for (const ClickHouseTable& table : ClickHouseTables()) {
-    if (table.name == name) return table;
-  }
-  return ClickHouseTables().back();
-}
-
 }  // namespace tenlevel::record

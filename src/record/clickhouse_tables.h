@@ -36,7 +36,4 @@ struct ClickHouseTable {
 // The six tables, trades first and meta last. Pure.
 const std::vector<ClickHouseTable>& ClickHouseTables();
 
-// The table named `name` (one of ClickHouseTables()). Pure.
-const ClickHouseTable& ClickHouseTableNamed(const std::string& name);
-
 }  // namespace tenlevel::record
