@@ -1,5 +1,6 @@
 #include "record/clickhouse_queue.h"
 
+#include <charconv>
 #include <filesystem>
 
 #include "record/clickhouse_tables.h"
@@ -119,6 +120,8 @@ std::unique_ptr<ClickHouseQueue> ClickHouseQueue::Open(
   SqlStatus status;
   queue->db_ = SqlDatabase::Open(path, SqlAccess::kReadWriteCreate, status);
   if (queue->db_) status = queue->db_->SetBusyTimeout(kQueueBusyMilliseconds);
+  // As the store's own connection: a process killed at any moment loses nothing committed.
+  if (status.Ok()) status = queue->db_->Exec("PRAGMA synchronous=NORMAL");
   if (status.Ok()) status = queue->db_->Exec("BEGIN IMMEDIATE");
   if (status.Ok()) status = queue->db_->Exec(kOutboxSql);
   if (status.Ok()) status = queue->db_->Exec("COMMIT");
@@ -183,14 +186,20 @@ bool ClickHouseQueue::SendBatch(size_t table, long long& sent) {
     status = select.Step();
     if (!status.Ok() || !status.Row()) break;
     lastId = select.ColumnInt64(0);
-    for (int column = 1;; ++column) {
+    const int columns = select.ColumnCount();
+    for (int column = 1; column < columns; ++column) {
       if (select.ColumnIsNull(column)) {
         rows += "\\N";
+      } else if (select.ColumnIsInteger(column)) {
+        // Most fields: written straight from the integer, without a text copy.
+        char digits[24];
+        const auto written =
+            std::to_chars(digits, digits + sizeof digits, select.ColumnInt64(column));
+        rows.append(digits, written.ptr);
       } else {
-        AppendTsvField(rows, select.ColumnText(column));
+        AppendTsvField(rows, select.ColumnView(column));
       }
       rows += '\t';
-      if (column + 1 == select.ColumnCount()) break;
     }
     AppendTsvField(rows, identity_);
     rows += '\n';
