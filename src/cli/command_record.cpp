@@ -1,7 +1,10 @@
-// tenlevel-cli record --codes FILE --db PATH [--interval S] [--round-budget S] [--workers N]
-// [--seconds N] [--keep-replies]: records the market into a database (the recorder of src/record)
-// until Ctrl-C, SIGTERM or N seconds. tenlevel-cli record --upgrade PATH converts a recording of
-// schema version 1 to the version the recorder writes. After N seconds the round in progress
+// tenlevel-cli record --codes FILE --db PATH|clickhouse://host[:port]/database [--shard I/N]
+// [--queue-limit MIB] [--interval S] [--round-budget S] [--workers N] [--seconds N]
+// [--keep-replies]: records the market into a database (the recorder of src/record) until Ctrl-C,
+// SIGTERM or N seconds; --db defaults to the record_db setting. tenlevel-cli record --upgrade PATH
+// converts a recording of schema version 1 to the version the recorder writes; tenlevel-cli record
+// --export-sqlite PATH --from clickhouse://... [--day D] [--codes FILE] copies a day of a
+// ClickHouse store into a new SQLite recording. After N seconds the round in progress
 // finishes; Ctrl-C and SIGTERM cut it short at once (the requests in flight are cancelled). Either
 // way what completed is committed, the database is closed cleanly and the summary printed. Progress
 // goes to stderr on one line when it is a terminal; a summary line goes to stdout.
@@ -18,9 +21,11 @@
 #include "cli/json_text.h"
 #include "market/stock_code.h"
 #include "program/program_options.h"
+#include "record/clickhouse_export.h"
 #include "record/record_upgrade.h"
 #include "record/recorder.h"
 #include "record/schema.h"
+#include "record/store_places.h"
 #include "text/gbk.h"
 #include "text/text.h"
 
@@ -44,7 +49,30 @@ struct RecordArgs {
   long long seconds = 0;  // 0: until Ctrl-C
   bool keepReplies = false;
   std::string upgradePath;  // UTF-8; set: convert this recording, record nothing
+  uint32_t shard = 0;       // record the codes of part shard (0-based) of shards
+  uint32_t shards = 1;
+  uintmax_t queueLimit = record::kDefaultQueueLimit;
+  std::string exportPath;  // UTF-8; set: copy a day of `from` into this file, record nothing
+  std::string queuePath;   // UTF-8; set: send this queue a recorder left to --db, record nothing
+  std::string from;
+  std::string day;
 };
+
+constexpr uintmax_t kMaxQueueMib = 1024 * 1024;
+
+// "I/N": part I of N, 1 <= I <= N <= 1024.
+void ReadShard(const std::string& text, RecordArgs& args) {
+  const size_t slash = text.find('/');
+  const std::optional<double> part = PlainDecimal(text.substr(0, slash));
+  const std::optional<double> parts =
+      slash == std::string::npos ? std::nullopt : PlainDecimal(text.substr(slash + 1));
+  if (!part || !parts || *part != static_cast<uint32_t>(*part) ||
+      *parts != static_cast<uint32_t>(*parts) || *part < 1 || *part > *parts || *parts > 1024) {
+    throw CLI::ValidationError("--shard", "wants I/N: part I of N, 1 <= I <= N <= 1024");
+  }
+  args.shard = static_cast<uint32_t>(*part) - 1;
+  args.shards = static_cast<uint32_t>(*parts);
+}
 
 // The check of `option`: seconds from `least` to kMaxInterval, decimals allowed.
 std::chrono::milliseconds SecondsOf(const std::string& option, const std::string& text,
@@ -94,7 +122,9 @@ std::string ProgressText(const record::RecorderStats& stats) {
   return std::to_string(stats.codes) + " codes, " + std::to_string(stats.trades) +
          " trades stored" + lost + ", " + std::to_string(stats.replies) + " replies, " +
          std::to_string(stats.failures) + " failures, " + std::to_string(stats.unreached) +
-         " codes not reached, " + Megabytes(stats.dbBytes);
+         " codes not reached, " + Megabytes(stats.dbBytes) +
+         (stats.waiting > 0 ? ", " + std::to_string(stats.waiting) + " rows waiting for the store"
+                            : "");
 }
 
 // Waits for SIGINT or SIGTERM (blocked by the caller, so they stay pending until taken here), the
@@ -154,8 +184,83 @@ CommandOutcome RunUpgrade(const RecordArgs& args) {
   return outcome;
 }
 
-CommandOutcome RunRecord(CommandRun& run, const RecordArgs& args) {
+CommandOutcome RunExport(CommandRun& run, const RecordArgs& args) {
+  CommandOutcome outcome;
+  std::string error;
+  std::optional<record::ClickHouseTarget> target = record::ParseClickHouseUrl(args.from, error);
+  if (!args.dbPath.empty() || !target) {
+    outcome.usageError = !args.dbPath.empty() ? "--export-sqlite takes no --db"
+                                              : "--from " + args.from + ": " + error;
+    return outcome;
+  }
+  std::vector<std::string> codes;
+  if (!args.codesFile.empty()) {
+    auto read = ReadRecordCodes(args.codesFile, error);
+    if (!read) {
+      outcome.usageError = error;
+      return outcome;
+    }
+    codes = std::move(*read);
+  }
+  record::ClickHouseClient client(*target, {run.settings.recordUser, run.settings.recordPassword});
+  record::ExportReport report;
+  if (!record::ExportDay(client, args.day, codes, args.exportPath, VersionText("tenlevel-cli"),
+                         report, error)) {
+    outcome.errorLine = args.exportPath + ": " + error;
+    outcome.error = Utf8ToGbk(outcome.errorLine);
+    return outcome;
+  }
+  outcome.extraText = "exported " + report.day + " of " + args.from + ": " +
+                      std::to_string(report.codes) + " codes, " + std::to_string(report.trades) +
+                      " trades, " + std::to_string(report.books) + " books, " +
+                      std::to_string(report.replies) + " raw replies, " +
+                      std::to_string(report.rounds) + " rounds: " + args.exportPath + "\n";
+  outcome.extra["export"] = {{"day", report.day},         {"codes", report.codes},
+                             {"trades", report.trades},   {"books", report.books},
+                             {"replies", report.replies}, {"rounds", report.rounds}};
+  outcome.ok = true;
+  return outcome;
+}
+
+CommandOutcome RunSendQueue(CommandRun& run, const RecordArgs& args) {
+  CommandOutcome outcome;
+  std::string error;
+  const std::string store = args.dbPath.empty() ? run.settings.recordDb : args.dbPath;
+  std::optional<record::ClickHouseTarget> target = record::ParseClickHouseUrl(store, error);
+  if (!target || !args.codesFile.empty()) {
+    outcome.usageError = !args.codesFile.empty() ? "--send-queue takes no --codes"
+                                                 : "--send-queue needs a ClickHouse --db: " + error;
+    return outcome;
+  }
+  long long sent = 0;
+  const bool ok = record::SendQueueFile(
+      args.queuePath,
+      record::ClickHouseClient(*target, {run.settings.recordUser, run.settings.recordPassword}),
+      sent, error);
+  outcome.extraText =
+      "sent " + std::to_string(sent) + " queued rows of " + args.queuePath + " to " + store + "\n";
+  outcome.extra["send_queue"] = {{"rows", sent}};
+  if (!ok) {
+    outcome.errorLine = args.queuePath + ": " + error;
+    outcome.error = Utf8ToGbk(outcome.errorLine);
+    return outcome;
+  }
+  outcome.ok = true;
+  return outcome;
+}
+
+CommandOutcome RunRecord(CommandRun& run, RecordArgs args) {
   if (!args.upgradePath.empty()) return RunUpgrade(args);
+  if (!args.queuePath.empty()) return RunSendQueue(run, args);
+  if (!args.exportPath.empty() || !args.from.empty() || !args.day.empty()) {
+    if (args.exportPath.empty() || args.from.empty()) {
+      CommandOutcome outcome;
+      outcome.usageError = "--export-sqlite PATH and --from go together (--day only with them)";
+      return outcome;
+    }
+    return RunExport(run, args);
+  }
+  if (args.dbPath.empty()) args.dbPath = run.settings.recordDb;
   CommandOutcome outcome;
   for (const auto& [value, option] :
        {std::pair{&args.codesFile, "--codes"}, std::pair{&args.dbPath, "--db"}}) {
@@ -172,6 +277,15 @@ CommandOutcome RunRecord(CommandRun& run, const RecordArgs& args) {
     outcome.usageError = error;
     return outcome;
   }
+  // This recorder's part of the codes: the same code always falls in the same part.
+  std::erase_if(*codes, [&args](const std::string& code) {
+    return record::ShardOf(code, args.shards) != args.shard;
+  });
+  if (codes->empty()) {
+    outcome.usageError = args.codesFile + " holds no code of part " +
+                         std::to_string(args.shard + 1) + "/" + std::to_string(args.shards);
+    return outcome;
+  }
 
   // Blocked before the recorder starts its threads, so that every one inherits the mask and the
   // signals reach only the waits below.
@@ -184,7 +298,7 @@ CommandOutcome RunRecord(CommandRun& run, const RecordArgs& args) {
   const auto started = std::chrono::steady_clock::now();
   record::Recorder recorder({std::move(*codes), args.dbPath, args.interval, run.settings,
                              args.roundBudget, args.workers, VersionText("tenlevel-cli"),
-                             args.keepReplies});
+                             args.keepReplies, args.queueLimit});
   if (recorder.Start(error)) {
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (args.seconds > 0) deadline = started + std::chrono::seconds(args.seconds);
@@ -233,56 +347,87 @@ CommandOutcome RunRecord(CommandRun& run, const RecordArgs& args) {
 }  // namespace
 
 CliCommand RecordCommand() {
-  return {"record",
-          "record the codes' trades and books into a database, each trade under the market's day, "
-          "until Ctrl-C or N seconds; or convert a recording of schema version 1 (--upgrade)",
-          [](CLI::App& command) -> CommandRunner {
-            auto args = std::make_shared<RecordArgs>();
-            command
-                .add_option("--codes", args->codesFile,
-                            "the codes to record, from FILE (one a line)")
-                ->type_name("FILE");
-            command
-                .add_option("--db", args->dbPath,
-                            "the SQLite database to record into: a new file, or a recording "
-                            "of this version")
-                ->type_name("PATH");
-            command
-                .add_option("--upgrade", args->upgradePath,
-                            "convert the recording PATH of schema version 1 to this version, "
-                            "in place, and record nothing")
-                ->type_name("PATH");
-            command
-                .add_option_function<std::string>(
-                    "--interval",
-                    [args](const std::string& text) {
-                      args->interval = SecondsOf("--interval", text, kMinInterval);
-                    },
-                    "seconds between two polls of a code, 1 to 3600 (default 3)")
-                ->type_name("S");
-            command
-                .add_option_function<std::string>(
-                    "--round-budget",
-                    [args](const std::string& text) {
-                      args->roundBudget = SecondsOf("--round-budget", text, kMinRoundBudget);
-                    },
-                    "seconds a round may take, 0.1 to 3600 (default: the interval); the requests "
-                    "still in flight then are cancelled and the codes not reached go first in the "
-                    "next round")
-                ->type_name("S");
-            command
-                .add_option("--workers", args->workers,
-                            "requests in flight at once, 1 to " +
-                                std::to_string(record::kMaxRecordWorkers) + " (default " +
-                                std::to_string(record::kRecordWorkers) + ")")
-                ->type_name("N")
-                ->check(CLI::Range(1, record::kMaxRecordWorkers));
-            command.add_flag("--keep-replies", args->keepReplies,
-                             "keep every raw reply as well, compressed (by default only those the "
-                             "typed tables cannot give back byte for byte)");
-            AddStopAfterOption(command, kMaxRecordSeconds, args->seconds);
-            return [args](CommandRun& run) { return RunRecord(run, *args); };
-          }};
+  return {
+      "record",
+      "record the codes' trades and books into a database, each trade under the market's day, "
+      "until Ctrl-C or N seconds; or convert a recording of schema version 1 (--upgrade)",
+      [](CLI::App& command) -> CommandRunner {
+        auto args = std::make_shared<RecordArgs>();
+        command
+            .add_option("--codes", args->codesFile, "the codes to record, from FILE (one a line)")
+            ->type_name("FILE");
+        command
+            .add_option("--db", args->dbPath,
+                        "the SQLite database to record into (a new file, or a recording "
+                        "of this version), or a ClickHouse store "
+                        "clickhouse://host[:port]/database (clickhouses:// for https); "
+                        "default: the record_db setting")
+            ->type_name("PATH");
+        command
+            .add_option("--upgrade", args->upgradePath,
+                        "convert the recording PATH of schema version 1 to this version, "
+                        "in place, and record nothing")
+            ->type_name("PATH");
+        command
+            .add_option_function<std::string>(
+                "--interval",
+                [args](const std::string& text) {
+                  args->interval = SecondsOf("--interval", text, kMinInterval);
+                },
+                "seconds between two polls of a code, 1 to 3600 (default 3)")
+            ->type_name("S");
+        command
+            .add_option_function<std::string>(
+                "--round-budget",
+                [args](const std::string& text) {
+                  args->roundBudget = SecondsOf("--round-budget", text, kMinRoundBudget);
+                },
+                "seconds a round may take, 0.1 to 3600 (default: the interval); the requests "
+                "still in flight then are cancelled and the codes not reached go first in the "
+                "next round")
+            ->type_name("S");
+        command
+            .add_option("--workers", args->workers,
+                        "requests in flight at once, 1 to " +
+                            std::to_string(record::kMaxRecordWorkers) + " (default " +
+                            std::to_string(record::kRecordWorkers) + ")")
+            ->type_name("N")
+            ->check(CLI::Range(1, record::kMaxRecordWorkers));
+        command.add_flag("--keep-replies", args->keepReplies,
+                         "keep every raw reply as well, compressed (by default only those the "
+                         "typed tables cannot give back byte for byte)");
+        AddStopAfterOption(command, kMaxRecordSeconds, args->seconds);
+        command
+            .add_option_function<std::string>(
+                "--shard", [args](const std::string& text) { ReadShard(text, *args); },
+                "record part I of N of the codes (by a hash of the code), so that N "
+                "recorders share one store")
+            ->type_name("I/N");
+        command
+            .add_option_function<uintmax_t>(
+                "--queue-limit", [args](uintmax_t mib) { args->queueLimit = mib * 1024 * 1024; },
+                "MiB the local queue of a ClickHouse store may grow to while the server is "
+                "lost, 1 to 1048576 (default 1024); past it the recorder stops, exit 1")
+            ->type_name("MIB")
+            ->check(CLI::Range(uintmax_t{1}, kMaxQueueMib));
+        command
+            .add_option("--export-sqlite", args->exportPath,
+                        "copy a recorded day of the ClickHouse store --from into the new "
+                        "SQLite recording PATH (of the codes of --codes, or all), and record "
+                        "nothing")
+            ->type_name("PATH");
+        command
+            .add_option("--send-queue", args->queuePath,
+                        "send the rows a recorder left waiting in its queue PATH to the "
+                        "ClickHouse store of --db (or record_db), remove the queue once empty, "
+                        "and record nothing")
+            ->type_name("PATH");
+        command.add_option("--from", args->from, "the store to export from")
+            ->type_name("clickhouse://HOST[:PORT]/DATABASE");
+        command.add_option("--day", args->day, "the day to export (default: the latest)")
+            ->type_name("YYYY-MM-DD");
+        return [args](CommandRun& run) { return RunRecord(run, *args); };
+      }};
 }
 
 }  // namespace tenlevel

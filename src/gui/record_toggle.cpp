@@ -11,6 +11,7 @@
 #include "gui/watchlist_model.h"
 #include "market/stock_code.h"
 #include "program/program_options.h"
+#include "record/clickhouse_client.h"
 #include "record/recorder.h"
 #include "runtime/worker_context.h"
 #include "runtime/workers.h"
@@ -65,10 +66,16 @@ void RecordToggle::Begin() {
     action_->setChecked(false);
     return;
   }
-  options.dbPath = QFile::encodeName(DefaultDatabase()).toStdString();
+  // The record_db setting, else the default file.
+  options.dbPath = settings_.recordDb.empty() ? QFile::encodeName(DefaultDatabase()).toStdString()
+                                              : settings_.recordDb;
   options.settings = settings_;
   options.programVersion = VersionText("tenlevel");
-  const std::filesystem::path folder = std::filesystem::path(options.dbPath).parent_path();
+  // A file's folder is made when missing; a ClickHouse store keeps its queue in a folder of its
+  // own.
+  const std::filesystem::path folder = record::IsClickHouseUrl(options.dbPath)
+                                           ? std::filesystem::path()
+                                           : std::filesystem::path(options.dbPath).parent_path();
   const uint64_t generation = ++generation_;
   trades_ = 0;
   // Called on the recorder's thread; the report runs on the window thread, or not at all once the

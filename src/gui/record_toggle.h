@@ -37,7 +37,8 @@ class RecordToggle : public QObject {
                StatusLine* status);
   ~RecordToggle() override;  // stops the recorder without waiting for it
 
-  // $XDG_DATA_HOME/tenlevel/market.sqlite (~/.local/share/tenlevel/market.sqlite).
+  // $XDG_DATA_HOME/tenlevel/market.sqlite (~/.local/share/tenlevel/market.sqlite): where the
+  // window's recordings go unless the record_db setting names another file or a ClickHouse store.
   static QString DefaultDatabase();
 
  private:

@@ -1,10 +1,14 @@
 #include "record/recorder.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
 #include "quote/quote_fetch.h"
+#include "record/schema.h"
 #include "runtime/worker_context.h"
+#include "web/url.h"
 
 namespace tenlevel::record {
 namespace {
@@ -26,10 +30,106 @@ uintmax_t FileBytes(const std::string& path) {
   return error ? 0 : bytes;
 }
 
+void RemoveSqliteFiles(const std::string& path) {
+  std::error_code ignored;
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ignored);
+}
+
 }  // namespace
 
 Recorder::Recorder(RecorderOptions options, RecorderObserver observer)
-    : options_(std::move(options)), observer_(std::move(observer)) {}
+    : options_(std::move(options)),
+      observer_(std::move(observer)),
+      identity_(IsClickHouseUrl(options_.dbPath) ? NewRecorderIdentity() : ""),
+      storePath_(identity_.empty() ? options_.dbPath : QueuePath(identity_)) {}
+
+bool Recorder::OpenStore(std::string& error) {
+  std::string reason;
+  const StoreOptions storeOptions{options_.programVersion, options_.settings.serviceUrl,
+                                  options_.keepReplies};
+  if (identity_.empty()) {
+    store_ = RecordStore::Open(storePath_, storeOptions, reason);
+    // The file's identity is taken once it is open: from then on the path must name it.
+    if (store_ && !watch_.Take(storePath_, reason)) store_.reset();
+    if (!store_) error = options_.dbPath + ": " + reason;
+    return store_ != nullptr;
+  }
+  std::optional<ClickHouseTarget> target = ParseClickHouseUrl(options_.dbPath, reason);
+  std::error_code made;
+  if (target && storePath_.empty()) reason = "no folder for the queue: HOME is not set";
+  if (target && !storePath_.empty()) {
+    std::filesystem::create_directories(std::filesystem::path(storePath_).parent_path(), made);
+    if (made) reason = "cannot make the queue's folder: " + made.message();
+  }
+  if (target && !storePath_.empty() && !made) {
+    store_ = RecordStore::Open(storePath_, storeOptions, reason);
+    if (!store_) reason = storePath_ + ": " + reason;
+  }
+  if (store_) {
+    // The service URL as the SQLite meta keeps it: without what could be a secret.
+    std::string serviceUrl = WithoutUserinfo(options_.settings.serviceUrl);
+    serviceUrl = serviceUrl.substr(0, serviceUrl.find_first_of("?#"));
+    const std::vector<std::pair<std::string, std::string>> meta = {
+        {"schema_version", std::to_string(kSchemaVersion)},
+        {"program_version", options_.programVersion},
+        {"service_url", serviceUrl},
+        {"time_zone", kMarketTimeZone},
+        {"host", RecorderHost()},
+        {"pid", std::to_string(getpid())},
+        {"started_at", MarketStamp()},
+        {"store_url", options_.dbPath},
+    };
+    queue_ = ClickHouseQueue::Open(
+        storePath_,
+        ClickHouseClient(*target, {options_.settings.recordUser, options_.settings.recordPassword}),
+        identity_, meta, reason);
+    // The queue is watched as a recording is: rounds in it are not yet on the server.
+    if (queue_ && !watch_.Take(storePath_, reason)) queue_.reset();
+  }
+  if (!queue_) {
+    store_.reset();
+    if (!storePath_.empty()) RemoveSqliteFiles(storePath_);
+    error = options_.dbPath + ": " + reason;
+    return false;
+  }
+  return true;
+}
+
+bool Recorder::SendQueue() {
+  if (!queue_ || queue_->Send()) {
+    waiting_ = 0;
+    return true;
+  }
+  waiting_ = queue_->Waiting();
+  const uintmax_t bytes = FileBytes(storePath_) + FileBytes(storePath_ + "-wal");
+  if (bytes <= options_.queueLimit) return true;
+  std::lock_guard lock(mutex_);
+  error_ = options_.dbPath + ": " + queue_->Error() + "; the queue " + storePath_ + " passed " +
+           std::to_string(options_.queueLimit) + " bytes with " + std::to_string(waiting_) +
+           " rows waiting: recording stopped (they are kept there)";
+  return false;
+}
+
+void Recorder::CloseStore() {
+  // The last send is not cut short by the stop that ended the rounds (the request's own time
+  // limits bound it): committed rounds reach the server whenever it answers.
+  WorkerScope unstopped{std::stop_token()};
+  if (queue_ && !queue_->Send()) {
+    waiting_ = queue_->Waiting();
+    std::lock_guard lock(mutex_);
+    if (error_.empty()) {
+      error_ = options_.dbPath + ": " + queue_->Error() + "; " + std::to_string(waiting_) +
+               " rows of committed rounds were not sent: they are kept in " + storePath_;
+    }
+  } else if (queue_) {
+    waiting_ = 0;
+  }
+  store_.reset();
+  const bool sent = queue_ && waiting_ == 0;
+  queue_.reset();
+  // Everything is on the server: the queue held nothing else worth keeping.
+  if (sent) RemoveSqliteFiles(storePath_);
+}
 
 Recorder::~Recorder() {
   Stop();
@@ -41,16 +141,7 @@ bool Recorder::Start(std::string& error) {
     error = "no codes";
     return false;
   }
-  std::string reason;
-  store_ = RecordStore::Open(
-      options_.dbPath,
-      {options_.programVersion, options_.settings.serviceUrl, options_.keepReplies}, reason);
-  // The file's identity is taken once it is open: from then on the path must name it.
-  if (!store_ || !watch_.Take(options_.dbPath, reason)) {
-    store_.reset();
-    error = options_.dbPath + ": " + reason;
-    return false;
-  }
+  if (!OpenStore(error)) return false;
   workers_ = std::min<int>(static_cast<int>(options_.codes.size()),
                            std::clamp(options_.workers, 1, kMaxRecordWorkers));
   order_.resize(options_.codes.size());
@@ -93,9 +184,8 @@ RecorderStats Recorder::Stats() const {
   stats.failures = counters_.failures;
   stats.unreached = unreached_;
   // A lost file's size is not what the path holds now.
-  if (!lost_) {
-    stats.dbBytes = FileBytes(options_.dbPath) + FileBytes(options_.dbPath + "-wal");
-  }
+  if (!lost_) stats.dbBytes = FileBytes(storePath_) + FileBytes(storePath_ + "-wal");
+  stats.waiting = waiting_;
   return stats;
 }
 
@@ -108,16 +198,19 @@ void Recorder::Run(std::stop_token stop) {
   WorkerScope scope(stop);
   while (!stop.stop_requested() && !finishing_ && !restarted_) {
     const auto began = std::chrono::steady_clock::now();
-    if (!RunRound(stop)) break;
+    if (!RunRound(stop) || !SendQueue()) break;
     Notify(false);
     std::unique_lock lock(mutex_);
     wake_.wait_until(lock, stop, began + options_.interval, [this] { return finishing_.load(); });
   }
-  store_.reset();
+  CloseStore();
   // The close checkpoints the last rounds into the file: it must still be the one at the path.
-  // A lost file's log must not be read into the next database put there.
-  FileLost();
-  if (lost_) watch_.RemoveLostLog();
+  // A lost file's log must not be read into the next database put there. (A ClickHouse store's
+  // queue is removed on purpose once everything reached the server.)
+  if (identity_.empty()) {
+    FileLost();
+    if (lost_) watch_.RemoveLostLog();
+  }
   ended_ = true;
   Notify(true);
 }
@@ -259,7 +352,7 @@ void Recorder::Restarted(const CodePoll& poll) {
 
 void Recorder::Failed() {
   std::lock_guard lock(mutex_);
-  error_ = options_.dbPath + ": " + store_->Error().value_or("unknown database error");
+  error_ = storePath_ + ": " + store_->Error().value_or("unknown database error");
 }
 
 bool Recorder::FileLost() {
@@ -269,8 +362,7 @@ bool Recorder::FileLost() {
   lostTrades_ += trades_.exchange(0);
   std::lock_guard lock(mutex_);
   if (error_.empty()) {
-    error_ =
-        options_.dbPath + ": " + reason + " while recording; what was recorded into it is lost";
+    error_ = storePath_ + ": " + reason + " while recording; what was recorded into it is lost";
   }
   return true;
 }

@@ -37,9 +37,11 @@
 #include <vector>
 
 #include "batch/thread_pool.h"
+#include "record/clickhouse_queue.h"
 #include "record/code_poll.h"
 #include "record/db_file_watch.h"
 #include "record/record_store.h"
+#include "record/store_places.h"
 #include "settings/settings.h"
 #include "web/request_session.h"
 
@@ -52,7 +54,10 @@ inline constexpr int kMaxRecordWorkers = 64;
 
 struct RecorderOptions {
   std::vector<std::string> codes;  // GBK, sent as they are (percent-encoded)
-  std::string dbPath;              // UTF-8
+  // A SQLite file (UTF-8), or a ClickHouse store: "clickhouse://host[:port]/database" (or
+  // clickhouses://), with the user and password of settings.recordUser and recordPassword. A store
+  // is written through a local queue (clickhouse_queue.h) at QueuePath (store_places.h).
+  std::string dbPath;
   std::chrono::milliseconds interval = kDefaultInterval;
   Settings settings;
   // A round's time budget; zero: the interval.
@@ -60,6 +65,9 @@ struct RecorderOptions {
   int workers = kRecordWorkers;  // 1 to kMaxRecordWorkers
   std::string programVersion{};  // as --version prints it, for the recording's meta table
   bool keepReplies = false;      // keep every raw reply too, compressed
+  // A ClickHouse store's queue may grow to this many bytes while the server is lost; past it the
+  // recorder ends with an error.
+  uintmax_t queueLimit = kDefaultQueueLimit;
 };
 
 struct RecorderStats {
@@ -73,7 +81,8 @@ struct RecorderStats {
   long long usable = 0;     // replies that could be used
   long long failures = 0;   // attempts that brought no usable reply
   long long unreached = 0;  // codes a round's budget (or a stop) left unpolled, over all rounds
-  uintmax_t dbBytes = 0;    // the database file and its write-ahead log
+  uintmax_t dbBytes = 0;    // the database file and its write-ahead log (a store's queue)
+  long long waiting = 0;    // rows of committed rounds a ClickHouse store has not taken yet
 };
 
 struct RecorderEvent {
@@ -96,7 +105,12 @@ class Recorder {
 
   // Opens the database and starts the rounds on a thread of the recorder's own. False with
   // `error` ("<path>: <reason>", or "no codes") when the database cannot be opened and written or
-  // there is nothing to poll; nothing runs then. Call once.
+  // there is nothing to poll; nothing runs then. A ClickHouse store must be reachable here (its
+  // tables are made and the recorder's meta rows sent); once running, each committed round is
+  // sent after it, and a lost server leaves the rounds in the queue, sent when it is back. The
+  // recorder ends with an error when the queue passes its limit, and when rows still wait at its
+  // end (the queue file is kept then, and named; it is removed when everything was sent). Call
+  // once.
   bool Start(std::string& error);
 
   // Ends after the round in progress: no further code starts, the codes in flight complete, the
@@ -134,12 +148,20 @@ class Recorder {
   // True, with the error set and the trades counted as lost, when the path no longer names the
   // opened file.
   bool FileLost();
+  bool OpenStore(std::string& error);
+  bool SendQueue();   // false when the queue passed its limit (error_ says so)
+  void CloseStore();  // the last send, then the store and the queue closed
 
   const RecorderOptions options_;
   const RecorderObserver observer_;
+  // With a ClickHouse store: this recorder's identity (store_places.h); "" for a SQLite file.
+  const std::string identity_;
+  const std::string storePath_;  // the SQLite file written: dbPath, or the store's queue
   int workers_ = 0;
   std::unique_ptr<RecordStore> store_;
   DbFileWatch watch_;
+  std::unique_ptr<ClickHouseQueue> queue_;  // with a ClickHouse store
+  std::atomic<long long> waiting_{0};
   std::vector<std::unique_ptr<RequestSession>> sessions_;  // one per pool worker
   ThreadPool pool_;
   int poolId_ = 0;

@@ -69,6 +69,23 @@ std::string SqlStatement::ColumnText(int column) const {
   return data == nullptr ? std::string() : std::string(static_cast<const char*>(data), size);
 }
 
+bool SqlStatement::ColumnIsNull(int column) const {
+  return sqlite3_column_type(statement_.get(), column) == SQLITE_NULL;
+}
+
+bool SqlStatement::ColumnIsInteger(int column) const {
+  return sqlite3_column_type(statement_.get(), column) == SQLITE_INTEGER;
+}
+
+std::string_view SqlStatement::ColumnView(int column) const {
+  const void* data = sqlite3_column_blob(statement_.get(), column);
+  const int size = sqlite3_column_bytes(statement_.get(), column);
+  return data == nullptr ? std::string_view()
+                         : std::string_view(static_cast<const char*>(data), size);
+}
+
+int SqlStatement::ColumnCount() const { return sqlite3_column_count(statement_.get()); }
+
 int64_t SqlStatement::ColumnInt64(int column) const {
   return sqlite3_column_int64(statement_.get(), column);
 }

@@ -90,6 +90,14 @@ class SqlStatement {
   // an integer (0 for NULL). Only while the last Step has a row.
   std::string ColumnText(int column) const;
   int64_t ColumnInt64(int column) const;
+  // True when the column `column` of the current row is NULL (an integer). Only while the last
+  // Step has a row.
+  bool ColumnIsNull(int column) const;
+  bool ColumnIsInteger(int column) const;
+  // The column's bytes without a copy: valid until the statement steps, resets or is finalized.
+  std::string_view ColumnView(int column) const;
+  // The number of columns a row of the statement has.
+  int ColumnCount() const;
 
  private:
   friend class SqlDatabase;

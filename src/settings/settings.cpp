@@ -166,6 +166,9 @@ constexpr Entry kEntries[] = {
     {"ca_file", "TENLEVEL_CA_FILE", &Settings::caFile, CheckCaFile},
     {"quote_url", "TENLEVEL_QUOTE_URL", &Settings::quoteUrl, CheckQuoteUrl},
     {"proxy", "TENLEVEL_PROXY", &Settings::proxy, nullptr},
+    {"record_db", "TENLEVEL_RECORD_DB", &Settings::recordDb, nullptr},
+    {"record_user", "TENLEVEL_RECORD_USER", &Settings::recordUser, nullptr},
+    {"record_password", "TENLEVEL_RECORD_PASSWORD", &Settings::recordPassword, nullptr},
 };
 constexpr size_t kEntryCount = std::size(kEntries);
 

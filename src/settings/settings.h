@@ -20,6 +20,13 @@ struct Settings {
   // the other forms libcurl reads; "none" = direct; empty = the standard proxy variables. May hold
   // credentials: never printed, logged or shown.
   std::string proxy = {};
+  // Where the recorder stores: a SQLite file (UTF-8 path) or "clickhouse://host[:port]/database"
+  // ("clickhouses://" over https). Empty: the window records into its default file.
+  std::string recordDb = {};
+  // The ClickHouse store's user and password: sent to that server only, never printed, logged,
+  // shown or stored.
+  std::string recordUser = {};
+  std::string recordPassword = {};
 };
 
 // The development access key; the simulated service uses it too by default.

@@ -7,20 +7,23 @@
 #include <iostream>
 #include <random>
 
-#include "settings/settings.h"
 #include "program/program_options.h"
+#include "settings/settings.h"
 #include "sim/replay.h"
 #include "sim/replies.h"
 #include "sim/sim_args.h"
 #include "sim/sim_server.h"
+#include "sim/store_replay.h"
 
 namespace {
 
 // The replay of args.replayPath, or nullptr after saying on stderr why it cannot be replayed.
-std::shared_ptr<tenlevel::ReplayResponder> OpenReplay(const tenlevel::SimArgs& args) {
+std::shared_ptr<tenlevel::ReplayResponder> OpenReplay(const tenlevel::SimArgs& args,
+                                                      const tenlevel::Settings& settings) {
   using namespace tenlevel;
   std::string error;
-  std::unique_ptr<Recording> recording = Recording::Open(args.replayPath, args.replayDay, error);
+  std::unique_ptr<Recording> recording =
+      OpenRecordingSource(args.replayPath, args.replayDay, settings, error);
   if (!recording) {
     std::fprintf(stderr, "tenlevel-sim: %s\n", error.c_str());
     return nullptr;
@@ -60,7 +63,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
   std::shared_ptr<ReplayResponder> replay;
-  if (!args.replayPath.empty() && !(replay = OpenReplay(args))) return 1;
+  if (!args.replayPath.empty() && !(replay = OpenReplay(args, settings))) return 1;
 
   const uint64_t seed = args.seed ? *args.seed : std::random_device{}();
   SimServerOptions options;

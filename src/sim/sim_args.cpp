@@ -155,7 +155,8 @@ SimArgsResult ParseSimArgs(int argc, const char* const* argv) {
            args.replayPath = path;
          },
          "answers from a market recording (tenlevel-cli record) instead, as the service would "
-         "have at each moment of the recorded day")
+         "have at each moment of the recorded day: a SQLite file, or a ClickHouse store "
+         "clickhouse://host[:port]/database")
       ->type_name("PATH");
   app.add_option_function<std::string>(
          "--day",

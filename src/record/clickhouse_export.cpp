@@ -1,0 +1,286 @@
+#include "record/clickhouse_export.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "record/book_rows.h"
+#include "record/record_store.h"
+#include "record/schema.h"
+#include "record/sqlite_db.h"
+#include "record/statements.h"
+#include "record/tab_separated.h"
+
+namespace tenlevel::record {
+namespace {
+
+bool AllDigits(const std::string& text, size_t from, size_t count) {
+  for (size_t i = from; i < from + count; ++i) {
+    if (i >= text.size() || text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
+// Only these forms are put into a query: the store's text is never pasted into SQL.
+bool IsDayText(const std::string& text) {
+  return text.size() == 10 && AllDigits(text, 0, 4) && text[4] == '-' && AllDigits(text, 5, 2) &&
+         text[7] == '-' && AllDigits(text, 8, 2);
+}
+bool IsCodeText(const std::string& text) { return text.size() == 6 && AllDigits(text, 0, 6); }
+
+// "YYYY-MM-DD" and ms since midnight as "YYYY-MM-DD HH:MM:SS.fff".
+std::string StampText(const std::string& day, const std::string& msText) {
+  const long long ms = std::atoll(msText.c_str());
+  char clock[32];
+  std::snprintf(clock, sizeof clock, " %02lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60,
+                ms / 1000 % 60, ms % 1000);
+  return day + clock;
+}
+
+using TsvRow = std::vector<TsvField>;
+
+// Runs `sql` and hands each row of its TabSeparated reply to `take`. False with `error` set on a
+// failure of the server, a row that does not read, or `take`'s failure.
+bool ForEachRow(ClickHouseClient& client, const std::string& sql,
+                const std::function<bool(TsvRow&)>& take, std::string& error) {
+  std::string reply;
+  if (!client.Run(sql + " FORMAT TabSeparated", "", reply, error)) return false;
+  for (size_t at = 0; at < reply.size();) {
+    size_t end = reply.find('\n', at);
+    if (end == std::string::npos) end = reply.size();
+    std::optional<TsvRow> row = ReadTsvRow(std::string_view(reply).substr(at, end - at));
+    at = end + 1;
+    if (!row) {
+      error = "the server sent a row that does not read";
+      return false;
+    }
+    if (!take(*row)) return false;
+  }
+  return true;
+}
+
+// Binds `row`'s fields to `statement` from parameter 1 on (NULL for "\N"; a field in `blobs`, by
+// index, as a blob) and steps it.
+bool InsertRow(SqlStatement& statement, const TsvRow& row, std::initializer_list<size_t> blobs,
+               std::string& error) {
+  SqlStatus status = statement.Bind(std::optional<int64_t>());
+  for (size_t i = 0; i < row.size() && status.Ok(); ++i) {
+    const int index = static_cast<int>(i) + 1;
+    if (!row[i]) continue;  // NULL, as Bind left it
+    status = std::find(blobs.begin(), blobs.end(), i) != blobs.end()
+                 ? statement.BindAt(index, SqlBlob{*row[i]})
+                 : statement.BindAt(index, *row[i]);
+  }
+  if (status.Ok()) status = statement.Step();
+  if (!status.Ok()) error = status.Message();
+  return status.Ok();
+}
+
+class DayCopy {
+ public:
+  DayCopy(ClickHouseClient& client, SqlDatabase& db, std::string day, ExportReport& report,
+          std::string& error)
+      : client_(client), db_(db), day_(std::move(day)), report_(report), error_(error) {}
+
+  bool Code(const std::string& code) {
+    const std::string where = " FINAL WHERE day = '" + day_ + "' AND code = '" + code + "'";
+    SqlStatement trades, books, replies;
+    if (!Prepare(kInsertTradeSql, trades) || !Prepare(InsertBookSql(), books) ||
+        !Prepare(kInsertReplySql, replies)) {
+      return false;
+    }
+    return ForEachRow(
+               client_,
+               "SELECT code, day, time, field1, price, volume, size_figure, field6, field7, "
+               "direction FROM trades" +
+                   where + " ORDER BY time, field1",
+               [&](TsvRow& row) {
+                 return Count(report_.trades, InsertRow(trades, row, {}, error_));
+               },
+               error_) &&
+           ForEachRow(
+               client_,
+               std::string("SELECT code, received_day, received_ms, quote_time, day, ") +
+                   kBookFigureColumns + " FROM books" + where +
+                   " ORDER BY received_day, received_ms",
+               [&](TsvRow& row) {
+                 // received_day and received_ms as the one received_at column.
+                 row[1] = StampText(row[1].value_or(""), row[2].value_or("0"));
+                 row.erase(row.begin() + 2);
+                 return Count(report_.books, InsertRow(books, row, {}, error_));
+               },
+               error_) &&
+           ForEachRow(
+               client_,
+               "SELECT code, query, page, received_day, received_ms, body FROM replies FINAL "
+               "WHERE received_day IN " +
+                   ArrivalDays() + " AND code = '" + code +
+                   "' ORDER BY received_day, received_ms, query, page",
+               [&](TsvRow& row) {
+                 if (row[2] == "0") row[2].reset();  // no page: NULL
+                 row[3] = StampText(row[3].value_or(""), row[4].value_or("0"));
+                 row.erase(row.begin() + 4);
+                 return Count(report_.replies, InsertRow(replies, row, {4}, error_));
+               },
+               error_);
+  }
+
+  bool DayRows() {
+    SqlStatement offsets, rounds;
+    if (!Prepare("INSERT INTO clock_offsets(received_day, offset_ms) VALUES(?1, ?2)", offsets) ||
+        !Prepare("INSERT INTO rounds(started_at, finished_at, codes, trades, failures) "
+                 "VALUES(?1, ?2, ?3, ?4, ?5)",
+                 rounds)) {
+      return false;
+    }
+    long long ignored = 0;
+    return ForEachRow(
+               client_,
+               "SELECT received_day, min(offset_ms) FROM clock_offsets WHERE received_day IN " +
+                   ArrivalDays() + " GROUP BY received_day",
+               [&](TsvRow& row) { return Count(ignored, InsertRow(offsets, row, {}, error_)); },
+               error_) &&
+           ForEachRow(
+               client_,
+               "SELECT started_day, started_ms, finished_day, finished_ms, codes, trades, "
+               "failures FROM rounds FINAL WHERE started_day IN " +
+                   ArrivalDays() + " ORDER BY started_day, started_ms, recorder, round",
+               [&](TsvRow& row) {
+                 TsvRow stamped = {StampText(row[0].value_or(""), row[1].value_or("0")),
+                                   StampText(row[2].value_or(""), row[3].value_or("0")), row[4],
+                                   row[5], row[6]};
+                 return Count(report_.rounds, InsertRow(rounds, stamped, {}, error_));
+               },
+               error_);
+  }
+
+ private:
+  // The dates the day's books arrived on (the market's day and the calendar's may differ): the
+  // raw replies, clock offsets and rounds of those dates go with the day.
+  std::string ArrivalDays() const {
+    return "(SELECT DISTINCT received_day FROM books WHERE day = '" + day_ + "')";
+  }
+  bool Prepare(std::string_view sql, SqlStatement& statement) {
+    const SqlStatus status = db_.Prepare(sql, statement);
+    if (!status.Ok()) error_ = status.Message();
+    return status.Ok();
+  }
+  static bool Count(long long& count, bool ok) {
+    count += ok ? 1 : 0;
+    return ok;
+  }
+
+  ClickHouseClient& client_;
+  SqlDatabase& db_;
+  const std::string day_;
+  ExportReport& report_;
+  std::string& error_;
+};
+
+// The day's codes (of its trades or books), in order.
+bool DayCodes(ClickHouseClient& client, const std::string& day, std::vector<std::string>& codes,
+              std::string& error) {
+  for (const char* table : {"trades", "books"}) {
+    if (!ForEachRow(
+            client,
+            std::string("SELECT DISTINCT code FROM ") + table + " WHERE day = '" + day + "'",
+            [&](TsvRow& row) {
+              if (row.size() == 1 && row[0] && IsCodeText(*row[0])) codes.push_back(*row[0]);
+              return true;
+            },
+            error)) {
+      return false;
+    }
+  }
+  std::sort(codes.begin(), codes.end());
+  codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+  return true;
+}
+
+// One text the store gives back for `sql` (its first row's first field); "" when none.
+bool OneText(ClickHouseClient& client, const std::string& sql, std::string& text,
+             std::string& error) {
+  return ForEachRow(
+      client, sql,
+      [&](TsvRow& row) {
+        if (text.empty() && !row.empty() && row[0]) text = *row[0];
+        return true;
+      },
+      error);
+}
+
+bool Copy(ClickHouseClient& client, const std::vector<std::string>& codes, const std::string& path,
+          const std::string& programVersion, ExportReport& report, std::string& error) {
+  std::string serviceUrl;
+  if (!OneText(client, "SELECT value FROM meta FINAL WHERE key = 'service_url' LIMIT 1", serviceUrl,
+               error)) {
+    return false;
+  }
+  // The recording's tables and meta, as the recorder makes them.
+  if (!RecordStore::Open(path, {programVersion, serviceUrl, false}, error)) return false;
+  SqlStatus status;
+  std::unique_ptr<SqlDatabase> db = SqlDatabase::Open(path, SqlAccess::kReadWriteCreate, status);
+  if (db) status = db->Exec("BEGIN IMMEDIATE");
+  if (!status.Ok()) {
+    error = status.Message();
+    return false;
+  }
+  DayCopy copy(client, *db, report.day, report, error);
+  for (const std::string& code : codes) {
+    if (!copy.Code(code)) return false;
+  }
+  if (!copy.DayRows()) return false;
+  report.codes = static_cast<long long>(codes.size());
+  status = db->Exec("COMMIT");
+  // A rollback journal, not a write-ahead log: the copy is one file, whole when closed, which a
+  // reader may open read-only anywhere.
+  if (status.Ok()) status = db->Exec("PRAGMA journal_mode=DELETE");
+  if (!status.Ok()) error = status.Message();
+  return status.Ok();
+}
+
+}  // namespace
+
+bool ExportDay(ClickHouseClient& client, const std::string& day,
+               const std::vector<std::string>& codes, const std::string& path,
+               const std::string& programVersion, ExportReport& report, std::string& error) {
+  report = ExportReport{};
+  std::error_code ignored;
+  if (std::filesystem::exists(path, ignored) && std::filesystem::file_size(path, ignored) != 0) {
+    error = "exists: the export writes a new recording";
+    return false;
+  }
+  if (!day.empty() && !IsDayText(day)) {
+    error = "not a day YYYY-MM-DD: " + day;
+    return false;
+  }
+  for (const std::string& code : codes) {
+    if (!IsCodeText(code)) {
+      error = "not a six-digit code: " + code;
+      return false;
+    }
+  }
+  report.day = day;
+  if (report.day.empty() &&
+      !OneText(client, "SELECT toString(max(day)) FROM books HAVING count() > 0", report.day,
+               error)) {
+    return false;
+  }
+  std::vector<std::string> chosen = codes;
+  if (!report.day.empty() && chosen.empty() && !DayCodes(client, report.day, chosen, error)) {
+    return false;
+  }
+  if (report.day.empty() || chosen.empty()) {
+    error = report.day.empty() ? "the store holds no book" : "the store holds nothing of " + day;
+    return false;
+  }
+  if (!Copy(client, chosen, path, programVersion, report, error)) {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ignored);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tenlevel::record

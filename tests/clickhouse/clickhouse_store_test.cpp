@@ -1,0 +1,332 @@
+// The recorder's ClickHouse store against a real server (one per test program, on free loopback
+// ports) and the simulated service: recorders given parts of the codes, or the same codes by
+// mistake, store each trade once; a server lost mid-recording loses and doubles nothing; a day
+// copied out of the store replays as the SQLite recording of the same market does.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "cli/cli.h"
+#include "record/recorder.h"
+#include "sim/replay.h"
+#include "sim/sim_server.h"
+#include "sim/store_replay.h"
+#include "support/clickhouse_server.h"
+
+namespace tenlevel {
+namespace {
+
+constexpr const char* kKey = "clickhouse-test-key";
+// Every read of the store names a trade by its whole identity.
+constexpr const char* kIdentity =
+    "code, day, time, field1, price, volume, size_figure, field6, field7, direction";
+
+std::vector<std::string> TwentyCodes() {
+  std::vector<std::string> codes;
+  for (int n = 0; n < 10; ++n) {
+    codes.push_back("6000" + std::to_string(10 + n));
+    codes.push_back("0000" + std::to_string(10 + n));
+  }
+  return codes;
+}
+
+// The trades of a SQLite recording, one text per trade.
+std::set<std::string> FileTrades(const std::string& path) {
+  std::set<std::string> trades;
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK) << path;
+  sqlite3_stmt* select = nullptr;
+  const std::string sql = std::string("SELECT ") + kIdentity + " FROM trades";
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr), SQLITE_OK);
+  while (select != nullptr && sqlite3_step(select) == SQLITE_ROW) {
+    std::string row;
+    for (int i = 0; i < 10; ++i) {
+      row += reinterpret_cast<const char*>(sqlite3_column_text(select, i));
+      row += '|';
+    }
+    trades.insert(row);
+  }
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  return trades;
+}
+
+// The ```sql block after "<!-- clickhouse query: NAME -->" in docs/RECORDING.md.
+std::string DocumentQuery(const std::string& name) {
+  std::ifstream in(std::string(TENLEVEL_SOURCE_DIR) + "/docs/RECORDING.md");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t marker = text.find("<!-- clickhouse query: " + name + " -->");
+  if (marker == std::string::npos) return "";
+  const size_t start = text.find("```sql\n", marker);
+  const size_t end = text.find("\n```", start);
+  return start == std::string::npos || end == std::string::npos
+             ? ""
+             : text.substr(start + 7, end - start - 7);
+}
+
+class ClickHouseStore : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    server_ = new ClickHouseServer;
+    std::string error;
+    started_ = server_->Start(error);
+    startError_ = error;
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(started_) << startError_;
+    dir_ =
+        std::filesystem::temp_directory_path() / ("clickhouse_store_" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+    database_ = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_EQ(server_->Answer("CREATE DATABASE " + database_), "");
+    codesFile_ = (dir_ / "codes.txt").string();
+    std::ofstream codes(codesFile_);
+    for (const std::string& code : TwentyCodes()) codes << code << "\n";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  // A simulated service on a free loopback port; frozen: every recorder sees the same market.
+  // `latency` holds each reply back.
+  void StartService(bool frozen, std::chrono::milliseconds latency = {}) {
+    SimServerOptions options;
+    options.accessKey = kKey;
+    options.frozen = frozen;
+    options.latency = latency;
+    service_ = std::make_unique<SimServer>(std::move(options));
+    const int port = service_->Start("127.0.0.1", 0);
+    ASSERT_GT(port, 0);
+    settings_.serviceUrl = "http://127.0.0.1:" + std::to_string(port) + "/";
+    settings_.quoteHost = "127.0.0.1:" + std::to_string(port);
+    settings_.accessKey = kKey;
+  }
+
+  // tenlevel-cli record with `args`; the exit status, stderr in `err`.
+  int Record(std::vector<std::string> args, std::string* err = nullptr) {
+    std::ostringstream out, errors;
+    args.insert(args.begin(), "record");
+    const int status = RunCli(args, settings_, {}, out, errors);
+    if (err != nullptr) *err = errors.str();
+    EXPECT_TRUE(status == 0 || err != nullptr) << errors.str();
+    return status;
+  }
+
+  std::string Store() const { return server_->StoreUrl(database_); }
+  std::string Count(const std::string& table, const std::string& final = " FINAL") {
+    return server_->Answer("SELECT count() FROM " + database_ + "." + table + final);
+  }
+
+  static ClickHouseServer* server_;
+  static bool started_;
+  static std::string startError_;
+  std::filesystem::path dir_;
+  std::string database_;
+  std::string codesFile_;
+  Settings settings_;
+  std::unique_ptr<SimServer> service_;
+};
+
+ClickHouseServer* ClickHouseStore::server_ = nullptr;
+bool ClickHouseStore::started_ = false;
+std::string ClickHouseStore::startError_;
+
+TEST_F(ClickHouseStore, ShardsStoreEveryTradeOnceAndARecorderOfAllCodesAddsNothing) {
+  StartService(true);
+  const std::vector<std::string> common = {"--codes",    codesFile_, "--db",      Store(),
+                                           "--interval", "1",        "--seconds", "2"};
+  auto withShard = [&common](const char* shard) {
+    std::vector<std::string> args = common;
+    args.insert(args.end(), {"--shard", shard});
+    return args;
+  };
+  std::thread first([&] { Record(withShard("1/2")); });
+  std::thread second([&] { Record(withShard("2/2")); });
+  first.join();
+  second.join();
+  const std::string file = (dir_ / "all.sqlite").string();
+  Record({"--codes", codesFile_, "--db", file, "--interval", "1", "--seconds", "1"});
+  const std::set<std::string> recorded = FileTrades(file);
+  ASSERT_GT(recorded.size(), 100u);
+
+  // Each shard's recorder wrote its own codes, and every trade is there once.
+  EXPECT_EQ(server_->Answer("SELECT count(DISTINCT recorder) FROM " + database_ + ".meta"), "2");
+  EXPECT_EQ(Count("trades"), std::to_string(recorded.size()));
+  EXPECT_EQ(
+      server_->Answer("SELECT count() FROM (SELECT " + std::string(kIdentity) + " FROM " +
+                      database_ + ".trades FINAL GROUP BY " + kIdentity + " HAVING count() > 1)"),
+      "0");
+  // A recorder given every code by mistake adds no trade to a FINAL read.
+  Record(common);
+  EXPECT_EQ(Count("trades"), std::to_string(recorded.size()));
+  EXPECT_GT(std::stoll(Count("trades", "")), static_cast<long long>(recorded.size()));
+
+  // The day copied out is the SQLite recording's trades, each once.
+  const std::string copy = (dir_ / "copy.sqlite").string();
+  Record({"--export-sqlite", copy, "--from", Store()});
+  EXPECT_EQ(FileTrades(copy), recorded);
+
+  // The document's ClickHouse queries run on this server, the values put in by hand.
+  const std::string day =
+      server_->Answer("SELECT toString(max(day)) FROM " + database_ + ".trades");
+  for (const char* name : {"minute-bars", "vwap"}) {
+    SCOPED_TRACE(name);
+    std::string sql = DocumentQuery(name);
+    ASSERT_FALSE(sql.empty());
+    for (const auto& [parameter, value] :
+         {std::pair<std::string, std::string>{"{code:String}", "'600010'"},
+          {"{day:Date}", "toDate('" + day + "')"}}) {
+      for (size_t at; (at = sql.find(parameter)) != std::string::npos;) {
+        sql.replace(at, parameter.size(), value);
+      }
+    }
+    std::string reply, error;
+    const std::string tables = "FROM " + database_ + ".";
+    sql.replace(sql.find("FROM "), 5, tables);
+    ASSERT_TRUE(server_->Query(sql, reply, error)) << error << "\n" << sql;
+    EXPECT_NE(reply, "");
+  }
+}
+
+// A recorder's events, for the test's thread to wait on.
+struct Events {
+  std::mutex mutex;
+  std::condition_variable changed;
+  record::RecorderEvent last;
+
+  void Take(const record::RecorderEvent& event) {
+    std::lock_guard lock(mutex);
+    last = event;
+    changed.notify_all();
+  }
+  // Waits (60 s at most) until `done` holds of the last event.
+  bool WaitFor(const std::function<bool(const record::RecorderEvent&)>& done) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(60), [&] { return done(last); });
+  }
+};
+
+TEST_F(ClickHouseStore, ALostServerLosesNothingAndDoublesNothing) {
+  StartService(false);
+  Events events;
+  record::RecorderOptions options;
+  options.codes = TwentyCodes();
+  options.dbPath = Store();
+  options.interval = std::chrono::milliseconds(1000);
+  options.settings = settings_;
+  record::Recorder recorder(options, [&events](const record::RecorderEvent& e) { events.Take(e); });
+  std::string error;
+  ASSERT_TRUE(recorder.Start(error)) << error;
+  ASSERT_TRUE(events.WaitFor([](const auto& e) { return e.stats.rounds >= 1 || e.ended; }));
+
+  server_->Kill();
+  ASSERT_TRUE(events.WaitFor([](const auto& e) { return e.stats.waiting > 0 || e.ended; }));
+  ASSERT_TRUE(server_->Restart(error)) << error;
+  long long lostRounds = 0;
+  {
+    std::lock_guard lock(events.mutex);
+    lostRounds = events.last.stats.rounds;
+  }
+  ASSERT_TRUE(events.WaitFor([lostRounds](const auto& e) {
+    return (e.stats.rounds > lostRounds && e.stats.waiting == 0) || e.ended;
+  }));
+  recorder.Finish();
+  recorder.Wait();
+  ASSERT_EQ(recorder.Error(), "");
+  const record::RecorderStats stats = recorder.Stats();
+  EXPECT_EQ(stats.waiting, 0);
+  EXPECT_EQ(Count("trades"), std::to_string(stats.trades));
+  EXPECT_EQ(Count("rounds"), std::to_string(stats.rounds));
+  EXPECT_EQ(server_->Answer("SELECT uniqExact(" + std::string(kIdentity) + ") FROM " + database_ +
+                            ".trades"),
+            std::to_string(stats.trades));
+  // Everything was sent: the queue is gone.
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "tenlevel") &&
+               !std::filesystem::is_empty(dir_ / "tenlevel"));
+}
+
+TEST_F(ClickHouseStore, AQueuePastItsLimitStopsTheRecorderAndKeepsItsRowsUntilSent) {
+  // Replies held back: the server is gone before the first round ends.
+  StartService(false, std::chrono::milliseconds(100));
+  record::RecorderOptions options;
+  options.codes = TwentyCodes();
+  options.dbPath = Store();
+  options.interval = std::chrono::milliseconds(3000);
+  options.settings = settings_;
+  options.queueLimit = 1;
+  record::Recorder recorder(options);
+  std::string error;
+  ASSERT_TRUE(recorder.Start(error)) << error;
+  server_->Kill();
+  recorder.Wait();
+  ASSERT_TRUE(server_->Restart(error)) << error;
+  EXPECT_NE(recorder.Error().find("passed 1 bytes"), std::string::npos) << recorder.Error();
+  const record::RecorderStats stats = recorder.Stats();
+  ASSERT_GT(stats.trades, 0);
+  EXPECT_EQ(Count("trades"), "0");
+
+  // The queue it names holds the committed rounds; sent later, they are all there.
+  std::vector<std::filesystem::path> queues;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_ / "tenlevel")) {
+    queues.push_back(entry.path());
+  }
+  ASSERT_EQ(queues.size(), 1u);
+  EXPECT_NE(recorder.Error().find(queues[0].string()), std::string::npos) << recorder.Error();
+  Record({"--send-queue", queues[0].string(), "--db", Store()});
+  EXPECT_EQ(Count("trades"), std::to_string(stats.trades));
+  EXPECT_EQ(Count("rounds"), std::to_string(stats.rounds));
+  EXPECT_FALSE(std::filesystem::exists(queues[0]));
+}
+
+TEST_F(ClickHouseStore, ADayCopiedOutOfTheStoreReplaysAsTheSqliteRecording) {
+  StartService(true);
+  const std::string file = (dir_ / "day.sqlite").string();
+  std::thread toFile([&] {
+    Record({"--codes", codesFile_, "--db", file, "--interval", "1", "--seconds", "1"});
+  });
+  Record({"--codes", codesFile_, "--db", Store(), "--interval", "1", "--seconds", "1"});
+  toFile.join();
+
+  std::string error;
+  std::unique_ptr<Recording> fromFile = OpenRecordingSource(file, "", settings_, error);
+  ASSERT_TRUE(fromFile) << error;
+  std::unique_ptr<Recording> fromStore = OpenRecordingSource(Store(), "", settings_, error);
+  ASSERT_TRUE(fromStore) << error;
+  ASSERT_EQ(fromStore->Day(), fromFile->Day());
+  // At speed 0, late in the day: every book and trade of both recordings has arrived.
+  ReplayOptions options;
+  options.startMs = 15 * 3600 * 1000;
+  options.speed = 0;
+  ReplayResponder fileReplay(std::move(fromFile), options);
+  ReplayResponder storeReplay(std::move(fromStore), options);
+  for (const std::string& code : TwentyCodes()) {
+    for (const char* query : {"&two=", "&zb="}) {
+      const std::string body = query + code + "&key=" + kKey;
+      SCOPED_TRACE(body);
+      const SimReply expected = fileReplay.AnswerData(kKey, body);
+      const SimReply got = storeReplay.AnswerData(kKey, body);
+      EXPECT_EQ(got.status, expected.status);
+      EXPECT_EQ(got.body, expected.body);
+    }
+    const std::string page = "&zb=" + code + "&page=2&key=" + kKey;
+    EXPECT_EQ(storeReplay.AnswerData(kKey, page).body, fileReplay.AnswerData(kKey, page).body);
+  }
+  EXPECT_EQ(storeReplay.AnswerQuotes("sh600010"), fileReplay.AnswerQuotes("sh600010"));
+}
+
+}  // namespace
+}  // namespace tenlevel
