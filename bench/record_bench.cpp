@@ -19,6 +19,7 @@
 #include "bench_row.h"
 #include "record/record_store.h"
 #include "record/schema.h"
+#include "round_polls.h"
 
 namespace tenlevel::record {
 namespace {
@@ -31,36 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 double MillisSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// One round of polls: every code's real-time reply of fresh trades, with its raw bytes.
-std::vector<CodePoll> Polls() {
-  std::vector<CodePoll> polls;
-  for (int c = 0; c < kCodes; ++c) {
-    char code[8];
-    std::snprintf(code, sizeof code, "%06d", 600000 + c);
-    PolledReply reply{"ticks", 0, "2026-12-14 10:00:00.000"};
-    for (int n = kTradesPerReply; n > 0; --n) {
-      char time[16];
-      std::snprintf(time, sizeof time, "10:%02d:%02d.%03d", n / 60 % 60, n % 60, n * 7 % 1000);
-      RecordedTrade trade{std::to_string(n),
-                          time,
-                          "10." + std::to_string(10 + n % 90),
-                          100LL * (n % 50 + 1),
-                          1000LL * n,
-                          std::to_string(100000 + n),
-                          std::to_string(200000 + n),
-                          n % 2 ? "2" : "1"};
-      reply.body += (n < kTradesPerReply ? "," : "") + trade.field1 + "|" + trade.time + "|" +
-                    trade.price + "|" + std::to_string(trade.volume) + "|" +
-                    std::to_string(trade.sizeFigure) + "|" + trade.field6 + "|" + trade.field7 +
-                    "|" + trade.direction;
-      reply.trades.push_back(std::move(trade));
-    }
-    reply.keep = false;
-    polls.push_back(CodePoll{code, "2026-12-14", {std::move(reply)}});
-  }
-  return polls;
 }
 
 void Remove(const std::string& path) {
@@ -132,7 +103,7 @@ int Run() {
   const std::string dir = std::filesystem::temp_directory_path().string();
   const std::string ours = dir + "/record_bench_" + std::to_string(getpid()) + ".sqlite";
   const std::string floor = dir + "/record_bench_floor_" + std::to_string(getpid()) + ".sqlite";
-  const std::vector<CodePoll> polls = Polls();
+  const std::vector<CodePoll> polls = RoundPolls(kCodes, kTradesPerReply, true);
   std::vector<double> oursMs, floorMs;
   for (int round = 0; round < kRounds; ++round) {
     oursMs.push_back(Ours(ours, polls));

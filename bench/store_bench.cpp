@@ -20,6 +20,7 @@
 #include "record/clickhouse_tables.h"
 #include "record/record_store.h"
 #include "record/tab_separated.h"
+#include "round_polls.h"
 #include "support/clickhouse_server.h"
 
 namespace tenlevel::record {
@@ -35,26 +36,6 @@ using Clock = std::chrono::steady_clock;
 
 double MillisSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// One round: every code's real-time reply of 100 fresh trades.
-std::vector<CodePoll> Polls() {
-  std::vector<CodePoll> polls;
-  for (int c = 0; c < kCodes; ++c) {
-    char code[8];
-    std::snprintf(code, sizeof code, "%06d", 600000 + c);
-    PolledReply reply{"ticks", 0, "2026-12-14 10:00:00.000"};
-    for (int n = kTradesPerReply; n > 0; --n) {
-      char time[16];
-      std::snprintf(time, sizeof time, "10:%02d:%02d.%03d", n / 60 % 60, n % 60, n * 7 % 1000);
-      reply.trades.push_back(RecordedTrade{
-          std::to_string(n), time, "10." + std::to_string(10 + n % 90), 100LL * (n % 50 + 1),
-          1000LL * n, std::to_string(100000 + n), std::to_string(200000 + n), n % 2 ? "2" : "1"});
-    }
-    reply.keep = false;
-    polls.push_back(CodePoll{code, kDay, {std::move(reply)}});
-  }
-  return polls;
 }
 
 // The rows as the store sends them: the same bytes the floor posts.
@@ -146,7 +127,7 @@ int Run() {
   }
   const std::string path = std::filesystem::temp_directory_path().string() + "/store_bench_" +
                            std::to_string(getpid()) + ".sqlite";
-  const std::vector<CodePoll> polls = Polls();
+  const std::vector<CodePoll> polls = RoundPolls(kCodes, kTradesPerReply, false);
   const std::string rows = TradeRows(polls);
   std::vector<double> oursMs, floorMs;
   for (int run = 0; run < kRuns; ++run) {
