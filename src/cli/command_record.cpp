@@ -169,7 +169,7 @@ CommandOutcome RunUpgrade(const RecordArgs& args) {
       std::to_string(report.books) + " books typed (" + std::to_string(report.sameBooks) +
       " the same as the one before left out, " + std::to_string(report.rawBooks) + " kept raw), " +
       std::to_string(report.keptReplies) + " of " + std::to_string(report.replies) +
-      " raw replies kept compressed (the others are given back " + "by the typed rows), " +
+      " raw replies kept compressed (the others are given back by the typed rows), " +
       Megabytes(report.bytesBefore) + " -> " + Megabytes(report.bytesAfter) + "\n";
   outcome.extra["upgrade"] = {{"trades", report.trades},
                               {"raw_trades", report.rawTrades},
