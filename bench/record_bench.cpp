@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_row.h"
+#include "record/market_day.h"
 #include "record/record_store.h"
 #include "record/schema.h"
 #include "round_polls.h"
@@ -50,7 +51,9 @@ double Ours(const std::string& path, const std::vector<CodePoll>& polls) {
     if (store->IsStored(poll.code, poll.day, poll.replies[0].trades.back())) return -1;
     if (store->Store(poll) != kTradesPerReply) return -1;
   }
-  if (!store->CommitRound({"a", "b", kCodes, kCodes * kTradesPerReply, 0})) return -1;
+  if (!store->CommitRound({"2026-12-14 10:00:00.000", "2026-12-14 10:00:01.000", kCodes,
+                           kCodes * kTradesPerReply, 0}))
+    return -1;
   return MillisSince(start);
 }
 
@@ -62,6 +65,8 @@ double Floor(const std::string& path, const std::vector<CodePoll>& polls) {
     std::vector<TradeRow>& typed = rows.emplace_back();
     for (const RecordedTrade& t : poll.replies[0].trades) typed.push_back(*TradeRowOf(t));
   }
+  std::vector<int64_t> days;
+  for (const CodePoll& poll : polls) days.push_back(*DayNumber(poll.day));
   sqlite3* db = nullptr;
   sqlite3_open(path.c_str(), &db);
   sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
@@ -79,7 +84,7 @@ double Floor(const std::string& path, const std::vector<CodePoll>& polls) {
     const CodePoll& poll = polls[p];
     for (const TradeRow& t : rows[p]) {
       sqlite3_bind_text(insert, 1, poll.code.c_str(), -1, SQLITE_STATIC);
-      sqlite3_bind_text(insert, 2, poll.day.c_str(), -1, SQLITE_STATIC);
+      sqlite3_bind_int64(insert, 2, days[p]);
       sqlite3_bind_int64(insert, 3, t.timeMs);
       sqlite3_bind_int64(insert, 4, t.field1);
       sqlite3_bind_int64(insert, 5, t.price);

@@ -2,13 +2,13 @@
 
 #include <vector>
 
-#include "record/schema.h"
 #include "text/gbk.h"
 
 namespace tenlevel::record {
 namespace {
 
-// The integer figures of `book` in column order, as pointers so that one list serves both ways.
+// The integer figures of `book` in the books view's column order, as pointers so that one list
+// serves both ways.
 template <typename Book, typename Number>
 std::vector<Number*> Integers(Book& book) {
   std::vector<Number*> numbers = {&book.prevClose, &book.field3,      &book.field4,
@@ -23,21 +23,67 @@ std::vector<Number*> Integers(Book& book) {
   return numbers;
 }
 
-}  // namespace
-
-std::string InsertBookSql() {
-  std::string params;
-  for (int i = 5; i < 5 + kBookFigureCount; ++i) params += ", ?" + std::to_string(i);
-  return std::string("INSERT OR REPLACE INTO books(code, received_at, quote_time, day, ") +
-         kBookFigureColumns + ") VALUES(?1, ?2, ?3, ?4" + params + ")";
+// The book_rows columns after day, in BookFigures' order.
+std::string RowColumns() {
+  std::string columns =
+      "price_decimals, prev_close, field3, field4, field5, price, limit_up, limit_down, "
+      "trade_price, trade_volume";
+  for (const char* side : {"bid", "ask"}) {
+    for (int level = 1; level <= kBookFigureLevels; ++level) {
+      const std::string name = side + std::to_string(level);
+      const char* distance = side[0] == 'b' ? "_below" : "_above";
+      columns += ", " + name + (level == 1 ? "_price" : distance) + ", " + name + "_volume";
+    }
+  }
+  return columns;
 }
 
-SqlStatus BindBookFigures(SqlStatement& statement, int first, const BookFigures& book) {
-  SqlStatus status = statement.BindAt(first, GbkToUtf8(book.name));
-  if (status.Ok()) status = statement.BindAt(first + 1, book.priceDecimals);
-  int index = first + 2;
-  for (const int64_t* number : Integers<const BookFigures, const int64_t>(book)) {
-    if (status.Ok()) status = statement.BindAt(index++, *number);
+std::string InsertRowSql() {
+  std::string sql =
+      "INSERT OR REPLACE INTO book_rows(code, received_day, received_ms, quote_time, "
+      "day, " +
+      RowColumns() + ") VALUES(?1";
+  for (int i = 2; i <= 6 + 9 + 4 * kBookFigureLevels; ++i) sql += ", ?" + std::to_string(i);
+  return sql + ")";
+}
+
+constexpr const char* kInsertNameSql =
+    "INSERT OR REPLACE INTO names(code, received_day, received_ms, name) VALUES(?1, ?2, ?3, ?4)";
+
+}  // namespace
+
+SqlStatus BookWriter::Prepare(SqlDatabase& db) {
+  SqlStatus status = db.Prepare(InsertRowSql(), insertRow_);
+  if (status.Ok()) status = db.Prepare(kInsertNameSql, insertName_);
+  return status;
+}
+
+SqlStatus BookWriter::Write(const BookPlace& place, const BookFigures& book, bool newName) {
+  SqlStatus status = insertRow_.Bind(place.code, place.received.day, place.received.ms,
+                                     place.quoteTime, place.day, book.priceDecimals);
+  int index = 7;
+  const auto bind = [&](int64_t value) {
+    if (status.Ok()) status = insertRow_.BindAt(index++, value);
+  };
+  for (int64_t value : {book.prevClose, book.field3, book.field4, book.field5, book.price,
+                        book.limitUp, book.limitDown, book.trade.price, book.trade.volume}) {
+    bind(value);
+  }
+  // Levels 2 to 10 as their distance from level 1: a byte or two where a price takes three or
+  // four. (The reader's prices are far inside int64_t: no difference overflows.)
+  for (size_t level = 0; level < book.bids.size(); ++level) {
+    bind(level == 0 ? book.bids[0].price : book.bids[0].price - book.bids[level].price);
+    bind(book.bids[level].volume);
+  }
+  for (size_t level = 0; level < book.asks.size(); ++level) {
+    bind(level == 0 ? book.asks[0].price : book.asks[level].price - book.asks[0].price);
+    bind(book.asks[level].volume);
+  }
+  if (status.Ok()) status = insertRow_.Step();
+  if (status.Ok() && newName) {
+    status =
+        insertName_.Bind(place.code, place.received.day, place.received.ms, GbkToUtf8(book.name));
+    if (status.Ok()) status = insertName_.Step();
   }
   return status;
 }

@@ -1,28 +1,47 @@
 #pragma once
-// A ten-level book (replies/book_figures.h) as the columns of a books row (record/schema.h),
-// kBookFigureColumns in their order: the name as UTF-8 text, every other figure an integer.
+// A ten-level book (replies/book_figures.h) as the recording stores it (record/schema.h): a row of
+// book_rows (each side's levels 2 to 10 as their distance from level 1) and, when the book brings
+// the code a name it did not have, a row of names; read back through the books view, whose
+// columns after day are kBookFigureColumns: the name as UTF-8 text, every other figure an integer.
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "record/market_day.h"
 #include "record/sqlite_db.h"
 #include "replies/book_figures.h"
 
 namespace tenlevel::record {
 
-// The number of columns a book's figures take.
-inline constexpr int kBookFigureCount = 11 + 4 * kBookFigureLevels;
+// Where and when a book was recorded.
+struct BookPlace {
+  std::string_view code;
+  DayStamp received;                 // its arrival
+  std::optional<int64_t> quoteTime;  // the quote line's time, ms since midnight; none: NULL
+  int64_t day = 0;                   // the trading day, YYYYMMDD
+};
 
-// "INSERT OR REPLACE INTO books(code, received_at, quote_time, day, <the figures>) VALUES(?1,
-// ...)": the row's first four columns, then the figures from parameter 5 on (a book of the same
-// code and millisecond is replaced).
-std::string InsertBookSql();
+// The statements that store books, prepared on one connection.
+class BookWriter {
+ public:
+  // Prepares the inserts on `db`, which must hold the tables of schema.h. Fails as Prepare fails.
+  SqlStatus Prepare(SqlDatabase& db);
 
-// Binds `book` to parameters `first` to `first` + kBookFigureCount - 1 of `statement`, the name
-// converted from GBK to UTF-8. Fails as SqlStatement::BindAt fails.
-SqlStatus BindBookFigures(SqlStatement& statement, int first, const BookFigures& book);
+  // Stores `book` at `place` (a book of the same code and millisecond is replaced), and its name
+  // as well when `newName` (the code's first book, or one whose name differs from the code's
+  // previous book's). The name is stored as UTF-8. Fails as the statements fail.
+  SqlStatus Write(const BookPlace& place, const BookFigures& book, bool newName);
 
-// The book of the current row's columns `first` onwards (0-based), the name converted back to GBK.
-// Only while the statement's last Step has a row.
+ private:
+  SqlStatement insertRow_;
+  SqlStatement insertName_;
+};
+
+// The book of the current row's columns `first` onwards (0-based) of a read of the books view
+// (kBookFigureColumns), the name converted back to GBK. Only while the statement's last Step has a
+// row.
 BookFigures ColumnBookFigures(const SqlStatement& statement, int first);
 
 }  // namespace tenlevel::record

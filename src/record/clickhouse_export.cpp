@@ -1,7 +1,7 @@
 #include "record/clickhouse_export.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -12,6 +12,7 @@
 #include "record/sqlite_db.h"
 #include "record/statements.h"
 #include "record/tab_separated.h"
+#include "text/gbk.h"
 
 namespace tenlevel::record {
 namespace {
@@ -30,16 +31,54 @@ bool IsDayText(const std::string& text) {
 }
 bool IsCodeText(const std::string& text) { return text.size() == 6 && AllDigits(text, 0, 6); }
 
-// "YYYY-MM-DD" and ms since midnight as "YYYY-MM-DD HH:MM:SS.fff".
-std::string StampText(const std::string& day, const std::string& msText) {
-  const long long ms = std::atoll(msText.c_str());
-  char clock[32];
-  std::snprintf(clock, sizeof clock, " %02lld:%02lld:%02lld.%03lld", ms / 3600000, ms / 60000 % 60,
-                ms / 1000 % 60, ms % 1000);
-  return day + clock;
+using TsvRow = std::vector<TsvField>;
+
+// An integer field; nullopt for NULL or anything else.
+std::optional<int64_t> Integer(const TsvField& field) {
+  int64_t value = 0;
+  if (!field) return std::nullopt;
+  const char* end = field->data() + field->size();
+  const auto [at, failure] = std::from_chars(field->data(), end, value);
+  if (failure != std::errc() || at != end) return std::nullopt;
+  return value;
 }
 
-using TsvRow = std::vector<TsvField>;
+// A books row of the store (code, received day and ms, quote time, day, then kBookFigureColumns)
+// as the book and its place; nullopt when a field does not read.
+std::optional<BookFigures> BookOf(const TsvRow& row, BookPlace& place) {
+  constexpr size_t kFirst = 5;  // the name
+  if (row.size() != kFirst + 2 + 9 + 4 * kBookFigureLevels || !row[0] || !row[kFirst]) {
+    return std::nullopt;
+  }
+  BookFigures book;
+  book.code = *row[0];
+  book.name = Utf8ToGbk(*row[kFirst]);
+  std::vector<int64_t> numbers;
+  for (size_t i = kFirst + 1; i < row.size(); ++i) {
+    const std::optional<int64_t> number = Integer(row[i]);
+    if (!number) return std::nullopt;
+    numbers.push_back(*number);
+  }
+  const std::optional<int64_t> receivedDay = Integer(row[1]);
+  const std::optional<int64_t> receivedMs = Integer(row[2]);
+  const std::optional<int64_t> day = Integer(row[4]);
+  if (!receivedDay || !receivedMs || !day) return std::nullopt;
+  place = BookPlace{*row[0], DayStamp{*receivedDay, *receivedMs},
+                    row[3] ? QuoteTimeMs(*row[3]) : std::nullopt, *day};
+  size_t at = 0;
+  book.priceDecimals = static_cast<int>(numbers[at++]);
+  for (int64_t* figure : {&book.prevClose, &book.field3, &book.field4, &book.field5, &book.price,
+                          &book.limitUp, &book.limitDown, &book.trade.price, &book.trade.volume}) {
+    *figure = numbers[at++];
+  }
+  for (auto* side : {&book.bids, &book.asks}) {
+    for (BookLevelFigures& level : *side) {
+      level.price = numbers[at++];
+      level.volume = numbers[at++];
+    }
+  }
+  return book;
+}
 
 // Runs `sql` and hands each row of its TabSeparated reply to `take`. False with `error` set on a
 // failure of the server, a row that does not read, or `take`'s failure.
@@ -86,15 +125,18 @@ class DayCopy {
 
   bool Code(const std::string& code) {
     const std::string where = " FINAL WHERE day = '" + day_ + "' AND code = '" + code + "'";
-    SqlStatement trades, books, replies;
-    if (!Prepare(kInsertTradeSql, trades) || !Prepare(InsertBookSql(), books) ||
-        !Prepare(kInsertReplySql, replies)) {
+    SqlStatement trades, replies;
+    BookWriter books;
+    if (!Prepare(kInsertTradeSql, trades) || !Prepare(kInsertReplySql, replies)) return false;
+    if (const SqlStatus status = books.Prepare(db_); !status.Ok()) {
+      error_ = status.Message();
       return false;
     }
+    std::optional<std::string> lastName;  // of the code's previous book
     return ForEachRow(
                client_,
-               "SELECT code, day, time, field1, price, volume, size_figure, field6, field7, "
-               "direction FROM trades" +
+               "SELECT code, toYYYYMMDD(day), time, field1, price, volume, size_figure, field6, "
+               "field7, direction FROM trades" +
                    where + " ORDER BY time, field1",
                [&](TsvRow& row) {
                  return Count(report_.trades, InsertRow(trades, row, {}, error_));
@@ -102,27 +144,32 @@ class DayCopy {
                error_) &&
            ForEachRow(
                client_,
-               std::string("SELECT code, received_day, received_ms, quote_time, day, ") +
+               std::string("SELECT code, toYYYYMMDD(received_day), received_ms, quote_time, "
+                           "toYYYYMMDD(day), ") +
                    kBookFigureColumns + " FROM books" + where +
                    " ORDER BY received_day, received_ms",
                [&](TsvRow& row) {
-                 // received_day and received_ms as the one received_at column.
-                 row[1] = StampText(row[1].value_or(""), row[2].value_or("0"));
-                 row.erase(row.begin() + 2);
-                 return Count(report_.books, InsertRow(books, row, {}, error_));
+                 BookPlace place;
+                 const std::optional<BookFigures> book = BookOf(row, place);
+                 if (!book) {
+                   error_ = "the server sent a book that does not read";
+                   return false;
+                 }
+                 const SqlStatus status = books.Write(place, *book, lastName != book->name);
+                 if (!status.Ok()) error_ = status.Message();
+                 lastName = book->name;
+                 return Count(report_.books, status.Ok());
                },
                error_) &&
            ForEachRow(
                client_,
-               "SELECT code, query, page, received_day, received_ms, body FROM replies FINAL "
-               "WHERE received_day IN " +
+               "SELECT code, query, page, toYYYYMMDD(received_day), received_ms, body FROM "
+               "replies FINAL WHERE received_day IN " +
                    ArrivalDays() + " AND code = '" + code +
                    "' ORDER BY received_day, received_ms, query, page",
                [&](TsvRow& row) {
                  if (row[2] == "0") row[2].reset();  // no page: NULL
-                 row[3] = StampText(row[3].value_or(""), row[4].value_or("0"));
-                 row.erase(row.begin() + 4);
-                 return Count(report_.replies, InsertRow(replies, row, {4}, error_));
+                 return Count(report_.replies, InsertRow(replies, row, {5}, error_));
                },
                error_);
   }
@@ -130,28 +177,26 @@ class DayCopy {
   bool DayRows() {
     SqlStatement offsets, rounds;
     if (!Prepare("INSERT INTO clock_offsets(received_day, offset_ms) VALUES(?1, ?2)", offsets) ||
-        !Prepare("INSERT INTO rounds(started_at, finished_at, codes, trades, failures) "
-                 "VALUES(?1, ?2, ?3, ?4, ?5)",
+        !Prepare("INSERT INTO rounds(started_day, started_ms, finished_day, finished_ms, codes, "
+                 "trades, failures) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)",
                  rounds)) {
       return false;
     }
     long long ignored = 0;
     return ForEachRow(
                client_,
-               "SELECT received_day, min(offset_ms) FROM clock_offsets WHERE received_day IN " +
+               "SELECT toYYYYMMDD(received_day), min(offset_ms) FROM clock_offsets WHERE "
+               "received_day IN " +
                    ArrivalDays() + " GROUP BY received_day",
                [&](TsvRow& row) { return Count(ignored, InsertRow(offsets, row, {}, error_)); },
                error_) &&
            ForEachRow(
                client_,
-               "SELECT started_day, started_ms, finished_day, finished_ms, codes, trades, "
-               "failures FROM rounds FINAL WHERE started_day IN " +
+               "SELECT toYYYYMMDD(started_day), started_ms, toYYYYMMDD(finished_day), "
+               "finished_ms, codes, trades, failures FROM rounds FINAL WHERE started_day IN " +
                    ArrivalDays() + " ORDER BY started_day, started_ms, recorder, round",
                [&](TsvRow& row) {
-                 TsvRow stamped = {StampText(row[0].value_or(""), row[1].value_or("0")),
-                                   StampText(row[2].value_or(""), row[3].value_or("0")), row[4],
-                                   row[5], row[6]};
-                 return Count(report_.rounds, InsertRow(rounds, stamped, {}, error_));
+                 return Count(report_.rounds, InsertRow(rounds, row, {}, error_));
                },
                error_);
   }

@@ -20,9 +20,11 @@ CREATE TRIGGER IF NOT EXISTS queue_trades AFTER INSERT ON trades BEGIN
     direction) VALUES(NEW.code, NEW.day, NEW.time, NEW.field1, NEW.price, NEW.volume,
     NEW.size_figure, NEW.field6, NEW.field7, NEW.direction);
 END;
-CREATE TABLE IF NOT EXISTS outbox_books(id INTEGER PRIMARY KEY, code, received_at);
-CREATE TRIGGER IF NOT EXISTS queue_books AFTER INSERT ON books BEGIN
-  INSERT INTO outbox_books(code, received_at) VALUES(NEW.code, NEW.received_at);
+CREATE TABLE IF NOT EXISTS outbox_books(id INTEGER PRIMARY KEY, code, received_day,
+  received_ms);
+CREATE TRIGGER IF NOT EXISTS queue_books AFTER INSERT ON book_rows BEGIN
+  INSERT INTO outbox_books(code, received_day, received_ms)
+    VALUES(NEW.code, NEW.received_day, NEW.received_ms);
 END;
 CREATE TABLE IF NOT EXISTS outbox_replies(id INTEGER PRIMARY KEY);
 CREATE TRIGGER IF NOT EXISTS queue_replies AFTER INSERT ON replies BEGIN
@@ -43,12 +45,15 @@ CREATE TRIGGER IF NOT EXISTS queue_rounds AFTER INSERT ON rounds BEGIN
 END;
 )sql";
 
-// A "YYYY-MM-DD HH:MM:SS.fff" column as its day, and as its ms since midnight.
-std::string DayOf(const std::string& column) { return "substr(" + column + ", 1, 10)"; }
-std::string MsOf(const std::string& column) {
-  return "(CAST(substr(" + column + ", 12, 2) AS INTEGER) * 3600000 + CAST(substr(" + column +
-         ", 15, 2) AS INTEGER) * 60000 + CAST(substr(" + column +
-         ", 18, 2) AS INTEGER) * 1000 + CAST(substr(" + column + ", 21, 3) AS INTEGER))";
+// A day column (YYYYMMDD) as ClickHouse's Date text "YYYY-MM-DD".
+std::string DateOf(const std::string& column) {
+  return "printf('%04d-%02d-%02d', " + column + " / 10000, " + column + " / 100 % 100, " + column +
+         " % 100)";
+}
+// A time of day in ms as the quote line wrote it, "HH:MM:SS"; NULL stays NULL.
+std::string QuoteTimeOf(const std::string& column) {
+  return "CASE WHEN " + column + " IS NOT NULL THEN printf('%02d:%02d:%02d', " + column +
+         " / 3600000, " + column + " / 60000 % 60, " + column + " / 1000 % 60) END";
 }
 
 // What a table's outbox is: the rows of a batch (the outbox id first, then the ClickHouse table's
@@ -64,29 +69,33 @@ std::vector<Outbox> MakeOutboxes() {
   const std::string batch = " ORDER BY o.id LIMIT ?1";
   return {
       {"trades", "outbox_trades",
-       "SELECT id, code, day, time, field1, price, volume, size_figure, field6, field7, "
-       "direction FROM outbox_trades ORDER BY id LIMIT ?1",
+       "SELECT id, code, " + DateOf("day") +
+           ", time, field1, price, volume, size_figure, field6, field7, direction FROM "
+           "outbox_trades ORDER BY id LIMIT ?1",
        ""},
       {"books", "outbox_books",
-       "SELECT o.id, b.code, " + DayOf("b.received_at") + ", " + MsOf("b.received_at") +
-           ", quote_time, day, " + kBookFigureColumns +
-           " FROM outbox_books o JOIN books b ON b.code = o.code AND b.received_at = "
-           "o.received_at" +
+       "SELECT o.id, b.code, " + DateOf("b.received_day") + ", b.received_ms, " +
+           QuoteTimeOf("quote_time") + ", " + DateOf("day") + ", " + kBookFigureColumns +
+           " FROM outbox_books o JOIN books b ON b.code = o.code AND b.received_day = "
+           "o.received_day AND b.received_ms = o.received_ms" +
            batch,
-       "DELETE FROM books WHERE (code, received_at) IN "
-       "(SELECT code, received_at FROM outbox_books WHERE id <= ?1)"},
+       // The names stay: a later book's name is read from them.
+       "DELETE FROM book_rows WHERE (code, received_day, received_ms) IN "
+       "(SELECT code, received_day, received_ms FROM outbox_books WHERE id <= ?1)"},
       {"replies", "outbox_replies",
-       "SELECT o.id, code, query, coalesce(page, 0), " + DayOf("received_at") + ", " +
-           MsOf("received_at") + ", body FROM outbox_replies o JOIN replies r ON r.rowid = o.id" +
-           batch,
+       "SELECT o.id, code, query, coalesce(page, 0), " + DateOf("received_day") +
+           ", received_ms, body FROM outbox_replies o JOIN replies r ON r.rowid = o.id" + batch,
        "DELETE FROM replies WHERE rowid IN (SELECT id FROM outbox_replies WHERE id <= ?1)"},
       {"clock_offsets", "outbox_clock_offsets",
-       "SELECT id, received_day, offset_ms FROM outbox_clock_offsets ORDER BY id LIMIT ?1", ""},
+       "SELECT id, " + DateOf("received_day") +
+           ", offset_ms FROM outbox_clock_offsets ORDER BY id LIMIT ?1",
+       ""},
       // Last: a round on the server tells that its rows are there.
       {"rounds", "outbox_rounds",
-       "SELECT o.id, round, " + DayOf("started_at") + ", " + MsOf("started_at") + ", " +
-           DayOf("finished_at") + ", " + MsOf("finished_at") +
-           ", codes, trades, failures FROM outbox_rounds o JOIN rounds r ON r.round = o.id" + batch,
+       "SELECT o.id, round, " + DateOf("started_day") + ", started_ms, " + DateOf("finished_day") +
+           ", finished_ms, codes, trades, failures FROM outbox_rounds o JOIN rounds r ON "
+           "r.round = o.id" +
+           batch,
        ""},
   };
 }

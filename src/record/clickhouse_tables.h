@@ -9,9 +9,9 @@
 //
 // trades   code, day, time, field1, price, volume, size_figure, field6, field7, direction (as in
 //          the SQLite recording), recorder; identity: every field but recorder.
-// books    code, received_day, received_ms (received_at split), quote_time (Nullable(String), as
-//          sent), day, the figures of kBookFigureColumns, recorder; identity: day, code,
-//          received_day, received_ms, recorder.
+// books    code, received_day, received_ms, quote_time (Nullable(String), as the quote line
+//          wrote it), day, the figures of kBookFigureColumns (the books view), recorder; identity:
+//          day, code, received_day, received_ms, recorder.
 // replies  code, query, page (0 for a reply that is no page), received_day, received_ms, body
 //          (the zstd frame), recorder; identity: all but body.
 // clock_offsets  received_day, offset_ms, recorder; identity: received_day, recorder (a

@@ -6,8 +6,8 @@
 #include <chrono>
 #include <string>
 
-#include "settings/settings.h"
 #include "record/record_store.h"
+#include "settings/settings.h"
 #include "web/request_session.h"
 
 namespace tenlevel::record {

@@ -4,6 +4,7 @@
 
 #include "record/book_rows.h"
 #include "record/compressed.h"
+#include "record/market_day.h"
 #include "record/recording_kind.h"
 #include "record/schema.h"
 #include "record/statements.h"
@@ -21,19 +22,19 @@ constexpr const char* kPreviousDay =
 constexpr const char* kHighestNumber =
     "SELECT MAX(field1) FROM trades WHERE code = ?1 AND day = ?2 HAVING COUNT(*) > 0";
 constexpr const char* kInsertRound =
-    "INSERT INTO rounds(started_at, finished_at, codes, trades, failures) "
-    "VALUES(?1, ?2, ?3, ?4, ?5)";
+    "INSERT INTO rounds(started_day, started_ms, finished_day, finished_ms, codes, trades, "
+    "failures) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7)";
 constexpr const char* kClockSample =
     "INSERT INTO clock_offsets(received_day, offset_ms) VALUES(?1, ?2) "
     "ON CONFLICT(received_day) DO UPDATE SET offset_ms = min(offset_ms, excluded.offset_ms)";
 
 std::string LatestBookSql() {
   return std::string("SELECT day, ") + kBookFigureColumns +
-         " FROM books WHERE code = ?1 ORDER BY received_at DESC LIMIT 1";
+         " FROM books WHERE code = ?1 ORDER BY received_day DESC, received_ms DESC LIMIT 1";
 }
 
 // The parameters of a trade's key, from ?(first) on, in kFindTrade's order after code and day.
-SqlStatus BindTradeKey(SqlStatement& statement, std::string_view code, std::string_view day,
+SqlStatus BindTradeKey(SqlStatement& statement, std::string_view code, int64_t day,
                        const TradeRow& row) {
   return statement.Bind(code, day, row.timeMs, row.field1, row.price, row.volume, row.sizeFigure,
                         row.field6, row.field7, row.direction);
@@ -50,15 +51,18 @@ std::unique_ptr<RecordStore> RecordStore::Open(const std::string& path, const St
   }
   // Told before anything is written: a file that is no recording of this layout is left as it is.
   std::string reason;
-  switch (ReadRecordingKind(path, reason)) {
+  const RecordingKind kind = ReadRecordingKind(path, reason);
+  switch (kind) {
     case RecordingKind::kNew:
     case RecordingKind::kCurrent:
       break;
     case RecordingKind::kVersion1:
-      error =
-          "a recording of schema version 1, which this recorder does not write; convert it "
-          "first with tenlevel-cli record --upgrade " +
-          path;
+    case RecordingKind::kVersion2:
+      error = std::string("a recording of schema version ") +
+              (kind == RecordingKind::kVersion1 ? "1" : "2") +
+              ", which this recorder does not write; convert it first with tenlevel-cli record "
+              "--upgrade " +
+              path;
       return nullptr;
     case RecordingKind::kOther:
       error = "not a tenlevel recording (" + reason + "); nothing was written to it";
@@ -136,19 +140,17 @@ void RecordStore::RollBack() {
 bool RecordStore::Exec(const char* sql) { return Check(db_->Exec(sql)); }
 
 bool RecordStore::Prepare() {
-  const std::string insertBook = InsertBookSql();
   const std::string latestBook = LatestBookSql();
   const std::pair<std::string_view, SqlStatement*> statements[] = {
-      {kInsertTradeSql, &insertTrade_},  {kFindTradeSql, &findTrade_},
-      {kInsertReplySql, &insertReply_},  {insertBook, &insertBook_},
-      {kInsertRound, &insertRound_},     {kPreviousDay, &previousDay_},
-      {kHighestNumber, &highestNumber_}, {latestBook, &latestBook_},
-      {kClockSample, &clockSample_},
+      {kInsertTradeSql, &insertTrade_}, {kFindTradeSql, &findTrade_},
+      {kInsertReplySql, &insertReply_}, {kInsertRound, &insertRound_},
+      {kPreviousDay, &previousDay_},    {kHighestNumber, &highestNumber_},
+      {latestBook, &latestBook_},       {kClockSample, &clockSample_},
   };
   for (const auto& [sql, statement] : statements) {
     if (!Check(db_->Prepare(sql, *statement))) return false;
   }
-  return true;
+  return Check(books_.Prepare(*db_));
 }
 
 bool RecordStore::BeginRound() {
@@ -161,9 +163,12 @@ bool RecordStore::BeginRound() {
 bool RecordStore::CommitRound(const RoundRow& row) {
   std::lock_guard lock(mutex_);
   if (!inRound_) return false;
+  const std::optional<DayStamp> started = DayStampOf(row.startedAt);
+  const std::optional<DayStamp> finished = DayStampOf(row.finishedAt);
+  if (!error_ && (!started || !finished)) error_ = "a round's time is not YYYY-MM-DD HH:MM:SS.fff";
   bool ok = !error_ &&
-            Check(insertRound_.Bind(row.startedAt, row.finishedAt, row.codes, row.trades,
-                                    row.failures)) &&
+            Check(insertRound_.Bind(started->day, started->ms, finished->day, finished->ms,
+                                    row.codes, row.trades, row.failures)) &&
             Check(insertRound_.Step()) && Exec("COMMIT");
   // A failed COMMIT may leave the transaction open; it is rolled back, as after any error.
   if (!ok) RollBack();
@@ -178,30 +183,38 @@ bool RecordStore::Found(SqlStatement& statement) {
   return step.Row() && Check(statement.Reset());
 }
 
+std::optional<int64_t> RecordStore::DayOf(std::string_view day) {
+  const std::optional<int64_t> number = DayNumber(day);
+  if (!number && !error_) error_ = "not a day YYYY-MM-DD: " + std::string(day);
+  return number;
+}
+
 bool RecordStore::IsStoredOn(std::string_view code, std::string_view day,
                              const RecordedTrade& trade) {
   const std::optional<TradeRow> row = TradeRowOf(trade);
   std::lock_guard lock(mutex_);
+  const std::optional<int64_t> number = error_ ? std::nullopt : DayOf(day);
   // A record that is no trade row is never stored as one.
-  return row && !error_ && Check(BindTradeKey(findTrade_, code, day, *row)) && Found(findTrade_);
+  return row && number && Check(BindTradeKey(findTrade_, code, *number, *row)) && Found(findTrade_);
 }
 
 bool RecordStore::IsStored(std::string_view code, std::string_view day,
                            const RecordedTrade& trade) {
   if (IsStoredOn(code, day, trade)) return true;
-  std::optional<std::string> previous;
+  std::optional<int64_t> previous;
   {
     std::lock_guard lock(mutex_);
-    previous = error_ ? std::nullopt : PreviousDay(code, day);
+    const std::optional<int64_t> number = error_ ? std::nullopt : DayOf(day);
+    previous = number ? PreviousDay(code, *number) : std::nullopt;
   }
-  return previous && IsStoredOn(code, *previous, trade);
+  return previous && IsStoredOn(code, DayText(*previous), trade);
 }
 
-std::optional<std::string> RecordStore::PreviousDay(std::string_view code, std::string_view day) {
+std::optional<int64_t> RecordStore::PreviousDay(std::string_view code, int64_t day) {
   if (!Check(previousDay_.Bind(code, day))) return std::nullopt;
   const SqlStatus step = previousDay_.Step();
   if (!Check(step) || !step.Row()) return std::nullopt;
-  std::string previous = previousDay_.ColumnText(0);
+  const int64_t previous = previousDay_.ColumnInt64(0);
   if (!Check(previousDay_.Reset())) return std::nullopt;
   return previous;
 }
@@ -209,7 +222,8 @@ std::optional<std::string> RecordStore::PreviousDay(std::string_view code, std::
 std::optional<long long> RecordStore::HighestTradeNumber(std::string_view code,
                                                          std::string_view day) {
   std::lock_guard lock(mutex_);
-  if (error_ || !Check(highestNumber_.Bind(code, day))) return std::nullopt;
+  const std::optional<int64_t> number = error_ ? std::nullopt : DayOf(day);
+  if (!number || !Check(highestNumber_.Bind(code, *number))) return std::nullopt;
   const SqlStatus step = highestNumber_.Step();
   if (!Check(step) || !step.Row()) return std::nullopt;
   const long long highest = highestNumber_.ColumnInt64(0);
@@ -217,8 +231,8 @@ std::optional<long long> RecordStore::HighestTradeNumber(std::string_view code,
   return highest;
 }
 
-bool RecordStore::InsertTrade(std::string_view code, std::string_view day,
-                              const RecordedTrade& trade, bool& added) {
+bool RecordStore::InsertTrade(std::string_view code, int64_t day, const RecordedTrade& trade,
+                              bool& added) {
   added = false;
   const std::optional<TradeRow> row = TradeRowOf(trade);
   if (!row) return true;  // no trade row: its raw reply is kept
@@ -229,12 +243,22 @@ bool RecordStore::InsertTrade(std::string_view code, std::string_view day,
   return true;
 }
 
+std::optional<DayStamp> RecordStore::StampOf(std::string_view receivedAt) {
+  const std::optional<DayStamp> stamp = DayStampOf(receivedAt);
+  if (!stamp && !error_) {
+    error_ = "a reply's arrival time is not YYYY-MM-DD HH:MM:SS.fff: " + std::string(receivedAt);
+  }
+  return stamp;
+}
+
 bool RecordStore::InsertReply(std::string_view code, const PolledReply& reply) {
+  const std::optional<DayStamp> received = StampOf(reply.receivedAt);
   // A reply that is not a page stores no page number: NULL, as Bind leaves it.
-  return Check(insertReply_.Bind(code, reply.query)) &&
+  return received && Check(insertReply_.Bind(code, reply.query)) &&
          (reply.page <= 0 || Check(insertReply_.BindAt(3, reply.page))) &&
-         Check(insertReply_.BindAt(4, reply.receivedAt)) &&
-         Check(insertReply_.BindAt(5, SqlBlob{Compress(reply.body)})) && Check(insertReply_.Step());
+         Check(insertReply_.BindAt(4, received->day)) &&
+         Check(insertReply_.BindAt(5, received->ms)) &&
+         Check(insertReply_.BindAt(6, SqlBlob{Compress(reply.body)})) && Check(insertReply_.Step());
 }
 
 bool RecordStore::InsertRawBook(std::string_view code, const PolledBook& book) {
@@ -249,7 +273,7 @@ std::optional<RecordStore::StoredBook>* RecordStore::LatestBook(std::string_view
   const SqlStatus step = latestBook_.Step();
   if (!Check(step)) return nullptr;
   if (step.Row()) {
-    latest = StoredBook{latestBook_.ColumnText(0), ColumnBookFigures(latestBook_, 1)};
+    latest = StoredBook{latestBook_.ColumnInt64(0), ColumnBookFigures(latestBook_, 1)};
     latest->figures.code = code;
     if (!Check(latestBook_.Reset())) return nullptr;
   }
@@ -269,21 +293,20 @@ int RecordStore::PriceDecimals(const CodePoll& poll, const std::optional<BookFig
   return 2;
 }
 
-bool RecordStore::StoreBook(std::string_view code, std::string_view day, const PolledBook& book,
+bool RecordStore::StoreBook(std::string_view code, int64_t day, const PolledBook& book,
                             const std::optional<BookFigures>& figures) {
   if (keepReplies_ && !InsertRawBook(code, book)) return false;
   if (!figures) return keepReplies_ || InsertRawBook(code, book);
   std::optional<StoredBook>* latest = LatestBook(code);
-  if (latest == nullptr) return false;
+  const std::optional<DayStamp> received = StampOf(book.receivedAt);
+  if (latest == nullptr || !received) return false;
   // The replay serves the previous book until the next one stored.
   if (*latest && (*latest)->day == day && (*latest)->figures == *figures) return true;
-  const std::optional<std::string_view> quoteTime =
-      book.quoteTime.empty() ? std::nullopt : std::optional<std::string_view>(book.quoteTime);
-  if (!Check(insertBook_.Bind(code, book.receivedAt, quoteTime, day)) ||
-      !Check(BindBookFigures(insertBook_, 5, *figures)) || !Check(insertBook_.Step())) {
-    return false;
-  }
-  *latest = StoredBook{std::string(day), *figures};
+  // A quote time that is no time of day is left out: the book itself is whole without it.
+  const BookPlace place{code, *received, QuoteTimeMs(book.quoteTime), day};
+  const bool newName = !*latest || (*latest)->figures.name != figures->name;
+  if (!Check(books_.Write(place, *figures, newName))) return false;
+  *latest = StoredBook{day, *figures};
   return true;
 }
 
@@ -291,13 +314,15 @@ bool RecordStore::AddClockSample(const PolledReply& reply) {
   const std::optional<int64_t> gap =
       ClockGapMs(reply.query, reply.page, reply.receivedAt, reply.trades);
   if (!gap) return true;
-  return Check(clockSample_.Bind(std::string_view(reply.receivedAt).substr(0, 10), *gap)) &&
-         Check(clockSample_.Step());
+  const std::optional<DayStamp> received = StampOf(reply.receivedAt);
+  return received && Check(clockSample_.Bind(received->day, *gap)) && Check(clockSample_.Step());
 }
 
 long long RecordStore::Store(const CodePoll& poll) {
   std::lock_guard lock(mutex_);
   if (error_ || !inRound_) return -1;
+  const std::optional<int64_t> day = DayOf(poll.day);
+  if (!day) return -1;
   // A book is typed only when the typed row writes it back byte for byte, under its own code.
   std::optional<BookFigures> lastBook;
   std::vector<std::optional<BookFigures>> books;
@@ -311,7 +336,7 @@ long long RecordStore::Store(const CodePoll& poll) {
     books.push_back(std::move(figures));
   }
   long long added = 0;
-  const std::optional<std::string> previous = PreviousDay(poll.code, poll.day);
+  const std::optional<int64_t> previous = PreviousDay(poll.code, *day);
   if (error_) return -1;
   const int decimals =
       PriceDecimals(poll, lastBook, poll.replies.empty() ? nullptr : &poll.replies.front());
@@ -327,7 +352,7 @@ long long RecordStore::Store(const CodePoll& poll) {
         if (held) continue;
       }
       bool isNew = false;
-      if (!InsertTrade(poll.code, poll.day, *trade, isNew)) return -1;
+      if (!InsertTrade(poll.code, *day, *trade, isNew)) return -1;
       added += isNew ? 1 : 0;
     }
     const bool rebuilds =
@@ -338,7 +363,7 @@ long long RecordStore::Store(const CodePoll& poll) {
     if (!AddClockSample(*reply)) return -1;
   }
   for (size_t i = 0; i < poll.books.size(); ++i) {
-    if (!StoreBook(poll.code, poll.day, poll.books[i], books[i])) return -1;
+    if (!StoreBook(poll.code, *day, poll.books[i], books[i])) return -1;
   }
   return added;
 }

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "record/book_rows.h"
+#include "record/market_day.h"
 #include "record/sqlite_db.h"
 #include "record/tick_records.h"
 #include "replies/book_figures.h"
@@ -116,7 +118,7 @@ class RecordStore {
  private:
   // The code's latest stored book, to tell a changed one by.
   struct StoredBook {
-    std::string day;
+    int64_t day = 0;
     BookFigures figures;
   };
 
@@ -126,13 +128,16 @@ class RecordStore {
   bool Prepare();
   bool Check(const SqlStatus& status);  // keeps the first failure; returns status.Ok()
   void RollBack();                      // ends an open transaction after a failure
-  bool InsertTrade(std::string_view code, std::string_view day, const RecordedTrade& trade,
-                   bool& added);
+  bool InsertTrade(std::string_view code, int64_t day, const RecordedTrade& trade, bool& added);
   bool Found(SqlStatement& statement);  // steps a bound lookup: true when it gave a row
-  std::optional<std::string> PreviousDay(std::string_view code, std::string_view day);
+  // `day` (YYYY-MM-DD) as YYYYMMDD; nullopt with the error kept when it is no day.
+  std::optional<int64_t> DayOf(std::string_view day);
+  // An arrival time as its day and ms; nullopt with the error kept when it does not read.
+  std::optional<DayStamp> StampOf(std::string_view receivedAt);
+  std::optional<int64_t> PreviousDay(std::string_view code, int64_t day);
   bool InsertReply(std::string_view code, const PolledReply& reply);
   bool InsertRawBook(std::string_view code, const PolledBook& book);
-  bool StoreBook(std::string_view code, std::string_view day, const PolledBook& book,
+  bool StoreBook(std::string_view code, int64_t day, const PolledBook& book,
                  const std::optional<BookFigures>& figures);
   // The code's latest stored book, from the database on the code's first use.
   std::optional<StoredBook>* LatestBook(std::string_view code);
@@ -150,10 +155,10 @@ class RecordStore {
   SqlStatement previousDay_;
   SqlStatement highestNumber_;
   SqlStatement insertReply_;
-  SqlStatement insertBook_;
   SqlStatement insertRound_;
   SqlStatement latestBook_;
   SqlStatement clockSample_;
+  BookWriter books_;
   bool keepReplies_ = false;
   std::map<std::string, std::optional<StoredBook>, std::less<>> latestBooks_;
   bool inRound_ = false;

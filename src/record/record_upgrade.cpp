@@ -8,11 +8,13 @@
 
 #include "record/book_rows.h"
 #include "record/compressed.h"
+#include "record/market_day.h"
 #include "record/recording_kind.h"
 #include "record/schema.h"
 #include "record/sqlite_db.h"
 #include "record/statements.h"
 #include "record/tick_records.h"
+#include "record/version2_upgrade.h"
 #include "text/gbk.h"
 
 namespace tenlevel::record {
@@ -20,14 +22,15 @@ namespace {
 
 constexpr int kUpgradeBusyMilliseconds = 5000;
 
-// The version-1 tables move aside, the version-2 ones are made beside them.
+// The version-1 tables move aside, the current ones are made beside them.
 constexpr const char* kMoveAside =
     "DROP INDEX IF EXISTS books_by_code_time;"
     "ALTER TABLE trades RENAME TO v1_trades;"
     "ALTER TABLE books RENAME TO v1_books;"
-    "ALTER TABLE replies RENAME TO v1_replies;";
+    "ALTER TABLE replies RENAME TO v1_replies;"
+    "ALTER TABLE rounds RENAME TO v1_rounds;";
 constexpr const char* kDropVersion1 =
-    "DROP TABLE v1_trades; DROP TABLE v1_books; DROP TABLE v1_replies;";
+    "DROP TABLE v1_trades; DROP TABLE v1_books; DROP TABLE v1_replies; DROP TABLE v1_rounds;";
 
 uintmax_t RecordingBytes(const std::string& path) {
   uintmax_t bytes = 0;
@@ -45,17 +48,35 @@ class Upgrade {
  public:
   Upgrade(SqlDatabase& db, UpgradeReport& report) : db_(db), report_(report) {}
 
-  bool Run(const std::string& programVersion) {
-    return Ok(db_.Exec("BEGIN IMMEDIATE")) && Ok(db_.Exec(kMoveAside)) &&
-           Ok(db_.Exec(kSchemaSql)) && WriteMeta(programVersion) &&
-           Ok(db_.Prepare(kInsertReplySql, insertReply_)) &&
-           Ok(db_.Prepare(kFindTradeSql, findTrade_)) && Books() && Trades() && Replies() &&
-           ClockOffsets() && Ok(db_.Exec(kDropVersion1)) && Ok(db_.Exec("COMMIT"));
+  // Converts a recording of `version` (1 or 2) in one transaction.
+  bool Run(int version, const std::string& programVersion) {
+    if (!Ok(db_.Exec("BEGIN IMMEDIATE"))) return false;
+    const bool converted = version == 2 ? Ok(UpgradeVersion2Tables(db_, report_)) : Version1();
+    return converted && WriteMeta(programVersion) && Ok(db_.Exec("COMMIT"));
   }
 
   const SqlStatus& Status() const { return status_; }
 
  private:
+  bool Version1() {
+    return Ok(db_.Exec(kMoveAside)) && Ok(db_.Exec(kSchemaSql)) &&
+           Ok(db_.Exec(CopyRoundsSql("v1_rounds").c_str())) &&
+           Ok(db_.Prepare(kInsertReplySql, insertReply_)) &&
+           Ok(db_.Prepare(kFindTradeSql, findTrade_)) && Ok(books_.Prepare(db_)) && Books() &&
+           Trades() && Replies() && ClockOffsets() && Ok(db_.Exec(kDropVersion1));
+  }
+
+  // A version-1 text that the recorder always wrote in one form, read; false with the failure
+  // kept when it does not read.
+  template <typename Value>
+  bool Read(const std::optional<Value>& value, std::string_view what, std::string_view text) {
+    if (!value) {
+      // SQLITE_ERROR: the file is not what a version-1 recorder wrote.
+      Ok(SqlStatus(1, "a " + std::string(what) + " that does not read: " + std::string(text)));
+    }
+    return value.has_value();
+  }
+
   bool Ok(SqlStatus status) {
     if (!status.Ok() && status_.Ok()) status_ = std::move(status);
     return status_.Ok();
@@ -69,42 +90,45 @@ class Upgrade {
     for (const auto& [key, value] : {
              std::pair<const char*, std::string>{"schema_version", std::to_string(kSchemaVersion)},
              {"program_version", programVersion},
-             {"service_url", ""},
              {"time_zone", kMarketTimeZone},
          }) {
       if (!Ok(insert.Bind(std::string_view(key), value)) || !Ok(insert.Step())) return false;
     }
-    return true;
+    // A version-2 recording names its service; a version-1 recording does not say it.
+    return Ok(db_.Exec("INSERT OR IGNORE INTO meta(key, value) VALUES('service_url', '')"));
   }
 
   // A reply with `page` 0 stores no page number (NULL).
   bool InsertReply(std::string_view code, std::string_view query, int64_t page,
-                   std::string_view receivedAt, std::string_view body) {
+                   const DayStamp& received, std::string_view body) {
     return Ok(insertReply_.Bind(code, query)) && (page == 0 || Ok(insertReply_.BindAt(3, page))) &&
-           Ok(insertReply_.BindAt(4, receivedAt)) &&
-           Ok(insertReply_.BindAt(5, SqlBlob{Compress(body)})) && Ok(insertReply_.Step());
+           Ok(insertReply_.BindAt(4, received.day)) && Ok(insertReply_.BindAt(5, received.ms)) &&
+           Ok(insertReply_.BindAt(6, SqlBlob{Compress(body)})) && Ok(insertReply_.Step());
   }
 
   // Every book in time order per code: typed when it reads and changed, else raw.
   bool Books() {
     SqlStatement read;
-    SqlStatement insert;
     if (!Ok(db_.Prepare("SELECT code, received_at, body, quote_time, "
                         "coalesce(day, substr(received_at, 1, 10)) FROM v1_books "
                         "ORDER BY code, received_at",
-                        read)) ||
-        !Ok(db_.Prepare(InsertBookSql(), insert))) {
+                        read))) {
       return false;
     }
     std::string lastCode;
-    std::string lastDay;
+    int64_t lastDay = 0;
     std::optional<BookFigures> last;
     SqlStatus step;
     while (Ok(step = read.Step()) && step.Row()) {
       const std::string code = read.ColumnText(0);
       const std::string receivedAt = read.ColumnText(1);
       const std::string body = read.ColumnText(2);
-      const std::string day = read.ColumnText(4);
+      const std::string dayText = read.ColumnText(4);
+      const std::optional<DayStamp> received = DayStampOf(receivedAt);
+      const std::optional<int64_t> day = DayNumber(dayText);
+      if (!Read(received, "book's arrival time", receivedAt) || !Read(day, "day", dayText)) {
+        return false;
+      }
       std::optional<BookFigures> figures = ReadBookFigures(body);
       if (figures &&
           (figures->code != code || Utf8ToGbk(GbkToUtf8(figures->name)) != figures->name)) {
@@ -114,25 +138,20 @@ class Upgrade {
       lastCode = code;
       if (!figures) {
         ++report_.rawBooks;
-        if (!InsertReply(code, "ten", 0, receivedAt, body)) return false;
+        if (!InsertReply(code, "ten", 0, *received, body)) return false;
         continue;
       }
       // A new day of the code starts with its own book.
-      if (last && lastDay == day && *last == *figures) {
+      if (last && lastDay == *day && *last == *figures) {
         ++report_.sameBooks;
         continue;
       }
-      const std::string quoteTime = read.ColumnText(3);
-      const std::optional<std::string_view> quote =
-          quoteTime.empty() ? std::nullopt : std::optional<std::string_view>(quoteTime);
-      if (!Ok(insert.Bind(code, receivedAt, quote, day)) ||
-          !Ok(BindBookFigures(insert, 5, *figures)) || !Ok(insert.Step())) {
-        return false;
-      }
+      const BookPlace place{code, *received, QuoteTimeMs(read.ColumnText(3)), *day};
+      if (!Ok(books_.Write(place, *figures, !last || last->name != figures->name))) return false;
       ++report_.books;
       decimals_[code] = figures->priceDecimals;
       last = std::move(figures);
-      lastDay = day;
+      lastDay = *day;
     }
     return status_.Ok();
   }
@@ -149,17 +168,21 @@ class Upgrade {
     SqlStatus step;
     while (Ok(step = read.Step()) && step.Row()) {
       const std::string code = read.ColumnText(0);
-      const std::string day = read.ColumnText(1);
+      const std::string dayText = read.ColumnText(1);
+      const std::optional<int64_t> day = DayNumber(dayText);
+      if (!Read(day, "trade's day", dayText)) return false;
       const RecordedTrade trade{read.ColumnText(2),  read.ColumnText(3),  read.ColumnText(4),
                                 read.ColumnInt64(5), read.ColumnInt64(6), read.ColumnText(7),
                                 read.ColumnText(8),  read.ColumnText(9)};
       const std::optional<TradeRow> row = TradeRowOf(trade);
       if (!row) {
         ++report_.rawTrades;
-        if (!InsertReply(code, "trade", 0, day, TradeRecordText(trade))) return false;
+        if (!InsertReply(code, "trade", 0, DayStamp{*day, 0}, TradeRecordText(trade))) {
+          return false;
+        }
         continue;
       }
-      if (!Ok(insert.Bind(code, day, row->timeMs, row->field1, row->price, row->volume,
+      if (!Ok(insert.Bind(code, *day, row->timeMs, row->field1, row->price, row->volume,
                           row->sizeFigure, row->field6, row->field7, row->direction)) ||
           !Ok(insert.Step())) {
         return false;
@@ -185,6 +208,8 @@ class Upgrade {
       const int64_t page = read.ColumnInt64(2);
       const std::string receivedAt = read.ColumnText(3);
       const std::string body = read.ColumnText(4);
+      const std::optional<DayStamp> received = DayStampOf(receivedAt);
+      if (!Read(received, "reply's arrival time", receivedAt)) return false;
       const auto decimals = decimals_.find(code);
       TickTrades content;
       bool rebuilds = false;
@@ -198,7 +223,7 @@ class Upgrade {
       }
       if (const std::optional<int64_t> gap =
               ClockGapMs(query, static_cast<int>(page), receivedAt, content.trades)) {
-        auto [at, added] = offsets_.emplace(receivedAt.substr(0, 10), *gap);
+        auto [at, added] = offsets_.emplace(received->day, *gap);
         if (!added) at->second = std::min(at->second, *gap);
       }
       bool held = rebuilds;
@@ -208,7 +233,7 @@ class Upgrade {
       }
       if (held) continue;
       ++report_.keptReplies;
-      if (!InsertReply(code, query, page > 0 ? page : 0, receivedAt, body)) return false;
+      if (!InsertReply(code, query, page > 0 ? page : 0, *received, body)) return false;
     }
     return status_.Ok();
   }
@@ -222,14 +247,14 @@ class Upgrade {
     auto days = days_.find(code);
     if (days == days_.end()) {
       SqlStatement read;
-      std::vector<std::string> found;
+      std::vector<int64_t> found;
       SqlStatus step = db_.Prepare("SELECT DISTINCT day FROM trades WHERE code = ?1", read);
       if (step.Ok()) step = read.Bind(code);
-      while (step.Ok() && (step = read.Step()).Row()) found.push_back(read.ColumnText(0));
+      while (step.Ok() && (step = read.Step()).Row()) found.push_back(read.ColumnInt64(0));
       if (!Ok(step)) return false;
       days = days_.emplace(code, std::move(found)).first;
     }
-    for (const std::string& day : days->second) {
+    for (int64_t day : days->second) {
       if (!Ok(findTrade_.Bind(code, day, row->timeMs, row->field1, row->price, row->volume,
                               row->sizeFigure, row->field6, row->field7, row->direction))) {
         return false;
@@ -261,9 +286,10 @@ class Upgrade {
   SqlStatus status_;
   SqlStatement insertReply_;
   SqlStatement findTrade_;
-  std::map<std::string, std::vector<std::string>> days_;  // per code: the days of its trades
-  std::map<std::string, int, std::less<>> decimals_;      // per code: its latest typed book's
-  std::map<std::string, int64_t> offsets_;                // per date of arrival
+  BookWriter books_;
+  std::map<std::string, std::vector<int64_t>> days_;  // per code: the days of its trades
+  std::map<std::string, int, std::less<>> decimals_;  // per code: its latest typed book's
+  std::map<int64_t, int64_t> offsets_;                // per day of arrival
 };
 
 }  // namespace
@@ -272,8 +298,10 @@ bool UpgradeRecording(const std::string& path, const std::string& programVersion
                       UpgradeReport& report, std::string& error) {
   report = UpgradeReport{};
   std::string reason;
-  switch (ReadRecordingKind(path, reason)) {
+  const RecordingKind kind = ReadRecordingKind(path, reason);
+  switch (kind) {
     case RecordingKind::kVersion1:
+    case RecordingKind::kVersion2:
       break;
     case RecordingKind::kCurrent:
       error = "already a recording of schema version " + std::to_string(kSchemaVersion);
@@ -291,7 +319,7 @@ bool UpgradeRecording(const std::string& path, const std::string& programVersion
   if (db) status = db->SetBusyTimeout(kUpgradeBusyMilliseconds);
   if (db && status.Ok()) {
     Upgrade upgrade(*db, report);
-    if (!upgrade.Run(programVersion)) {
+    if (!upgrade.Run(kind == RecordingKind::kVersion2 ? 2 : 1, programVersion)) {
       status = upgrade.Status();
       if (db->InTransaction()) (void)db->Exec("ROLLBACK");
     }
@@ -300,10 +328,10 @@ bool UpgradeRecording(const std::string& path, const std::string& programVersion
     error = status.Message();
     return false;
   }
-  // Committed. The version-1 tables' pages go back to the file system; the file is in WAL mode
+  // Committed. The old tables' pages go back to the file system; the file is in WAL mode
   // as the recorder keeps it.
-  status = db->Exec("VACUUM");
-  if (status.Ok()) status = db->Exec("PRAGMA journal_mode=WAL");
+  status = db->Exec("PRAGMA journal_mode=WAL");
+  if (status.Ok()) status = db->Exec("VACUUM");
   if (status.Ok()) status = db->Exec("PRAGMA wal_checkpoint(TRUNCATE)");
   db.reset();
   if (!status.Ok()) {

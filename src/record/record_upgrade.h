@@ -1,7 +1,8 @@
 #pragma once
-// Converts a recording of schema version 1 (record/schema.h) to version 2 in place, in one
-// transaction: a recorder killed meanwhile leaves the version-1 recording as it was.
+// Converts a recording of an earlier schema version (record/schema.h) to the current one in
+// place, in one transaction: a recorder killed meanwhile leaves the old recording as it was.
 //
+// Version 2 has the same rows in other forms (record/version2_upgrade.h). Version 1:
 //   trades   every text row that reads as a trade row becomes one (record/recorded_trade.h);
 //            a row that does not is kept as a raw "trade" reply: its record text, compressed
 //   books    every raw book that reads as typed figures under its own code is stored typed when it
@@ -9,9 +10,9 @@
 //            "ten" reply, compressed
 //   replies  each raw reply is kept compressed unless its trades give it back byte for byte; the
 //            tick replies give the clock offsets (clock_offsets)
-//   rounds   kept as they are
-// The meta table is written (its service URL left empty: the recording does not say it), the
-// version-1 tables are dropped and the file is vacuumed to its new size.
+//   rounds   kept, their times as days and ms
+// The meta table is written (a version-1 recording's service URL left empty: it does not say it),
+// the old tables are dropped and the file is vacuumed to its new size.
 
 #include <cstdint>
 #include <string>
@@ -31,8 +32,9 @@ struct UpgradeReport {
 };
 
 // Upgrades the recording at `path` (UTF-8); `programVersion` goes to the meta table. False with
-// `error` (the reason, without the path) when the file is no version-1 recording (a version-2
-// one says so) or a database error stopped it; the file is then unchanged.
+// `error` (the reason, without the path) when the file is no recording of an earlier version (a
+// current one says so), holds a time or day that does not read, or a database error stopped it;
+// the file is then unchanged.
 bool UpgradeRecording(const std::string& path, const std::string& programVersion,
                       UpgradeReport& report, std::string& error);
 

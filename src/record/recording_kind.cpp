@@ -12,6 +12,20 @@ namespace tenlevel::record {
 namespace {
 
 // Every column of each layout's tables: a file whose tables lack one is no such recording.
+const char* const kCurrentColumns[] = {
+    "SELECT key, value FROM meta LIMIT 0",
+    "SELECT code, day, time, field1, price, volume, size_figure, field6, field7, direction "
+    "FROM trades LIMIT 0",
+    "SELECT code, received_day, received_ms, quote_time, day, price_decimals, bid10_below, "
+    "ask10_above, ask10_volume FROM book_rows LIMIT 0",
+    "SELECT code, received_day, received_ms, name FROM names LIMIT 0",
+    "SELECT code, received_day, received_ms, quote_time, day, name, bid10_price, ask10_volume "
+    "FROM books LIMIT 0",
+    "SELECT code, query, page, received_day, received_ms, body FROM replies LIMIT 0",
+    "SELECT received_day, offset_ms FROM clock_offsets LIMIT 0",
+    "SELECT round, started_day, started_ms, finished_day, finished_ms, codes, trades, failures "
+    "FROM rounds LIMIT 0",
+};
 const char* const kVersion2Columns[] = {
     "SELECT key, value FROM meta LIMIT 0",
     "SELECT code, day, time, field1, price, volume, size_figure, field6, field7, direction "
@@ -99,12 +113,15 @@ RecordingKind ReadRecordingKind(const std::string& path, std::string& reason) {
       return RecordingKind::kOther;
     }
     if (version == std::vector<std::string>{std::to_string(kSchemaVersion)} &&
-        HasColumns(*db, kVersion2Columns)) {
+        HasColumns(*db, kCurrentColumns)) {
       return RecordingKind::kCurrent;
+    }
+    if (version == std::vector<std::string>{"2"} && HasColumns(*db, kVersion2Columns)) {
+      return RecordingKind::kVersion2;
     }
     if (version.size() != 1) {
       reason = "its meta table names no schema version";
-    } else if (version[0] == std::to_string(kSchemaVersion)) {
+    } else if (version[0] == std::to_string(kSchemaVersion) || version[0] == "2") {
       reason = "its tables are not those of schema version " + version[0];
     } else {
       reason = "a recording of schema version " + version[0];

@@ -7,7 +7,8 @@ namespace tenlevel::record {
 
 enum class RecordingKind {
   kNew,       // absent, or zero bytes: the recorder may create the recording there
-  kCurrent,   // a recording of schema version 2 (record/schema.h)
+  kCurrent,   // a recording of this schema version (record/schema.h)
+  kVersion2,  // a recording of schema version 2: meta says so, the version-2 tables
   kVersion1,  // a recording of schema version 1: no meta, the version-1 tables and trade key
   kOther,     // anything else: not SQLite, damaged, another application's database
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The statements the recorder's store and the upgrade of a version-1 recording share
-// (record/schema.h, schema version 2).
+// (record/schema.h).
 
 namespace tenlevel::record {
 
@@ -13,7 +13,8 @@ inline constexpr const char* kFindTradeSql =
     "price = ?5 AND volume = ?6 AND size_figure = ?7 AND field6 = ?8 AND field7 = ?9 AND "
     "direction = ?10";
 inline constexpr const char* kInsertReplySql =
-    "INSERT INTO replies(code, query, page, received_at, body) VALUES(?1, ?2, ?3, ?4, ?5)";
+    "INSERT INTO replies(code, query, page, received_day, received_ms, body) "
+    "VALUES(?1, ?2, ?3, ?4, ?5, ?6)";
 inline constexpr const char* kWriteMetaSql =
     "INSERT OR REPLACE INTO meta(key, value) VALUES(?1, ?2)";
 

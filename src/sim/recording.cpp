@@ -1,14 +1,17 @@
 #include "sim/recording.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
-#include <chrono>
+#include <filesystem>
 #include <limits>
-#include <span>
 
 #include "record/book_rows.h"
+#include "record/market_day.h"
+#include "record/record_upgrade.h"
+#include "record/recording_kind.h"
 #include "record/schema.h"
 #include "replies/book_figures.h"
-#include "replies/tick_replies.h"
 #include "sim/market.h"
 #include "sim/replies.h"
 
@@ -17,61 +20,20 @@ namespace {
 
 constexpr int32_t kMsPerDay = 24 * 3600 * 1000;
 constexpr int kBusyWaitMs = 2000;
-// The tick replies read to find the clock offset: enough polls to meet a trade just before one.
-constexpr int kOffsetSamples = 500;
-
-// Every column the replay reads, by schema version; a file without them is not a recording.
-constexpr const char* kLayoutChecksV1[] = {
-    "SELECT code, day, time, price, volume, amount, size_figure, direction, field1, field6, field7 "
-    "FROM trades LIMIT 0",
-    "SELECT code, received_at, body FROM books LIMIT 0",
-    "SELECT code, query, page, received_at, body FROM replies LIMIT 0",
-};
-constexpr const char* kLayoutChecksV2[] = {
-    "SELECT code, day, time, field1, price, volume, size_figure, field6, field7, direction "
-    "FROM trades LIMIT 0",
-    "SELECT code, received_at, day, price_decimals FROM books LIMIT 0",
-    "SELECT received_day, offset_ms FROM clock_offsets LIMIT 0",
-};
 
 // The newest trades kept per request, as many as the live market keeps.
-// The same in both versions: version 1 holds the time as "HH:MM:SS.fff", version 2 in ms.
 constexpr const char* kTradesSql =
     "SELECT field1, time, price, volume, size_figure, field6, field7, direction FROM trades "
     "WHERE code = ?1 AND day = ?2 AND time <= ?3 ORDER BY time DESC, field1 DESC LIMIT ?4";
-constexpr const char* kBookSqlV1 =
-    "SELECT body FROM books WHERE code = ?1 AND received_at >= ?2 AND received_at <= ?3 "
-    "ORDER BY received_at DESC LIMIT 1";
 // The decimals of the code's prices: those of its latest book.
 constexpr const char* kDecimalsSql =
-    "SELECT price_decimals FROM books WHERE code = ?1 ORDER BY received_at DESC LIMIT 1";
+    "SELECT price_decimals FROM book_rows WHERE code = ?1 "
+    "ORDER BY received_day DESC, received_ms DESC LIMIT 1";
 
-std::string BookSqlV2() {
+std::string BookSql() {
   return std::string("SELECT ") + record::kBookFigureColumns +
-         " FROM books WHERE code = ?1 AND received_at >= ?2 AND received_at <= ?3 "
-         "ORDER BY received_at DESC LIMIT 1";
-}
-
-// The upper bound of the day's received_at texts: after every time of `day`, before the next day.
-std::string DayEnd(std::string_view day) { return std::string(day) + "~"; }
-
-// received_at ("YYYY-MM-DD HH:MM:SS.fff") as ms since midnight.
-std::optional<int32_t> ReceivedClock(std::string_view receivedAt) {
-  if (receivedAt.size() < 11 || receivedAt[10] != ' ') return std::nullopt;
-  return ParseDayClock(receivedAt.substr(11));
-}
-
-// The time of the newest trade of a real-time tick reply ("ticks": the second field of its first
-// record) or of a tick page's first page ("page": the third, after the header and the record's
-// place). `body` may be the reply's first bytes only.
-std::optional<int32_t> NewestTradeClock(std::string_view query, std::string_view body) {
-  const bool ticks = query == "ticks";
-  // Cut as the tick readers cut; the first bytes need not hold a whole record.
-  const TickRecords records = TickRecords::Cut(body, ticks ? ',' : '/');
-  const size_t field = ticks ? 1 : 2;
-  // The field must be followed by another: a field cut off by the prefix is no whole time.
-  if (records.Empty() || records.Fields(0).size() <= field + 1) return std::nullopt;
-  return ParseDayClock(records.Fields(0)[field]);
+         " FROM books WHERE code = ?1 AND received_day = ?2 AND received_ms <= ?3 "
+         "ORDER BY received_ms DESC LIMIT 1";
 }
 
 int32_t ClampToDay(int64_t ms) {
@@ -86,6 +48,65 @@ bool ParseDigits(std::string_view text, int& value) {
   }
   return !text.empty();
 }
+
+// Runs a query of one row into `read`; a query without a row leaves it unread. The status of the
+// run.
+template <typename Read>
+record::SqlStatus OneRow(record::SqlStatement& statement, Read read) {
+  record::SqlStatus status = statement.Step();
+  if (status.Row()) {
+    read(statement);
+    status = statement.Reset();
+  }
+  return status;
+}
+
+// A recording of an earlier schema version, converted in a temporary folder: a copy of the file
+// (and of its write-ahead log), upgraded there and left as one file without a log, so
+// that it opens read-only like any other. The folder goes when this does; the file opened from it
+// stays readable until it is closed.
+class UpgradedCopy {
+ public:
+  ~UpgradedCopy() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+
+  // Makes the copy of `path`; its path, or nullopt with `error` set.
+  std::optional<std::string> Make(const std::string& path, std::string& error) {
+    folder_ = (std::filesystem::temp_directory_path() / "tenlevel-upgrade-XXXXXX").string();
+    if (mkdtemp(folder_.data()) == nullptr) {
+      folder_.clear();
+      error = "cannot make a temporary folder to convert it in";
+      return std::nullopt;
+    }
+    const std::string copy = folder_ + "/day.sqlite";
+    // The file and its log as they are: no recorder writes a recording of an earlier version.
+    std::error_code failed;
+    std::filesystem::copy_file(path, copy, failed);
+    if (!failed && std::filesystem::exists(path + "-wal")) {
+      std::filesystem::copy_file(path + "-wal", copy + "-wal", failed);
+    }
+    if (failed) {
+      error = "cannot copy it to convert it (" + failed.message() + ")";
+      return std::nullopt;
+    }
+    record::UpgradeReport report;
+    if (!record::UpgradeRecording(copy, "tenlevel-sim", report, error)) return std::nullopt;
+    record::SqlStatus status;
+    std::unique_ptr<record::SqlDatabase> db =
+        record::SqlDatabase::Open(copy, record::SqlAccess::kReadWriteCreate, status);
+    if (db) status = db->Exec("PRAGMA journal_mode=DELETE");
+    if (!status.Ok()) {
+      error = "cannot convert it (" + status.Message() + ")";
+      return std::nullopt;
+    }
+    return copy;
+  }
+
+ private:
+  std::string folder_;
+};
 
 }  // namespace
 
@@ -107,39 +128,51 @@ std::optional<int32_t> ParseDayClock(std::string_view text) {
   return ((hours * 60 + minutes) * 60 + seconds) * 1000 + millis;
 }
 
-bool IsDayText(std::string_view text) {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-' ||
-      !ParseDigits(text.substr(0, 4), year) || !ParseDigits(text.substr(5, 2), month) ||
-      !ParseDigits(text.substr(8, 2), day)) {
-    return false;
-  }
-  // A day of the calendar: the month's own length, leap years included.
-  const std::chrono::year_month_day date{std::chrono::year{year},
-                                         std::chrono::month{static_cast<unsigned>(month)},
-                                         std::chrono::day{static_cast<unsigned>(day)}};
-  return date.ok();
-}
+bool IsDayText(std::string_view text) { return record::DayNumber(text).has_value(); }
 
 std::unique_ptr<Recording> Recording::Open(const std::string& path, std::string_view day,
                                            std::string& error) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    error = "cannot open " + path + " (a directory)";
+    return nullptr;
+  }
+  std::string cause;
+  const record::RecordingKind kind = record::ReadRecordingKind(path, cause);
+  UpgradedCopy upgraded;
+  std::string readPath = path;
+  switch (kind) {
+    case record::RecordingKind::kCurrent:
+      break;
+    case record::RecordingKind::kVersion1:
+    case record::RecordingKind::kVersion2:
+      if (std::optional<std::string> copy = upgraded.Make(path, cause)) {
+        readPath = *copy;
+        break;
+      }
+      error = path + ": a recording of an earlier schema version: " + cause;
+      return nullptr;
+    case record::RecordingKind::kNew:
+      error = "cannot open " + path + " (no recording there: the file is missing or empty)";
+      return nullptr;
+    case record::RecordingKind::kOther:
+      error = path + " is not a tenlevel recording (" + cause + ")";
+      return nullptr;
+  }
   std::unique_ptr<Recording> recording(new Recording());
   // Read-only, and never created: a mistyped path must not leave an empty database behind.
   record::SqlStatus status;
-  recording->db_ = record::SqlDatabase::Open(path, record::SqlAccess::kReadOnly, status);
+  recording->db_ = record::SqlDatabase::Open(readPath, record::SqlAccess::kReadOnly, status);
   if (recording->db_) status = recording->db_->SetBusyTimeout(kBusyWaitMs);
   if (!status.Ok()) {
     error = "cannot open " + path + " (" + status.Message() + ")";
     return nullptr;
   }
-  std::string cause;
   if (!recording->Prepare(cause)) {
     error = path + " is not a tenlevel recording (" + cause + ")";
     return nullptr;
   }
-  if (!recording->ChooseDay(day, cause) || !recording->FindClockOffset(cause) ||
+  if (!recording->ChooseDay(day, cause) || !recording->ReadClockOffset(cause) ||
       !recording->FindMoments(cause) || !recording->FindFirstTrade(cause)) {
     error = path + ": " + cause;
     return nullptr;
@@ -148,21 +181,11 @@ std::unique_ptr<Recording> Recording::Open(const std::string& path, std::string_
 }
 
 bool Recording::Prepare(std::string& error) {
-  record::SqlStatement probe;
-  version_ = db_->Prepare("SELECT value FROM meta LIMIT 0", probe).Ok() ? 2 : 1;
-  const auto checks = version_ == 2 ? std::span<const char* const>(kLayoutChecksV2)
-                                    : std::span<const char* const>(kLayoutChecksV1);
-  for (const char* check : checks) {
-    record::SqlStatement statement;
-    if (const record::SqlStatus status = db_->Prepare(check, statement); !status.Ok()) {
-      error = status.Message();
-      return false;
-    }
-  }
-  const std::string bookSql = version_ == 2 ? BookSqlV2() : kBookSqlV1;
-  std::vector<std::pair<std::string_view, record::SqlStatement*>> statements = {
-      {bookSql, &bookStatement_}, {kTradesSql, &tradesStatement_}};
-  if (version_ == 2) statements.emplace_back(kDecimalsSql, &decimalsStatement_);
+  const std::string bookSql = BookSql();
+  const std::pair<std::string_view, record::SqlStatement*> statements[] = {
+      {bookSql, &bookStatement_},
+      {kTradesSql, &tradesStatement_},
+      {kDecimalsSql, &decimalsStatement_}};
   for (const auto& [sql, statement] : statements) {
     if (const record::SqlStatus status = db_->Prepare(sql, *statement); !status.Ok()) {
       error = status.Message();
@@ -173,75 +196,41 @@ bool Recording::Prepare(std::string& error) {
 }
 
 bool Recording::ChooseDay(std::string_view day, std::string& error) {
-  // A book names the trading day it was recorded for; one recorded before books did is taken for
-  // the day it arrived on.
-  record::SqlStatement probe;
-  const bool bookDays = db_->Prepare("SELECT day FROM books LIMIT 0", probe).Ok();
-  const std::string bookDay =
-      bookDays ? "coalesce(day, substr(received_at, 1, 10))" : "substr(received_at, 1, 10)";
   record::SqlStatus status;
   if (!day.empty()) {
-    day_ = day;
+    const std::optional<int64_t> number = record::DayNumber(day);
+    if (!number) {
+      error = "not a day YYYY-MM-DD: " + std::string(day);
+      return false;
+    }
+    dayNumber_ = *number;
   } else {
     record::SqlStatement statement;
-    status = db_->Prepare("SELECT max(" + bookDay + ") FROM books", statement);
-    if (status.Ok()) status = statement.Step();
-    if (status.Row()) {  // an aggregate: always one row
-      day_ = statement.ColumnText(0);
-      status = statement.Reset();
+    status = db_->Prepare("SELECT coalesce(max(day), 0) FROM book_rows", statement);
+    if (status.Ok()) {
+      status = OneRow(statement, [&](auto& row) { dayNumber_ = row.ColumnInt64(0); });
     }
   }
   // The date the day's books arrived on, by the recorder's clock (the market's clock; a
   // simulated market's day may carry another date).
-  if (status.Ok() && !day_.empty()) {
+  if (status.Ok() && dayNumber_ != 0) {
     record::SqlStatement statement;
-    status = db_->Prepare(
-        "SELECT substr(min(received_at), 1, 10) FROM books WHERE " + bookDay + " = ?1", statement);
-    if (status.Ok()) status = statement.Bind(day_);
-    if (status.Ok()) status = statement.Step();
-    if (status.Row()) {
-      receivedDay_ = statement.ColumnText(0);
-      status = statement.Reset();
+    status = db_->Prepare("SELECT min(received_day) FROM book_rows WHERE day = ?1", statement);
+    if (status.Ok()) status = statement.Bind(dayNumber_);
+    if (status.Ok()) {
+      status = OneRow(statement, [&](auto& row) { receivedDay_ = row.ColumnInt64(0); });
     }
-    if (receivedDay_.empty()) receivedDay_ = day_;
+    if (receivedDay_ == 0) receivedDay_ = dayNumber_;
   }
   if (!status.Ok()) {
     error = "not a tenlevel recording (" + status.Message() + ")";
     return false;
   }
-  if (day_.empty()) {
+  if (dayNumber_ == 0) {
     error = "the recording holds no book";
     return false;
   }
-  if (!IsDayText(day_)) {
-    error = "not a tenlevel recording (a book's arrival time is not a date)";
-    return false;
-  }
-  return true;
-}
-
-bool Recording::FindClockOffset(std::string& error) {
-  if (version_ == 2) return ReadClockOffset(error);
-  record::SqlStatement statement;
-  record::SqlStatus status = db_->Prepare(
-      "SELECT received_at, query, substr(body, 1, 80) FROM replies "
-      "WHERE (query = 'ticks' OR (query = 'page' AND page = 1)) "
-      "AND received_at >= ?1 AND received_at < ?2 LIMIT ?3",
-      statement);
-  if (status.Ok()) status = statement.Bind(receivedDay_, DayEnd(receivedDay_), kOffsetSamples);
-  int64_t smallest = std::numeric_limits<int64_t>::max();
-  while (status.Ok() && (status = statement.Step()).Row()) {
-    const std::optional<int32_t> received = ReceivedClock(statement.ColumnText(0));
-    const std::optional<int32_t> traded =
-        NewestTradeClock(statement.ColumnText(1), statement.ColumnText(2));
-    if (received && traded) smallest = std::min<int64_t>(smallest, int64_t{*received} - *traded);
-  }
-  if (!status.Ok()) {
-    error = "not a tenlevel recording (" + status.Message() + ")";
-    return false;
-  }
-  // No tick reply to go by: the clocks are taken to agree, as they do against the real service.
-  offsetMs_ = smallest == std::numeric_limits<int64_t>::max() ? 0 : static_cast<int32_t>(smallest);
+  day_ = record::DayText(dayNumber_);
   return true;
 }
 
@@ -251,12 +240,12 @@ bool Recording::ReadClockOffset(std::string& error) {
   record::SqlStatus status =
       db_->Prepare("SELECT offset_ms FROM clock_offsets WHERE received_day = ?1", statement);
   if (status.Ok()) status = statement.Bind(receivedDay_);
-  if (status.Ok()) status = statement.Step();
   offsetMs_ = 0;  // no tick reply to go by: the clocks are taken to agree
-  if (status.Row()) {
-    offsetMs_ =
-        static_cast<int32_t>(std::clamp<int64_t>(statement.ColumnInt64(0), -kMsPerDay, kMsPerDay));
-    status = statement.Reset();
+  if (status.Ok()) {
+    status = OneRow(statement, [&](auto& row) {
+      offsetMs_ =
+          static_cast<int32_t>(std::clamp<int64_t>(row.ColumnInt64(0), -kMsPerDay, kMsPerDay));
+    });
   }
   if (!status.Ok()) {
     error = "not a tenlevel recording (" + status.Message() + ")";
@@ -268,76 +257,53 @@ bool Recording::ReadClockOffset(std::string& error) {
 bool Recording::FindMoments(std::string& error) {
   // The first book moment is the first at which every code recorded that day has a book: the end
   // of the recorder's first round, rather than its first reply, after which the other codes have
-  // no book yet for a moment.
+  // no book yet for a moment. A book is stored only when it changed: the day runs on to the end of
+  // its last round.
   record::SqlStatement statement;
   record::SqlStatus status = db_->Prepare(
-      "SELECT max(first), max(last) FROM (SELECT min(received_at) AS first, "
-      "max(received_at) AS last FROM books WHERE received_at >= ?1 AND "
-      "received_at < ?2 GROUP BY code)",
+      "SELECT max(first), max(max(last), coalesce((SELECT max(finished_ms) FROM rounds WHERE "
+      "finished_day = ?1), 0)), count(*) FROM (SELECT min(received_ms) AS first, "
+      "max(received_ms) AS last FROM book_rows WHERE received_day = ?1 GROUP BY code)",
       statement);
-  if (status.Ok()) status = statement.Bind(receivedDay_, DayEnd(receivedDay_));
-  if (status.Ok()) status = statement.Step();
-  std::optional<int32_t> first;
-  std::optional<int32_t> last;
-  if (status.Row()) {
-    first = ReceivedClock(statement.ColumnText(0));
-    last = ReceivedClock(statement.ColumnText(1));
-    status = statement.Reset();
+  if (status.Ok()) status = statement.Bind(receivedDay_);
+  int64_t first = 0;
+  int64_t last = 0;
+  int64_t codes = 0;
+  if (status.Ok()) {
+    status = OneRow(statement, [&](auto& row) {
+      first = row.ColumnInt64(0);
+      last = row.ColumnInt64(1);
+      codes = row.ColumnInt64(2);
+    });
   }
   if (!status.Ok()) {
     error = "not a tenlevel recording (" + status.Message() + ")";
     return false;
   }
-  // Version 2 stores a book only when it changed: the day runs on to the end of its last round.
-  if (status.Ok() && version_ == 2 && last) {
-    record::SqlStatement rounds;
-    status = db_->Prepare(
-        "SELECT max(finished_at) FROM rounds WHERE finished_at >= ?1 AND finished_at < ?2", rounds);
-    if (status.Ok()) status = rounds.Bind(receivedDay_, DayEnd(receivedDay_));
-    if (status.Ok()) status = rounds.Step();
-    if (status.Row()) {
-      last = std::max(*last, ReceivedClock(rounds.ColumnText(0)).value_or(*last));
-      status = rounds.Reset();
-    }
-    if (!status.Ok()) {
-      error = "not a tenlevel recording (" + status.Message() + ")";
-      return false;
-    }
-  }
-  if (!first || !last) {
+  if (codes == 0) {
     error = "no book recorded on " + day_;
     return false;
   }
-  firstBookMomentMs_ = ClampToDay(int64_t{*first} - offsetMs_);
-  lastMomentMs_ = ClampToDay(int64_t{*last} - offsetMs_);
+  firstBookMomentMs_ = ClampToDay(first - offsetMs_);
+  lastMomentMs_ = ClampToDay(last - offsetMs_);
   return true;
 }
 
 bool Recording::FindFirstTrade(std::string& error) {
   // The trades carry the market's clock already. A time that is no time of day is left out, as
-  // the replies leave it out. Version 1 keeps a time as its text, version 2 as ms since midnight.
+  // the replies leave it out.
   record::SqlStatement statement;
   record::SqlStatus status = db_->Prepare(
-      version_ == 2 ? "SELECT coalesce(min(time), -1) FROM trades WHERE day = ?1 AND time >= 0"
-                    : "SELECT min(time) FROM trades WHERE day = ?1 AND time >= '00:00:00'",
-      statement);
-  if (status.Ok()) status = statement.Bind(day_);
-  if (status.Ok()) status = statement.Step();
-  std::optional<int32_t> first;
-  if (status.Row()) {  // an aggregate: always one row
-    if (version_ == 2) {
-      const int64_t ms = statement.ColumnInt64(0);
-      if (ms >= 0 && ms < kMsPerDay) first = static_cast<int32_t>(ms);
-    } else {
-      first = ParseDayClock(statement.ColumnText(0));
-    }
-    status = statement.Reset();
-  }
+      "SELECT coalesce(min(time), -1) FROM trades WHERE day = ?1 AND time >= 0", statement);
+  if (status.Ok()) status = statement.Bind(dayNumber_);
+  int64_t first = -1;
+  if (status.Ok()) status = OneRow(statement, [&](auto& row) { first = row.ColumnInt64(0); });
   if (!status.Ok()) {
     error = "not a tenlevel recording (" + status.Message() + ")";
     return false;
   }
-  firstMomentMs_ = first.value_or(kOpeningAuctionClockMs);
+  firstMomentMs_ =
+      first >= 0 && first < kMsPerDay ? static_cast<int32_t>(first) : kOpeningAuctionClockMs;
   return true;
 }
 
@@ -345,22 +311,16 @@ bool Recording::BookAt(std::string_view code, int32_t momentMs, std::optional<st
   body.reset();
   const int64_t received = int64_t{momentMs} + offsetMs_;
   if (received < 0) return true;  // before the recorder's day began
-  const std::string until =
-      received >= kMsPerDay ? receivedDay_ + " 24"
-                            : receivedDay_ + " " + DayClock(static_cast<int32_t>(received), true);
   std::lock_guard lock(mutex_);
-  record::SqlStatus status = bookStatement_.Bind(code, receivedDay_, until);
-  if (status.Ok()) status = bookStatement_.Step();
-  if (status.Row()) {
-    if (version_ == 2) {
+  record::SqlStatus status =
+      bookStatement_.Bind(code, receivedDay_, std::min<int64_t>(received, kMsPerDay));
+  if (status.Ok()) {
+    status = OneRow(bookStatement_, [&](auto& row) {
       // The typed book, written back as it was received.
-      BookFigures book = record::ColumnBookFigures(bookStatement_, 0);
+      BookFigures book = record::ColumnBookFigures(row, 0);
       book.code = code;
       body = WriteBookFigures(book);
-    } else {
-      body = bookStatement_.ColumnText(0);
-    }
-    status = bookStatement_.Reset();  // LIMIT 1: the read ends with its row
+    });
   }
   if (!status.Ok()) body.reset();
   return status.Ok();
@@ -372,40 +332,23 @@ bool Recording::TradesUpTo(std::string_view code, int32_t momentMs,
   const int32_t untilMs = ClampToDay(momentMs);
   std::lock_guard lock(mutex_);
   int decimals = 2;
-  record::SqlStatus status;
-  if (version_ == 2) {
-    status = decimalsStatement_.Bind(code);
-    if (status.Ok()) status = decimalsStatement_.Step();
-    if (status.Row()) {
-      decimals = static_cast<int>(decimalsStatement_.ColumnInt64(0));
-      status = decimalsStatement_.Reset();
-    }
-    if (status.Ok()) {
-      status = tradesStatement_.Bind(code, day_, untilMs, static_cast<int64_t>(kMaxTicks));
-    }
-  } else {
-    status =
-        tradesStatement_.Bind(code, day_, DayClock(untilMs, true), static_cast<int64_t>(kMaxTicks));
+  record::SqlStatus status = decimalsStatement_.Bind(code);
+  if (status.Ok()) {
+    status = OneRow(decimalsStatement_,
+                    [&](auto& row) { decimals = static_cast<int>(row.ColumnInt64(0)); });
+  }
+  if (status.Ok()) {
+    status = tradesStatement_.Bind(code, dayNumber_, untilMs, static_cast<int64_t>(kMaxTicks));
   }
   while (status.Ok() && (status = tradesStatement_.Step()).Row()) {
-    if (version_ == 2) {
-      const TradeRow row{
-          tradesStatement_.ColumnInt64(0), static_cast<int32_t>(tradesStatement_.ColumnInt64(1)),
-          tradesStatement_.ColumnInt64(2), tradesStatement_.ColumnInt64(3),
-          tradesStatement_.ColumnInt64(4), tradesStatement_.ColumnInt64(5),
-          tradesStatement_.ColumnInt64(6), tradesStatement_.ColumnInt64(7)};
-      trades.push_back(RecordedTradeOf(row, decimals));
-      continue;
-    }
-    RecordedTrade& trade = trades.emplace_back();
-    trade.field1 = tradesStatement_.ColumnText(0);
-    trade.time = tradesStatement_.ColumnText(1);
-    trade.price = tradesStatement_.ColumnText(2);
-    trade.volume = tradesStatement_.ColumnInt64(3);
-    trade.sizeFigure = tradesStatement_.ColumnInt64(4);
-    trade.field6 = tradesStatement_.ColumnText(5);
-    trade.field7 = tradesStatement_.ColumnText(6);
-    trade.direction = tradesStatement_.ColumnText(7);
+    const TradeRow row{
+        tradesStatement_.ColumnInt64(0), static_cast<int32_t>(tradesStatement_.ColumnInt64(1)),
+        tradesStatement_.ColumnInt64(2), tradesStatement_.ColumnInt64(3),
+        tradesStatement_.ColumnInt64(4), tradesStatement_.ColumnInt64(5),
+        tradesStatement_.ColumnInt64(6), tradesStatement_.ColumnInt64(7)};
+    // A price finer than the code's decimals would be written bent: such a trade is left out.
+    if (decimals == 2 && row.price % 10 != 0) continue;
+    trades.push_back(RecordedTradeOf(row, decimals));
   }
   if (!status.Ok()) {
     trades.clear();

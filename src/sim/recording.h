@@ -1,7 +1,8 @@
 #pragma once
-// One day of a market recording (the layout of record/schema.h, either schema version), read for
-// the replay. The file is opened read-only and never written, so a recorder may go on writing it
-// (WAL readers do not block the writer).
+// One day of a market recording (the layout of record/schema.h), read for the replay. The file is
+// opened read-only and never written, so a recorder may go on writing it (WAL readers do not block
+// the writer). A recording of an earlier schema version is read through a converted copy in a
+// temporary folder (record/record_upgrade.h), which takes a while for a large one.
 //
 // Two clocks meet in a recording: the trades carry the market's time of day as the service sent
 // it, the books the recorder's local clock when they arrived. The replay runs on the market's
@@ -33,7 +34,8 @@ class Recording {
   // Opens the recording at `path` for `day` (YYYY-MM-DD), or for the latest day it holds when
   // `day` is empty. On failure returns nullptr and sets `error` to one line that names the
   // cause: the file cannot be opened, is not a tenlevel recording (not SQLite, damaged, or
-  // without the recording's tables), or holds no book of that day.
+  // without the recording's tables), is of an earlier version and cannot be converted, or holds
+  // no book of that day.
   static std::unique_ptr<Recording> Open(const std::string& path, std::string_view day,
                                          std::string& error);
   Recording(const Recording&) = delete;
@@ -49,8 +51,8 @@ class Recording {
   // The market's time of day by which a book of every code recorded that day had arrived: the end
   // of the recorder's first round.
   int32_t FirstBookMomentMs() const { return firstBookMomentMs_; }
-  // The same for the day's last book, as it stood at Open (for a recording of schema version 2,
-  // which stores a book only when it changed, the end of the day's last round when later).
+  // The same for the day's last book, as it stood at Open (a book is stored only when it changed:
+  // the end of the day's last round when later).
   int32_t LastMomentMs() const { return lastMomentMs_; }
 
   // The body of the latest book of `code` that had arrived at the market time `momentMs` (ms
@@ -66,8 +68,7 @@ class Recording {
   Recording() = default;
   bool Prepare(std::string& error);
   bool ChooseDay(std::string_view day, std::string& error);
-  bool FindClockOffset(std::string& error);
-  bool ReadClockOffset(std::string& error);  // version 2: the recorder's own
+  bool ReadClockOffset(std::string& error);  // the recorder's own
   bool FindMoments(std::string& error);
   bool FindFirstTrade(std::string& error);
 
@@ -75,11 +76,11 @@ class Recording {
   // Declared after db_: finalized before the connection closes.
   record::SqlStatement bookStatement_;
   record::SqlStatement tradesStatement_;
-  record::SqlStatement decimalsStatement_;  // version 2
-  std::mutex mutex_;                        // one statement runs at a time
-  int version_ = 1;                         // the schema version
-  std::string day_;                         // the trading day: the trades' day
-  std::string receivedDay_;                 // the date its books arrived on (received_at)
+  record::SqlStatement decimalsStatement_;
+  std::mutex mutex_;         // one statement runs at a time
+  std::string day_;          // the trading day: the trades' day, YYYY-MM-DD
+  int64_t dayNumber_ = 0;    // the same, YYYYMMDD
+  int64_t receivedDay_ = 0;  // the date its books arrived on (received_day), YYYYMMDD
   int32_t offsetMs_ = 0;
   int32_t firstMomentMs_ = 0;
   int32_t firstBookMomentMs_ = 0;

@@ -1,6 +1,6 @@
 // Record the simulated service for a few seconds with the recorder, replay the recording at its
 // start, and the client shows what was recorded: the same ten levels and the same ticks. The
-// recording is replayed as the recorder wrote it (schema version 2) and as the same day written
+// recording is replayed as the recorder wrote it and as the same day written
 // in schema version 1, which the replay reads as well.
 //
 // The recorded service is frozen, so what it showed while it was recorded is what it shows now,
@@ -127,8 +127,9 @@ class ReplayRoundTrip : public SimFixture {
 
   // The first raw reply of `code` to `query` ("ten"; "page" is page 1).
   std::string FirstReply(const std::string& code, const char* query) {
-    const std::string sql = std::string("SELECT body FROM replies WHERE code = ?1 AND query = '") +
-                            query + "' AND coalesce(page, 1) = 1 ORDER BY received_at LIMIT 1";
+    const std::string sql =
+        std::string("SELECT body FROM replies WHERE code = ?1 AND query = '") + query +
+        "' AND coalesce(page, 1) = 1 ORDER BY received_day, received_ms LIMIT 1";
     const auto rows = Rows(sql.c_str(), code);
     return rows.empty() ? "" : rows[0][0];
   }
@@ -136,12 +137,18 @@ class ReplayRoundTrip : public SimFixture {
   // The recorded day written in schema version 1: every book as received, the trades as text and
   // the raw replies.
   void WriteVersion1(RecordingFile& file) {
+    const std::string receivedAt =
+        "printf('%04d-%02d-%02d %02d:%02d:%02d.%03d', received_day / 10000, received_day / 100 % "
+        "100, received_day % 100, received_ms / 3600000, received_ms / 60000 % 60, received_ms / "
+        "1000 % 60, received_ms % 1000)";
     for (const auto& row :
-         Rows("SELECT code, received_at, body FROM replies WHERE query = 'ten'")) {
+         Rows(("SELECT code, " + receivedAt + ", body FROM replies WHERE query = 'ten'").c_str())) {
       file.AddBook(row[0], row[1], row[2]);
     }
     // The trading day beside each book, as the recorder wrote it.
-    const auto days = Rows("SELECT DISTINCT day FROM books");
+    const auto days = Rows(
+        "SELECT DISTINCT printf('%04d-%02d-%02d', day / 10000, day / 100 % 100, day % 100) FROM "
+        "books");
     ASSERT_EQ(days.size(), 1u);
     sqlite3_stmt* update = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(file.Db(), "UPDATE books SET day = ?1", -1, &update, nullptr),
@@ -149,13 +156,14 @@ class ReplayRoundTrip : public SimFixture {
     sqlite3_bind_text(update, 1, days[0][0].c_str(), -1, SQLITE_TRANSIENT);
     EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
     sqlite3_finalize(update);
-    for (const auto& row :
-         Rows("SELECT code, query, received_at, body, coalesce(page, 0) FROM replies "
-              "WHERE query != 'ten'")) {
+    for (const auto& row : Rows(("SELECT code, query, " + receivedAt +
+                                 ", body, coalesce(page, 0) FROM replies WHERE query != 'ten'")
+                                    .c_str())) {
       file.AddReply(row[0], row[1], row[2], row[3], std::stoi(row[4]));
     }
     for (const auto& row :
-         Rows("SELECT t.code, t.day, t.field1, t.time, t.price, t.volume, t.size_figure, "
+         Rows("SELECT t.code, printf('%04d-%02d-%02d', t.day / 10000, t.day / 100 % 100, t.day % "
+              "100), t.field1, t.time, t.price, t.volume, t.size_figure, "
               "t.field6, t.field7, t.direction, (SELECT price_decimals FROM books b "
               "WHERE b.code = t.code LIMIT 1) FROM trades t")) {
       TradeRow trade{std::stoll(row[2]), std::stoi(row[3]),  std::stoll(row[4]),

@@ -104,8 +104,8 @@ TEST_F(RecordCommand, AFileThatIsNoRecordingOfItsOwnVersionIsRefusedAndLeftAsItW
        "not a tenlevel recording"},
       {"a later version",
        "CREATE TABLE meta(key TEXT PRIMARY KEY, value TEXT); "
-       "INSERT INTO meta VALUES('schema_version', '3');",
-       "schema version 3"},
+       "INSERT INTO meta VALUES('schema_version', '4');",
+       "schema version 4"},
       {"not SQLite", nullptr, "not a tenlevel recording"},
   };
   for (const Case& c : cases) {
@@ -167,19 +167,21 @@ TEST_F(RecordCommand, UpgradeConvertsAVersion1RecordingAndKeepsWhatDoesNotReadRa
   }
   EXPECT_EQ(Run({"--upgrade", path}), 0) << err_.str();
   EXPECT_NE(out_.str().find("upgraded " + path +
-                            " to schema version 2: 1 trades typed (1 kept "
+                            " to schema version 3: 1 trades typed (1 kept "
                             "raw), 1 books typed"),
             std::string::npos)
       << out_.str();
   EXPECT_EQ(Texts(path, "SELECT value FROM meta WHERE key = 'schema_version'"),
-            std::vector<std::string>{"2"});
+            std::vector<std::string>{"3"});
   EXPECT_EQ(Texts(path, "SELECT price || '/' || time FROM trades"),
             std::vector<std::string>{"10230/34201500"});
   // What the typed tables do not hold, and only that, is kept; the reply the trade gives back
   // is not.
-  EXPECT_EQ(Texts(path, "SELECT query || ':' || received_at FROM replies ORDER BY query, rowid"),
-            (std::vector<std::string>{"ten:2026-01-05 09:30:06.000",
-                                      "ticks:2026-01-05 09:30:04.000", "trade:2026-01-05"}));
+  EXPECT_EQ(Texts(path,
+                  "SELECT query || ':' || received_day || ' ' || received_ms FROM replies "
+                  "ORDER BY query, rowid"),
+            (std::vector<std::string>{"ten:20260105 34206000", "ticks:20260105 34204000",
+                                      "trade:20260105 0"}));
   EXPECT_EQ(Texts(path, "SELECT body FROM replies WHERE query = 'trade'"),
             std::vector<std::string>{"8|09:30:02.000|10.2|100|1020|13|14|1"});
   EXPECT_EQ(Texts(path, "SELECT offset_ms FROM clock_offsets"), std::vector<std::string>{"1500"});
@@ -187,12 +189,91 @@ TEST_F(RecordCommand, UpgradeConvertsAVersion1RecordingAndKeepsWhatDoesNotReadRa
   // A recording of this version, or anything else, is not converted and left as it was.
   const std::string before = FileBytes(path);
   EXPECT_EQ(Run({"--upgrade", path}), 1);
-  EXPECT_NE(err_.str().find("already a recording of schema version 2"), std::string::npos)
+  EXPECT_NE(err_.str().find("already a recording of schema version 3"), std::string::npos)
       << err_.str();
   EXPECT_EQ(FileBytes(path), before);
   EXPECT_EQ(Run({"--upgrade", codes_}), 1);
   EXPECT_NE(err_.str().find("not a tenlevel recording"), std::string::npos) << err_.str();
   EXPECT_EQ(Run({"--upgrade", path, "--db", path}), 2);
+}
+
+// A version-2 books row: the name, and the price 10.00 yuan moved by `fen`; the ask side is empty
+// past level 5.
+std::string Version2Book(const char* receivedAt, const char* name, int fen) {
+  std::string sql = std::string("INSERT INTO books(code, received_at, quote_time, day, ") +
+                    record::kBookFigureColumns + ") VALUES('600123', '" + receivedAt +
+                    "', '09:30:00', '2026-01-05', '" + name + "', 2, 10000, 10100, 10600, 9900, " +
+                    std::to_string(10000 + 10 * fen) + ", 11000, 9000, 10490, 100";
+  for (int level = 0; level < 10; ++level) {
+    sql += ", " + std::to_string(10490 + 10 * fen - 10 * level) + ", " + std::to_string(level + 1);
+  }
+  for (int level = 0; level < 10; ++level) {
+    sql += level < 5 ? ", " + std::to_string(10500 + 10 * fen + 10 * level) + ", 2" : ", 0, 0";
+  }
+  return sql + ");";
+}
+
+TEST_F(RecordCommand, UpgradeConvertsAVersion2RecordingRowForRow) {
+  const std::string path = (dir_ / "v2.sqlite").string();
+  const std::string rows =
+      std::string(record::kSchemaV2Sql) +
+      "INSERT INTO meta VALUES('schema_version', '2'), ('service_url', 'http://svc/');"
+      "INSERT INTO trades VALUES('600123', '2026-01-05', 34201500, 7, 10230, 500, 5115, 11, 12, "
+      "2);"
+      "INSERT INTO replies VALUES('600123', 'ticks', NULL, '2026-01-05 09:30:04.250', x'00');"
+      "INSERT INTO clock_offsets VALUES('2026-01-05', 1500);"
+      "INSERT INTO rounds(started_at, finished_at, codes, trades, failures) VALUES("
+      "'2026-01-05 09:30:03.000', '2026-01-05 09:30:04.500', 1, 1, 0);" +
+      Version2Book("2026-01-05 09:30:03.000", "N", 0) +
+      Version2Book("2026-01-05 09:30:06.000", "M", 1) +
+      Version2Book("2026-01-06 00:00:01.001", "M", -1);
+  ASSERT_NO_FATAL_FAILURE(MakeDatabase(path, rows.c_str()));
+  std::string figures = record::kBookFigureColumns;
+  for (size_t at = 0; (at = figures.find(", ", at)) != std::string::npos;) {
+    figures.replace(at, 2, " || '|' || ");
+  }
+  const std::vector<std::string> books =
+      Texts(path, ("SELECT " + figures + " FROM books ORDER BY received_at").c_str());
+
+  EXPECT_EQ(Run({"--upgrade", path}), 0) << err_.str();
+  EXPECT_EQ(
+      Texts(path, ("SELECT " + figures + " FROM books ORDER BY received_day, received_ms").c_str()),
+      books);
+  EXPECT_EQ(Texts(path,
+                  "SELECT received_day || ' ' || received_ms || ' ' || quote_time || ' ' || day "
+                  "FROM book_rows ORDER BY received_day, received_ms"),
+            (std::vector<std::string>{"20260105 34203000 34200000 20260105",
+                                      "20260105 34206000 34200000 20260105",
+                                      "20260106 1001 34200000 20260105"}));
+  // The levels below the first are stored as distances; the name once per change.
+  EXPECT_EQ(Texts(path,
+                  "SELECT bid10_below || ' ' || ask5_above || ' ' || ask6_above FROM "
+                  "book_rows LIMIT 1"),
+            std::vector<std::string>{"90 40 -10500"});
+  EXPECT_EQ(Texts(path, "SELECT name || ' ' || received_ms FROM names ORDER BY received_ms"),
+            (std::vector<std::string>{"N 34203000", "M 34206000"}));
+  for (const auto& [sql, expected] : std::vector<std::pair<const char*, std::string>>{
+           {"SELECT day || ' ' || time FROM trades", "20260105 34201500"},
+           {"SELECT received_day || ' ' || received_ms FROM replies", "20260105 34204250"},
+           {"SELECT received_day || ' ' || offset_ms FROM clock_offsets", "20260105 1500"},
+           {"SELECT started_ms || ' ' || finished_day || ' ' || finished_ms FROM rounds",
+            "34203000 20260105 34204500"},
+           {"SELECT value FROM meta WHERE key = 'service_url'", "http://svc/"},
+           {"SELECT value FROM meta WHERE key = 'schema_version'", "3"},
+       }) {
+    EXPECT_EQ(Texts(path, sql), std::vector<std::string>{expected}) << sql;
+  }
+
+  // A time the version-2 recorder never wrote is refused, and the file left as it was.
+  const std::string odd = (dir_ / "odd.sqlite").string();
+  ASSERT_NO_FATAL_FAILURE(MakeDatabase(
+      odd, (std::string(record::kSchemaV2Sql) + "INSERT INTO meta VALUES('schema_version', '2');" +
+            Version2Book("yesterday 09:30:03.000", "N", 0))
+               .c_str()));
+  const std::string before = FileBytes(odd);
+  EXPECT_EQ(Run({"--upgrade", odd}), 1);
+  EXPECT_NE(err_.str().find("does not read"), std::string::npos) << err_.str();
+  EXPECT_EQ(FileBytes(odd), before);
 }
 
 TEST_F(RecordCommand, UnusableArgumentsExitTwo) {

@@ -179,16 +179,16 @@ TEST_F(RecordDay, TradesAreStoredOnceUnderTheQuoteLinesDateAndANewDateStartsANew
   market_.SetDate("2026-01-06");
   const long long rounds = recorder.Stats().rounds;
   WaitFor(recorder, [&] { return recorder.Stats().rounds >= rounds + 3; });
-  EXPECT_EQ(Days(), std::vector<std::string>{"2026-01-05:10"});
+  EXPECT_EQ(Days(), std::vector<std::string>{"20260105:10"});
   // The new day's first trades go under it.
   market_.Open(4, 100);
   WaitFor(recorder, [&] { return recorder.Stats().trades == 14; });
   recorder.Stop();
   recorder.Wait();
   EXPECT_EQ(recorder.Error(), "");
-  EXPECT_EQ(Days(), (std::vector<std::string>{"2026-01-05:10", "2026-01-06:4"}));
-  // Every book has the quote line's time beside it, and its own on the market's clock.
-  EXPECT_EQ(Texts("SELECT DISTINCT quote_time FROM books"), std::vector<std::string>{"09:31:00"});
+  EXPECT_EQ(Days(), (std::vector<std::string>{"20260105:10", "20260106:4"}));
+  // Every book has the quote line's time (09:31:00, in ms) beside it.
+  EXPECT_EQ(Texts("SELECT DISTINCT quote_time FROM books"), std::vector<std::string>{"34260000"});
 }
 
 TEST_F(RecordDay, AMarketThatBeganItsDayAgainEndsTheRecordingWithoutMergingIt) {
@@ -213,7 +213,7 @@ TEST_F(RecordDay, AMarketThatBeganItsDayAgainEndsTheRecordingWithoutMergingIt) {
     EXPECT_NE(recorder.Error().find("600123: the market began 2026-01-05 again"), std::string::npos)
         << recorder.Error();
     recorder.Wait();
-    EXPECT_EQ(Days(), std::vector<std::string>{"2026-01-05:10"});
+    EXPECT_EQ(Days(), std::vector<std::string>{"20260105:10"});
   }
 }
 
@@ -226,7 +226,7 @@ TEST_F(RecordDay, TheRecordCommandStopsOnARestartedMarketWithExitOne) {
   // Once the day is stored, the market starts again with another run's trades.
   std::thread restart([&] {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Days() != std::vector<std::string>{"2026-01-05:10"} &&
+    while (Days() != std::vector<std::string>{"20260105:10"} &&
            std::chrono::steady_clock::now() < limit) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -243,7 +243,7 @@ TEST_F(RecordDay, TheRecordCommandStopsOnARestartedMarketWithExitOne) {
   EXPECT_NE(err.str().find("record: 600123: the market began 2026-01-05 again"), std::string::npos)
       << err.str();
   EXPECT_NE(out.str().find("recorded 1 codes, 10 trades stored"), std::string::npos) << out.str();
-  EXPECT_EQ(Days(), std::vector<std::string>{"2026-01-05:10"});
+  EXPECT_EQ(Days(), std::vector<std::string>{"20260105:10"});
 }
 
 }  // namespace

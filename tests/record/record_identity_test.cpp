@@ -138,7 +138,7 @@ class RecordIdentity : public ::testing::Test {
     CodePoll poll;
     ASSERT_TRUE(PollCode(kCode, kDay, settings_, session, store, counters, poll));
     ASSERT_GE(store.Store(poll), 0);
-    ASSERT_TRUE(store.CommitRound({"a", "b", 1, 0, 0}));
+    ASSERT_TRUE(store.CommitRound({"2024-01-02 10:00:00.000", "2024-01-02 10:00:01.000", 1, 0, 0}));
   }
 
   // The stored trades as real-time records, in time order.

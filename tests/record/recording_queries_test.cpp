@@ -118,7 +118,7 @@ class RecordingQueries : public ::testing::Test {
 };
 
 TEST_F(RecordingQueries, TheDocumentsQueriesAnswerFromTheRecording) {
-  const std::map<std::string, std::string> day = {{":code", kQueryCode}, {":day", kQueryDay}};
+  const std::map<std::string, std::string> day = {{":code", kQueryCode}, {":day", "20260105"}};
   // Open and close by time, then by trade number: trade 1 opens the first minute.
   EXPECT_EQ(Run("minute-bars", day),
             (std::vector<std::string>{"09:30|10.05|10.2|9.9|9.9|500|5035",
@@ -128,13 +128,13 @@ TEST_F(RecordingQueries, TheDocumentsQueriesAnswerFromTheRecording) {
   // The book stored at 09:31:10 is in force until the changed one of 09:32:00.
   std::map<std::string, std::string> at = day;
   for (const auto& [moment, book] : {
-           std::pair{"2026-01-05 09:31:30.000", "2026-01-05 09:31:10.000|N|10.5|10.49|1|10.5|2"},
-           std::pair{"2026-01-05 09:32:00.000", "2026-01-05 09:32:00.000|N|10.5|10.49|7|10.5|2"},
+           std::pair{"09:31:30.000", "09:31:10.000|N|10.5|10.49|1|10.5|2|10.45"},
+           std::pair{"09:32:00.000", "09:32:00.000|N|10.5|10.49|7|10.5|2|10.45"},
        }) {
-    at[":at"] = moment;
+    at[":time"] = moment;
     EXPECT_EQ(Run("book-at", at), std::vector<std::string>{book}) << moment;
   }
-  at[":at"] = "2026-01-05 09:31:00.000";
+  at[":time"] = "09:31:00.000";
   EXPECT_TRUE(Run("book-at", at).empty());
   std::map<std::string, std::string> big = day;
   big[":min_yuan"] = "2000";

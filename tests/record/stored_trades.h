@@ -1,5 +1,5 @@
 #pragma once
-// The trades a recording (schema version 2) holds for a code, written back as real-time records
+// The trades a recording holds for a code, written back as real-time records
 // ("id|HH:MM:SS.mmm|price|shares|sizeFigure|field6|field7|direction") with two-decimal prices, in
 // time order: what the tests compare with the trades the service sent.
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "record/market_day.h"
 #include "record/recorded_trade.h"
 
 namespace tenlevel::record {
@@ -19,10 +20,10 @@ inline std::vector<std::string> StoredTradeRecords(const std::string& path, cons
   sqlite3_stmt* query = nullptr;
   sqlite3_prepare_v2(db,
                      "SELECT field1, time, price, volume, size_figure, field6, field7, direction "
-                     "FROM trades WHERE code = ?1 AND (?2 = '' OR day = ?2) ORDER BY time, field1",
+                     "FROM trades WHERE code = ?1 AND (?2 = 0 OR day = ?2) ORDER BY time, field1",
                      -1, &query, nullptr);
   sqlite3_bind_text(query, 1, code.c_str(), -1, SQLITE_TRANSIENT);
-  sqlite3_bind_text(query, 2, day.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int64(query, 2, DayNumber(day).value_or(0));
   std::vector<std::string> rows;
   while (sqlite3_step(query) == SQLITE_ROW) {
     TradeRow row;

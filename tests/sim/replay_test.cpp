@@ -205,6 +205,7 @@ TEST_F(ReplayTest, WhatTheRecordingDoesNotHoldGetsTheUsualErrors) {
   for (const std::string& body : {std::string("错误：代码无效"), book.substr(0, book.size() - 9),
                                   book.substr(0, book.find('[')), std::string()}) {
     RecordingFile file;
+    file.AddBook(kCode, "2024-01-02 10:00:00.000", book);
     file.AddBook("000001", "2024-01-02 10:00:00.000", body);
     std::string error;
     std::unique_ptr<Recording> recording = Recording::Open(file.Path(), "", error);
@@ -388,7 +389,7 @@ TEST(RecordingOpenTest, FilesThatAreNoRecordingFailWithTheCause) {
   const Case cases[] = {
       {dir + "/missing.sqlite", "", "cannot open " + dir + "/missing.sqlite"},
       {write("text.sqlite", std::string(5000, 'x')), "", "is not a tenlevel recording"},
-      {write("empty.sqlite", ""), "", "is not a tenlevel recording (no such table: trades)"},
+      {write("empty.sqlite", ""), "", "no recording there"},
       {write("cut.sqlite", firstPage), "", "is not a tenlevel recording"},
       {dir, "", "cannot open"},
       {file.Path(), "", "the recording holds no book"},
@@ -407,7 +408,9 @@ TEST(RecordingOpenTest, FilesThatAreNoRecordingFailWithTheCause) {
   sqlite3_close(other);
   std::string error;
   EXPECT_FALSE(Recording::Open(otherPath, "", error));
-  EXPECT_NE(error.find("is not a tenlevel recording (no such column"), std::string::npos) << error;
+  EXPECT_NE(error.find("is not a tenlevel recording (another application's tables)"),
+            std::string::npos)
+      << error;
   // Nothing was created where the missing file was named.
   EXPECT_FALSE(std::filesystem::exists(dir + "/missing.sqlite"));
 }
