@@ -2,7 +2,9 @@
 // simulated service (in this process, on a loopback port), and the growth of the database file and
 // its write-ahead log (checkpointed before each reading) from minute FROM to minute TO is divided
 // by the trades stored meanwhile. By default minutes 2 to 10; `record_size_bench 1 3` is a quick
-// look. Goal: at most 150 bytes a trade.
+// look. Goal: at most 150 bytes a trade. At the end the recorded trades are checked against the
+// simulator's own pages, fetched whole once the recorder has stopped: none is missing that is
+// older than a code's newest recorded trade, and none is recorded that the pages do not hold.
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -15,9 +17,12 @@
 #include <thread>
 
 #include "bench_row.h"
+#include "record/code_poll.h"
+#include "record/market_day.h"
 #include "record/recorder.h"
 #include "sim/sim_server.h"
 #include "sim/universe.h"
+#include "web/request_session.h"
 
 namespace tenlevel {
 namespace {
@@ -55,6 +60,75 @@ bool Read(const std::string& path, Reading& reading) {
   return ok;
 }
 
+// The number of rows of `sql` on `db`'s one-row count query; -1 on failure.
+long long Count(sqlite3* db, const char* sql) {
+  sqlite3_stmt* statement = nullptr;
+  long long count = -1;
+  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW) {
+    count = sqlite3_column_int64(statement, 0);
+  }
+  sqlite3_finalize(statement);
+  return count;
+}
+
+// Fetches every code's whole day into a fresh recording at `pagesPath` (a first poll fetches every
+// page) and compares it with the recording at `path`. True when nothing is missing or extra.
+bool MatchesPages(const std::string& path, const std::string& pagesPath,
+                  const record::RecorderOptions& options) {
+  sqlite3* db = nullptr;
+  sqlite3_open(path.c_str(), &db);
+  sqlite3_stmt* days = nullptr;
+  std::string day;
+  if (sqlite3_prepare_v2(db, "SELECT max(day) FROM trades", -1, &days, nullptr) == SQLITE_OK &&
+      sqlite3_step(days) == SQLITE_ROW) {
+    day = record::DayText(sqlite3_column_int64(days, 0));
+  }
+  sqlite3_finalize(days);
+  std::string error;
+  {
+    auto pages = record::RecordStore::Open(pagesPath, {}, error);
+    RequestSession session;
+    record::PollCounters counters;
+    for (const std::string& code : options.codes) {
+      record::CodePoll poll;
+      const bool ok =
+          pages && pages->BeginRound() &&
+          record::PollCode(code, day, options.settings, session, *pages, counters, poll) &&
+          poll.succeeded && pages->Store(poll) >= 0 &&
+          pages->CommitRound({record::MarketStamp(), record::MarketStamp(), 1, 0, 0});
+      if (!ok) {
+        std::fprintf(stderr, "record_size_bench: the pages of %s did not come\n", code.c_str());
+        sqlite3_close(db);
+        return false;
+      }
+    }
+  }
+  const std::string attach = "ATTACH '" + pagesPath + "' AS pages";
+  sqlite3_exec(db, attach.c_str(), nullptr, nullptr, nullptr);
+  const char* same =
+      "p.code = r.code AND p.day = r.day AND p.time = r.time AND p.field1 = r.field1 AND "
+      "p.price = r.price AND p.volume = r.volume AND p.size_figure = r.size_figure AND "
+      "p.field6 = r.field6 AND p.field7 = r.field7 AND p.direction = r.direction";
+  const long long checked = Count(db, "SELECT count(*) FROM main.trades");
+  const long long extra = Count(db, (std::string("SELECT count(*) FROM main.trades r WHERE NOT "
+                                                 "EXISTS (SELECT 1 FROM pages.trades p WHERE ") +
+                                     same + ")")
+                                        .c_str());
+  const long long missing =
+      Count(db, (std::string("SELECT count(*) FROM pages.trades p WHERE p.time < (SELECT "
+                             "max(time) FROM main.trades m WHERE m.code = p.code AND m.day = "
+                             "p.day) AND NOT EXISTS (SELECT 1 FROM main.trades r WHERE ") +
+                 same + ")")
+                    .c_str());
+  sqlite3_close(db);
+  std::printf(
+      "record_size_bench: against the simulator's pages: %lld trades recorded, %lld of them not "
+      "on the pages, %lld older trades of the pages not recorded\n",
+      checked, extra, missing);
+  return checked > 0 && extra == 0 && missing == 0;
+}
+
 int Run(int fromMinute, int toMinute) {
   SimServerOptions simOptions;
   simOptions.accessKey = kKey;
@@ -89,10 +163,14 @@ int Run(int fromMinute, int toMinute) {
   ok = ok && Read(path, to);
   recorder.Finish();
   recorder.Wait();
+  const std::string pagesPath = path + ".pages";
+  const bool matches = ok && MatchesPages(path, pagesPath, options);
   sim.Stop();
-  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+  for (const std::string& file : {path, pagesPath}) {
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
+  }
   const long long trades = to.trades - from.trades;
-  if (!ok || !recorder.Error().empty() || trades <= 0) {
+  if (!ok || !matches || !recorder.Error().empty() || trades <= 0) {
     std::fprintf(stderr, "record_size_bench: no reading (%s)\n", recorder.Error().c_str());
     return 1;
   }
