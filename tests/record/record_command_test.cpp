@@ -14,6 +14,7 @@
 #include "cli/cli.h"
 #include "record/compressed.h"
 #include "record/schema.h"
+#include "sim/recording.h"
 #include "support/recording_file.h"
 
 namespace tenlevel {
@@ -234,6 +235,20 @@ TEST_F(RecordCommand, UpgradeConvertsAVersion2RecordingRowForRow) {
   }
   const std::vector<std::string> books =
       Texts(path, ("SELECT " + figures + " FROM books ORDER BY received_at").c_str());
+
+  // The replay reads it as it is, through a converted copy: the file stays as it was.
+  const std::string unread = FileBytes(path);
+  {
+    std::string error;
+    std::unique_ptr<Recording> recording = Recording::Open(path, "", error);
+    ASSERT_TRUE(recording) << error;
+    EXPECT_EQ(recording->Day(), "2026-01-05");
+    std::optional<std::string> book;
+    // 09:30:02 on the market's clock arrived at 09:30:03.500: the first book, named N.
+    ASSERT_TRUE(recording->BookAt("600123", 34202000, book));
+    EXPECT_TRUE(book && book->starts_with("600123,N,10.00,")) << book.value_or("none");
+  }
+  EXPECT_EQ(FileBytes(path), unread);
 
   EXPECT_EQ(Run({"--upgrade", path}), 0) << err_.str();
   EXPECT_EQ(
