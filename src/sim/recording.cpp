@@ -40,15 +40,6 @@ int32_t ClampToDay(int64_t ms) {
   return static_cast<int32_t>(std::clamp<int64_t>(ms, 0, kMsPerDay - 1));
 }
 
-bool ParseDigits(std::string_view text, int& value) {
-  value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + (c - '0');
-  }
-  return !text.empty();
-}
-
 // Runs a query of one row into `read`; a query without a row leaves it unread. The status of the
 // run.
 template <typename Read>
@@ -111,21 +102,10 @@ class UpgradedCopy {
 }  // namespace
 
 std::optional<int32_t> ParseDayClock(std::string_view text) {
-  if (text.size() != 8 && text.size() != 12) return std::nullopt;
-  if (text[2] != ':' || text[5] != ':' || (text.size() == 12 && text[8] != '.')) {
-    return std::nullopt;
-  }
-  int hours = 0;
-  int minutes = 0;
-  int seconds = 0;
-  int millis = 0;
-  if (!ParseDigits(text.substr(0, 2), hours) || !ParseDigits(text.substr(3, 2), minutes) ||
-      !ParseDigits(text.substr(6, 2), seconds) ||
-      (text.size() == 12 && !ParseDigits(text.substr(9, 3), millis))) {
-    return std::nullopt;
-  }
-  if (hours > 23 || minutes > 59 || seconds > 59) return std::nullopt;
-  return ((hours * 60 + minutes) * 60 + seconds) * 1000 + millis;
+  if (text.size() == 12) return ClockMsOf(text);
+  const std::optional<int64_t> ms = record::QuoteTimeMs(text);
+  if (!ms) return std::nullopt;
+  return static_cast<int32_t>(*ms);
 }
 
 bool IsDayText(std::string_view text) { return record::DayNumber(text).has_value(); }
