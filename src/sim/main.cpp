@@ -8,6 +8,7 @@
 #include <random>
 
 #include "program/program_options.h"
+#include "record/recording_kind.h"
 #include "settings/settings.h"
 #include "sim/replay.h"
 #include "sim/replies.h"
@@ -22,6 +23,13 @@ std::shared_ptr<tenlevel::ReplayResponder> OpenReplay(const tenlevel::SimArgs& a
                                                       const tenlevel::Settings& settings) {
   using namespace tenlevel;
   std::string error;
+  const record::RecordingKind kind = record::ReadRecordingKind(args.replayPath, error);
+  if (kind == record::RecordingKind::kVersion1 || kind == record::RecordingKind::kVersion2) {
+    std::fprintf(stderr,
+                 "tenlevel-sim: %s is a recording of schema version %d: it is read through a "
+                 "converted copy (tenlevel-cli record --upgrade converts it for good)\n",
+                 args.replayPath.c_str(), kind == record::RecordingKind::kVersion1 ? 1 : 2);
+  }
   std::unique_ptr<Recording> recording =
       OpenRecordingSource(args.replayPath, args.replayDay, settings, error);
   if (!recording) {
