@@ -7,13 +7,11 @@
 namespace tenlevel::record {
 namespace {
 
-// The integer figures of `book` in the books view's column order, as pointers so that one list
-// serves both ways.
-template <typename Book, typename Number>
-std::vector<Number*> Integers(Book& book) {
-  std::vector<Number*> numbers = {&book.prevClose, &book.field3,      &book.field4,
-                                  &book.field5,    &book.price,       &book.limitUp,
-                                  &book.limitDown, &book.trade.price, &book.trade.volume};
+// The integer figures of `book` in the books view's column order, to read them into.
+std::vector<int64_t*> Integers(BookFigures& book) {
+  std::vector<int64_t*> numbers = {&book.prevClose, &book.field3,      &book.field4,
+                                   &book.field5,    &book.price,       &book.limitUp,
+                                   &book.limitDown, &book.trade.price, &book.trade.volume};
   for (auto* side : {&book.bids, &book.asks}) {
     for (auto& level : *side) {
       numbers.push_back(&level.price);
@@ -40,8 +38,7 @@ std::string RowColumns() {
 
 std::string InsertRowSql() {
   std::string sql =
-      "INSERT OR REPLACE INTO book_rows(code, received_day, received_ms, quote_time, "
-      "day, " +
+      "INSERT OR REPLACE INTO book_rows(code, received_day, received_ms, quote_time, day, " +
       RowColumns() + ") VALUES(?1";
   for (int i = 2; i <= 6 + 9 + 4 * kBookFigureLevels; ++i) sql += ", ?" + std::to_string(i);
   return sql + ")";
@@ -93,7 +90,7 @@ BookFigures ColumnBookFigures(const SqlStatement& statement, int first) {
   book.name = Utf8ToGbk(statement.ColumnText(first));
   book.priceDecimals = static_cast<int>(statement.ColumnInt64(first + 1));
   int column = first + 2;
-  for (int64_t* number : Integers<BookFigures, int64_t>(book)) {
+  for (int64_t* number : Integers(book)) {
     *number = statement.ColumnInt64(column++);
   }
   return book;
