@@ -12,7 +12,9 @@
 #include "market/stock_code.h"
 #include "program/program_options.h"
 #include "record/clickhouse_client.h"
+#include "record/record_upgrade.h"
 #include "record/recorder.h"
+#include "record/recording_kind.h"
 #include "runtime/worker_context.h"
 #include "runtime/workers.h"
 
@@ -36,7 +38,10 @@ RecordToggle::RecordToggle(QAction* action, WatchlistModel* model, QtWindowOps& 
 }
 
 RecordToggle::~RecordToggle() {
-  if (recorder_) recorder_->Stop();
+  if (recorder_) {
+    conversion_->request_stop();
+    recorder_->Stop();
+  }
 }
 
 QString RecordToggle::DefaultDatabase() {
@@ -73,9 +78,10 @@ void RecordToggle::Begin() {
   options.programVersion = VersionText("tenlevel");
   // A file's folder is made when missing; a ClickHouse store keeps its queue in a folder of its
   // own.
-  const std::filesystem::path folder = record::IsClickHouseUrl(options.dbPath)
-                                           ? std::filesystem::path()
-                                           : std::filesystem::path(options.dbPath).parent_path();
+  const bool sqliteFile = !record::IsClickHouseUrl(options.dbPath);
+  const std::string dbPath = options.dbPath;
+  const std::filesystem::path folder =
+      sqliteFile ? std::filesystem::path(dbPath).parent_path() : std::filesystem::path();
   const uint64_t generation = ++generation_;
   trades_ = 0;
   // Called on the recorder's thread; the report runs on the window thread, or not at all once the
@@ -85,13 +91,35 @@ void RecordToggle::Begin() {
   };
   recorder_ = std::make_shared<record::Recorder>(std::move(options), observer);
   status_->ShowRecording(QStringLiteral("录制中 0 笔"), false);
-  ProgramWorkers().Start([this, &ops = ops_, recorder = recorder_, generation, folder] {
+  conversion_ = std::make_shared<std::stop_source>();
+  ProgramWorkers().Start([this, &ops = ops_, recorder = recorder_, generation, folder, sqliteFile,
+                          dbPath, conversion = conversion_] {
     // The program's stop (the window closing) stops the recorder.
     std::stop_callback stop(CurrentStopToken(), [&recorder] { recorder->Stop(); });
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     std::string error;
-    if (!recorder->Start(error)) {
+    // A recording of an earlier version is converted first, in one transaction: the window
+    // records into it as the command line would after `record --upgrade`. Closing the window or
+    // turning 录制 off stops the conversion and leaves the file as it was.
+    std::string reason;
+    const record::RecordingKind kind =
+        sqliteFile ? record::ReadRecordingKind(dbPath, reason) : record::RecordingKind::kNew;
+    if (kind == record::RecordingKind::kVersion1 || kind == record::RecordingKind::kVersion2) {
+      ops.Apply([&](WindowOps&) {
+        if (generation == generation_) {
+          status_->ShowRecording(QStringLiteral("录制：正在把旧格式的录制文件转换为新格式…"),
+                                 false);
+        }
+      });
+      record::UpgradeReport report;
+      std::stop_callback closing(CurrentStopToken(), [&conversion] { conversion->request_stop(); });
+      if (!record::UpgradeRecording(dbPath, VersionText("tenlevel"), report, error,
+                                    conversion->get_token())) {
+        error = dbPath + ": " + error;
+      }
+    }
+    if (!error.empty() || !recorder->Start(error)) {
       record::RecorderEvent event;
       event.ended = true;
       event.error = error;
@@ -104,6 +132,7 @@ void RecordToggle::Begin() {
 
 void RecordToggle::End() {
   if (!recorder_) return;
+  conversion_->request_stop();
   recorder_->Stop();
   recorder_.reset();  // the worker that waits for it lets it go
   earlierTrades_ += trades_;

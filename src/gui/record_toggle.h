@@ -13,6 +13,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 
 #include "settings/settings.h"
 
@@ -54,6 +55,8 @@ class RecordToggle : public QObject {
   Settings settings_;
   StatusLine* status_;
   std::shared_ptr<record::Recorder> recorder_;
+  // Stops the conversion of an older recording that the current recorder waits for.
+  std::shared_ptr<std::stop_source> conversion_;
   uint64_t generation_ = 0;
   long long earlierTrades_ = 0;  // stored by the recorders of this toggle that were restarted
   long long trades_ = 0;         // stored by the current one

@@ -15,6 +15,7 @@
 // the old tables are dropped and the file is vacuumed to its new size.
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 
 namespace tenlevel::record {
@@ -35,7 +36,9 @@ struct UpgradeReport {
 // `error` (the reason, without the path) when the file is no recording of an earlier version (a
 // current one says so), holds a time or day that does not read, or a database error stopped it;
 // the file is then unchanged.
+// A request on `stop` interrupts the conversion as soon as it can: the file is then unchanged and
+// `error` says "interrupted".
 bool UpgradeRecording(const std::string& path, const std::string& programVersion,
-                      UpgradeReport& report, std::string& error);
+                      UpgradeReport& report, std::string& error, std::stop_token stop = {});
 
 }  // namespace tenlevel::record

@@ -118,6 +118,8 @@ SqlStatus SqlDatabase::Status(int code) const {
   return status.Ok() ? status : SqlStatus(code, sqlite3_errmsg(db_));
 }
 
+void SqlDatabase::Interrupt() { sqlite3_interrupt(db_); }
+
 SqlStatus SqlDatabase::SetBusyTimeout(int milliseconds) {
   return Status(sqlite3_busy_timeout(db_, milliseconds));
 }

@@ -153,6 +153,11 @@ class SqlDatabase {
   // `milliseconds` before it fails with SQLITE_BUSY.
   SqlStatus SetBusyTimeout(int milliseconds);
 
+  // Makes what runs on this connection now stop as soon as it can, failing with SQLITE_INTERRUPT
+  // (an open transaction is rolled back). Thread-safe: the one call that another thread may make
+  // while this connection works.
+  void Interrupt();
+
   // Runs `sql`, one or more statements without parameters, to its end.
   SqlStatus Exec(const char* sql);
 

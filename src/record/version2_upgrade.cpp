@@ -8,7 +8,7 @@
 namespace tenlevel::record {
 namespace {
 
-constexpr const char* kMoveAside =
+constexpr const char* kMoveVersion2Aside =
     "ALTER TABLE trades RENAME TO v2_trades;"
     "ALTER TABLE books RENAME TO v2_books;"
     "ALTER TABLE replies RENAME TO v2_replies;"
@@ -116,7 +116,7 @@ std::string CopyRoundsSql(const std::string& from) {
 }
 
 SqlStatus UpgradeVersion2Tables(SqlDatabase& db, UpgradeReport& report) {
-  SqlStatus status = db.Exec(kMoveAside);
+  SqlStatus status = db.Exec(kMoveVersion2Aside);
   long long odd = 0;
   if (status.Ok()) status = Count(db, OddRowsSql().c_str(), odd);
   // SQLITE_ERROR: the file is not what a version-2 recorder wrote.

@@ -1,6 +1,7 @@
 // The watchlist's 录制 toggle: it records the watchlist into the data folder's database and shows
 // the trades stored in the status strip; a database that cannot be written, or that is deleted
-// while recording, shows as a failure and turns the toggle off.
+// while recording, shows as a failure and turns the toggle off; one of an earlier version is
+// converted first.
 #include "gui/record_toggle.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "gui/main_window.h"
 #include "gui/watchlist_dock.h"
 #include "gui/watchlist_model.h"
+#include "record/schema.h"
 #include "gui_test_support.h"
 #include "runtime/workers.h"
 
@@ -94,6 +96,53 @@ TEST(RecordToggle, RecordsTheWatchlistAndAFailureTurnsItOff) {
         << status->text().toStdString();
     ASSERT_TRUE(WaitUntil([] { return ProgramWorkers().Live() == 0; }));
   }
+  if (previous.isEmpty())
+    qunsetenv("XDG_DATA_HOME");
+  else
+    qputenv("XDG_DATA_HOME", previous);
+}
+
+// The window's database left by an earlier version: converted in place, its rows kept, then
+// recorded into.
+TEST(RecordToggle, AnOlderRecordingIsConvertedAndRecordedInto) {
+  FrozenSim sim;
+  ASSERT_TRUE(sim.Ok());
+  QTemporaryDir data;
+  const QByteArray previous = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", data.path().toUtf8());
+  QDir().mkpath(data.path() + "/tenlevel");
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(RecordToggle::DefaultDatabase()).constData(), &db),
+              SQLITE_OK);
+    const std::string rows =
+        std::string(record::kSchemaV2Sql) +
+        "INSERT INTO meta VALUES('schema_version', '2');"
+        "INSERT INTO trades VALUES('600123', '2020-01-02', 34201500, 7, 10230, 500, 5115, 11, 12, "
+        "2);";
+    EXPECT_EQ(sqlite3_exec(db, rows.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  {
+    MainWindow window(sim.settings);
+    window.show();
+    WatchlistDock* dock = window.Watchlist();
+    dock->Model()->Add(QStringLiteral("600123"));
+    auto* record = dock->View()->findChild<QAction*>(QStringLiteral("record"));
+    ASSERT_NE(record, nullptr);
+    auto* status = window.findChild<QLabel*>(QStringLiteral("statusLine"));
+    record->trigger();
+    ASSERT_TRUE(WaitUntil([&] {
+      return status->text().contains(QStringLiteral("录制中")) &&
+             !status->text().contains(QStringLiteral("录制中 0 笔"));
+    })) << status->text().toStdString();
+    record->trigger();
+    ASSERT_TRUE(WaitUntil([] { return ProgramWorkers().Live() == 0; }));
+  }
+  const QString path = RecordToggle::DefaultDatabase();
+  EXPECT_EQ(CountOf(path, "SELECT value FROM meta WHERE key = 'schema_version'"), 3);
+  EXPECT_EQ(CountOf(path, "SELECT count(*) FROM trades WHERE day = 20200102"), 1);
+  EXPECT_GT(CountOf(path, "SELECT count(*) FROM trades WHERE day != 20200102"), 0);
   if (previous.isEmpty())
     qunsetenv("XDG_DATA_HOME");
   else

@@ -13,6 +13,7 @@
 
 #include "cli/cli.h"
 #include "record/compressed.h"
+#include "record/record_upgrade.h"
 #include "record/schema.h"
 #include "sim/recording.h"
 #include "support/recording_file.h"
@@ -278,6 +279,18 @@ TEST_F(RecordCommand, UpgradeConvertsAVersion2RecordingRowForRow) {
        }) {
     EXPECT_EQ(Texts(path, sql), std::vector<std::string>{expected}) << sql;
   }
+
+  // A conversion asked to stop ends as interrupted, and leaves the file as it was.
+  const std::string stopped = (dir_ / "stopped.sqlite").string();
+  ASSERT_NO_FATAL_FAILURE(MakeDatabase(stopped, rows.c_str()));
+  const std::string unconverted = FileBytes(stopped);
+  std::stop_source stop;
+  stop.request_stop();
+  record::UpgradeReport report;
+  std::string error;
+  EXPECT_FALSE(record::UpgradeRecording(stopped, "test", report, error, stop.get_token()));
+  EXPECT_EQ(error, "interrupted");
+  EXPECT_EQ(FileBytes(stopped), unconverted);
 
   // A time the version-2 recorder never wrote is refused, and the file left as it was.
   const std::string odd = (dir_ / "odd.sqlite").string();
