@@ -2,7 +2,8 @@
 // Converts a recording of an earlier schema version (record/schema.h) to the current one in
 // place, in one transaction: a recorder killed meanwhile leaves the old recording as it was.
 //
-// Version 2 has the same rows in other forms (record/version2_upgrade.h). Version 1:
+// Version 2 has the same rows in other forms (record/version2_upgrade.h). Version 1
+// (record/version1_upgrade.h):
 //   trades   every text row that reads as a trade row becomes one (record/recorded_trade.h);
 //            a row that does not is kept as a raw "trade" reply: its record text, compressed
 //   books    every raw book that reads as typed figures under its own code is stored typed when it
