@@ -1,10 +1,12 @@
 // Trades sent per second by the recorder's ClickHouse store into a local server (started here, as
 // the tests start it, on free loopback ports) beside one bare libcurl POST of the same rows in the
-// same TabSeparated bytes into a table of the same layout. Ours is the queue's Send after a
-// committed round of 20,000 trades: it reads the round's rows out of the local queue, formats
-// them, inserts them (and the round's clock-offset and round rows, two more small inserts) and
-// takes them off the queue. Goal: at most 1.3x the bare POST's time. The two alternate, each into
-// a fresh database, so both see the same server load.
+// same TabSeparated bytes into a table of the same layout. Ours is what the store adds to a round
+// of 20,000 new trades: the rows formatted from memory and kept in the queue's outbox within the
+// round's commit, the inserts (the trades and the round's row), and the outbox entries taken off
+// once the server has them; timed as the commit and send of the round with the queue listening,
+// less the same commit of a plain recording. A round before it (untimed) opens the day, as a
+// running recorder has. Goal: at most 1.3x the bare POST's time. Ours and the floor alternate,
+// each into a fresh database, so both see the same server load.
 
 #include <curl/curl.h>
 #include <unistd.h>
@@ -67,37 +69,77 @@ ClickHouseClient ClientOf(ClickHouseServer& server, const std::string& database)
   return ClickHouseClient(*ParseClickHouseUrl(server.StoreUrl(database), ignored), {});
 }
 
-// The store: a round committed into the queue, then the timed Send. Milliseconds; -1 on failure.
-double Ours(ClickHouseServer& server, const std::string& database, const std::string& path,
-            const std::vector<CodePoll>& polls) {
-  Remove(path);
-  std::string error;
-  auto store = RecordStore::Open(path, {}, error);
-  auto queue = store ? ClickHouseQueue::Open(path, ClientOf(server, database), kIdentity, {}, error)
-                     : nullptr;
-  if (!queue || !store->BeginRound()) return -1;
-  for (const CodePoll& poll : polls) {
-    if (store->Store(poll) != kTradesPerReply) return -1;
+// The second round: the same codes, each with as many trades again, all of them new, and the reply
+// text they are read from.
+std::vector<CodePoll> NextRound(std::vector<CodePoll> polls) {
+  for (CodePoll& poll : polls) {
+    PolledReply& reply = poll.replies[0];
+    std::string body;
+    for (RecordedTrade& trade : reply.trades) {
+      trade.field1 = std::to_string(std::stoll(trade.field1) + kTradesPerReply);
+      body += (body.empty() ? "" : ",") + trade.field1 + "|" + trade.time + "|" + trade.price +
+              "|" + std::to_string(trade.volume) + "|" + std::to_string(trade.sizeFigure) + "|" +
+              trade.field6 + "|" + trade.field7 + "|" + trade.direction;
+    }
+    reply.body = std::move(body);
   }
-  if (!store->CommitRound({"2026-12-14 10:00:00.000", "2026-12-14 10:00:01.000", kCodes,
-                           kCodes * kTradesPerReply, 0})) {
-    return -1;
+  return polls;
+}
+
+// Commits the warm-up round, stores the timed one and times its commit, then the send when there
+// is a queue. Milliseconds; -1 on failure.
+double CommitAndSend(RecordStore& store, ClickHouseQueue* queue, const std::vector<CodePoll>& first,
+                     const std::vector<CodePoll>& second) {
+  const RoundRow row{"2026-12-14 10:00:00.000", "2026-12-14 10:00:01.000", kCodes,
+                     kCodes * kTradesPerReply, 0};
+  for (const std::vector<CodePoll>* polls : {&first, &second}) {
+    if (!store.BeginRound()) return -1;
+    for (const CodePoll& poll : *polls) {
+      if (store.Store(poll) != kTradesPerReply) return -1;
+    }
+    if (polls == &second) break;
+    if (!store.CommitRound(row) || (queue != nullptr && !queue->SendRound())) return -1;
   }
   const auto start = Clock::now();
-  if (!queue->Send()) {
+  if (!store.CommitRound(row)) return -1;
+  std::fprintf(stderr, "DBG commit %.2f\n", MillisSince(start));
+  if (queue != nullptr && !queue->SendRound()) {
     std::fprintf(stderr, "store_bench: %s\n", queue->Error().c_str());
     return -1;
   }
   return MillisSince(start);
 }
 
+// The store's part of a round: its commit and send with the queue listening, less the commit of
+// a plain recording. Milliseconds; -1 on failure.
+double Ours(ClickHouseServer& server, const std::string& database, const std::string& path,
+            const std::vector<CodePoll>& first, const std::vector<CodePoll>& second) {
+  Remove(path);
+  std::string error;
+  auto plain = RecordStore::Open(path, {}, error);
+  const double plainMs = plain ? CommitAndSend(*plain, nullptr, first, second) : -1;
+  plain.reset();
+  Remove(path);
+  auto store = RecordStore::Open(path, {}, error);
+  auto queue = store ? ClickHouseQueue::Open(path, ClientOf(server, database), kIdentity, {}, error)
+                     : nullptr;
+  if (!queue || plainMs < 0) {
+    std::fprintf(stderr, "DBG %s %f\n", error.c_str(), plainMs);
+    return -1;
+  }
+  store->SetListener(queue.get());
+  const double queuedMs = CommitAndSend(*store, queue.get(), first, second);
+  store->SetListener(nullptr);
+  std::fprintf(stderr, "store_bench: commit and send %.2f ms, plain commit %.2f ms\n", queuedMs,
+               plainMs);
+  return queuedMs < 0 ? -1 : queuedMs - plainMs;
+}
+
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 
-// One bare POST of the same rows. Milliseconds; -1 on failure.
-double Floor(ClickHouseServer& server, const std::string& database, const std::string& rows) {
-  std::string error;
-  ClickHouseClient client = ClientOf(server, database);
-  if (!CreateClickHouseTables(client, error)) return -1;
+// One bare POST of `rows` into `database`'s trades table on a handle of its own. Milliseconds; -1
+// on failure.
+double Post(ClickHouseServer& server, const std::string& database, const std::string& rows) {
   std::string sql =
       "INSERT INTO trades (" + ClickHouseTables()[0].columns + ") FORMAT TabSeparated";
   CURL* curl = curl_easy_init();
@@ -118,6 +160,15 @@ double Floor(ClickHouseServer& server, const std::string& database, const std::s
   return code == CURLE_OK && status == 200 ? millis : -1;
 }
 
+// The floor: the first round's rows posted (untimed), as ours has sent them, then the timed round.
+double Floor(ClickHouseServer& server, const std::string& database, const std::string& firstRows,
+             const std::string& rows) {
+  std::string error;
+  ClickHouseClient client = ClientOf(server, database);
+  if (!CreateClickHouseTables(client, error) || Post(server, database, firstRows) < 0) return -1;
+  return Post(server, database, rows);
+}
+
 int Run() {
   ClickHouseServer server;
   std::string error;
@@ -127,8 +178,10 @@ int Run() {
   }
   const std::string path = std::filesystem::temp_directory_path().string() + "/store_bench_" +
                            std::to_string(getpid()) + ".sqlite";
-  const std::vector<CodePoll> polls = RoundPolls(kCodes, kTradesPerReply, false);
-  const std::string rows = TradeRows(polls);
+  const std::vector<CodePoll> first = RoundPolls(kCodes, kTradesPerReply, true);
+  const std::vector<CodePoll> second = NextRound(first);
+  const std::string firstRows = TradeRows(first);
+  const std::string rows = TradeRows(second);
   std::vector<double> oursMs, floorMs;
   for (int run = 0; run < kRuns; ++run) {
     const std::string ours = "ours_" + std::to_string(run);
@@ -139,8 +192,8 @@ int Run() {
       std::fprintf(stderr, "store_bench: %s\n", error.c_str());
       return 1;
     }
-    oursMs.push_back(Ours(server, ours, path, polls));
-    floorMs.push_back(Floor(server, floor, rows));
+    oursMs.push_back(Ours(server, ours, path, first, second));
+    floorMs.push_back(Floor(server, floor, firstRows, rows));
     if (oursMs.back() < 0 || floorMs.back() < 0) {
       std::fprintf(stderr, "store_bench: an insert failed\n");
       return 1;

@@ -84,8 +84,26 @@ ClickHouseClient::ClickHouseClient(ClickHouseTarget target, ClickHouseLogin logi
 
 bool ClickHouseClient::Run(std::string_view sql, std::string_view body, std::string& reply,
                            std::string& error) {
+  return Send(sql, body, true, reply, error);
+}
+
+bool ClickHouseClient::CreateDatabase(std::string& error) {
+  // The name is an identifier (ParseClickHouseUrl checked it): it goes into the text as it is.
+  std::string reply;
+  if (!Send("SELECT count() FROM system.databases WHERE name = '" + target_.database + "'", "",
+            false, reply, error)) {
+    return false;
+  }
+  if (reply.starts_with("1")) return true;
+  return Send("CREATE DATABASE IF NOT EXISTS " + target_.database, "", false, reply, error);
+}
+
+bool ClickHouseClient::Send(std::string_view sql, std::string_view body, bool database,
+                            std::string& reply, std::string& error) {
   HttpRequest request;
-  request.url = target_.baseUrl + "?database=" + target_.database + "&query=" + PercentEncode(sql);
+  request.url = target_.baseUrl + "?" +
+                (database ? "database=" + target_.database + "&" : std::string()) +
+                "query=" + PercentEncode(sql);
   request.method = "POST";
   request.body = std::string(body);
   request.headerLines = {"Content-Type: text/tab-separated-values; charset=UTF-8"};

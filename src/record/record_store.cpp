@@ -155,6 +155,12 @@ bool RecordStore::BeginRound() {
   std::lock_guard lock(mutex_);
   if (error_ || inRound_) return false;
   inRound_ = Exec("BEGIN IMMEDIATE");
+  std::string reason;
+  if (inRound_ && listener_ != nullptr && !listener_->RoundBegun(*db_, reason)) {
+    error_ = reason;
+    RollBack();
+    inRound_ = false;
+  }
   return inRound_;
 }
 
@@ -164,11 +170,23 @@ bool RecordStore::CommitRound(const RoundRow& row) {
   bool ok = !error_ &&
             Check(insertRound_.Bind(row.startedAt, row.finishedAt, row.codes, row.trades,
                                     row.failures)) &&
-            Check(insertRound_.Step()) && Exec("COMMIT");
+            Check(insertRound_.Step()) && Ending(row) && Exec("COMMIT");
   // A failed COMMIT may leave the transaction open; it is rolled back, as after any error.
   if (!ok) RollBack();
   inRound_ = false;
   return ok;
+}
+
+bool RecordStore::Ending(const RoundRow& row) {
+  std::string reason;
+  if (listener_ == nullptr || listener_->RoundEnding(*db_, row, reason)) return true;
+  if (!error_) error_ = reason;
+  return false;
+}
+
+void RecordStore::SetListener(RoundListener* listener) {
+  std::lock_guard lock(mutex_);
+  listener_ = listener;
 }
 
 bool RecordStore::Found(SqlStatement& statement) {
@@ -226,15 +244,19 @@ bool RecordStore::InsertTrade(std::string_view code, std::string_view day,
     return false;
   }
   added = db_->Changes() > 0;
+  if (added && listener_ != nullptr) listener_->TradeAdded(code, day, *row);
   return true;
 }
 
 bool RecordStore::InsertReply(std::string_view code, const PolledReply& reply) {
   // A reply that is not a page stores no page number: NULL, as Bind leaves it.
-  return Check(insertReply_.Bind(code, reply.query)) &&
-         (reply.page <= 0 || Check(insertReply_.BindAt(3, reply.page))) &&
-         Check(insertReply_.BindAt(4, reply.receivedAt)) &&
-         Check(insertReply_.BindAt(5, SqlBlob{Compress(reply.body)})) && Check(insertReply_.Step());
+  const std::string body = Compress(reply.body);
+  const bool ok = Check(insertReply_.Bind(code, reply.query)) &&
+                  (reply.page <= 0 || Check(insertReply_.BindAt(3, reply.page))) &&
+                  Check(insertReply_.BindAt(4, reply.receivedAt)) &&
+                  Check(insertReply_.BindAt(5, SqlBlob{body})) && Check(insertReply_.Step());
+  if (ok && listener_ != nullptr) listener_->ReplyAdded(code, reply, body);
+  return ok;
 }
 
 bool RecordStore::InsertRawBook(std::string_view code, const PolledBook& book) {
@@ -284,6 +306,7 @@ bool RecordStore::StoreBook(std::string_view code, std::string_view day, const P
     return false;
   }
   *latest = StoredBook{std::string(day), *figures};
+  if (listener_ != nullptr) listener_->BookAdded(code, book, day, *figures);
   return true;
 }
 
@@ -291,8 +314,10 @@ bool RecordStore::AddClockSample(const PolledReply& reply) {
   const std::optional<int64_t> gap =
       ClockGapMs(reply.query, reply.page, reply.receivedAt, reply.trades);
   if (!gap) return true;
-  return Check(clockSample_.Bind(std::string_view(reply.receivedAt).substr(0, 10), *gap)) &&
-         Check(clockSample_.Step());
+  const std::string_view day = std::string_view(reply.receivedAt).substr(0, 10);
+  if (!Check(clockSample_.Bind(day, *gap)) || !Check(clockSample_.Step())) return false;
+  if (listener_ != nullptr) listener_->ClockSample(day, *gap);
+  return true;
 }
 
 long long RecordStore::Store(const CodePoll& poll) {
