@@ -288,11 +288,10 @@ bool ClickHouseQueue::SendRound() {
   // The round is committed: its clock offsets reach the server, now or with what waits.
   rows_.Queued();
   if (!backlog_) {
-    std::string reply;
     std::string failure;
     for (size_t table = 0; table < kRoundTableCount; ++table) {
       if (rows_.Count(table) == 0) continue;
-      if (!client_.Run(InsertSql(kRoundTables[table]), rows_.Rows(table), reply, failure)) {
+      if (!client_.Insert(InsertSql(kRoundTables[table]), rows_.Rows(table), failure)) {
         error_ = std::string(kRoundTables[table]) + ": " + failure;
         backlog_ = true;
         // Not taken: the round waits in the outbox until a later send.
@@ -357,11 +356,10 @@ bool ClickHouseQueue::SendGroup(bool& more) {
     error_ = "the queue: " + status.Message();
     return false;
   }
-  std::string reply;
   std::string failure;
   for (size_t table = 0; table < kRoundTableCount; ++table) {
     if (rows[table].empty()) continue;
-    if (!client_.Run(InsertSql(kRoundTables[table]), rows[table], reply, failure)) {
+    if (!client_.Insert(InsertSql(kRoundTables[table]), rows[table], failure)) {
       error_ = std::string(kRoundTables[table]) + ": " + failure;
       return false;
     }

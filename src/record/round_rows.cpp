@@ -53,10 +53,6 @@ RoundRows::RoundRows(std::string_view identity) {
 void RoundRows::Clear() {
   for (std::string& rows : rows_) rows.clear();
   counts_.fill(0);
-  places_.clear();
-  trades_.clear();
-  books_.clear();
-  replies_.clear();
   roundOffsets_.clear();
   endedOffsets_.clear();
 }
@@ -67,23 +63,65 @@ void RoundRows::EndRow(size_t table) {
 }
 
 void RoundRows::AddTrade(std::string_view code, std::string_view day, const TradeRow& row) {
-  if (places_.empty() || places_.back().first != code || places_.back().second != day) {
-    places_.emplace_back(std::string(code), std::string(day));
+  if (placeFields_.empty() || placeCode_ != code || placeDay_ != day) {
+    placeCode_ = code;
+    placeDay_ = day;
+    placeFields_.clear();
+    AppendText(placeFields_, code);
+    AppendText(placeFields_, day);
   }
-  trades_.push_back({places_.size() - 1, row});
+  std::string& out = rows_[kTrades];
+  out += placeFields_;
+  // The numbers into a buffer of their own, appended at once.
+  char numbers[8 * 21];
+  char* end = numbers;
+  for (int64_t value : {int64_t{row.timeMs}, row.field1, row.price, row.volume, row.sizeFigure,
+                        row.field6, row.field7, row.direction}) {
+    end = std::to_chars(end, numbers + sizeof numbers, value).ptr;
+    *end++ = '\t';
+  }
+  out.append(numbers, end);
+  EndRow(kTrades);
 }
 
 void RoundRows::AddBook(std::string_view code, std::string_view receivedAt,
                         std::string_view quoteTime, std::string_view day,
                         const BookFigures& figures) {
-  books_.push_back({std::string(code), std::string(receivedAt), std::string(quoteTime),
-                    std::string(day), figures});
+  std::string& out = rows_[kBooks];
+  AppendText(out, code);
+  AppendStamp(out, receivedAt);
+  if (quoteTime.empty()) {
+    out += "\\N\t";
+  } else {
+    AppendText(out, quoteTime);
+  }
+  AppendText(out, day);
+  // The figures in the books table's column order: the name as UTF-8, then the integers.
+  AppendText(out, GbkToUtf8(figures.name));
+  AppendNumber(out, figures.priceDecimals);
+  for (int64_t value :
+       {figures.prevClose, figures.field3, figures.field4, figures.field5, figures.price,
+        figures.limitUp, figures.limitDown, figures.trade.price, figures.trade.volume}) {
+    AppendNumber(out, value);
+  }
+  for (const auto* side : {&figures.bids, &figures.asks}) {
+    for (const BookLevelFigures& level : *side) {
+      AppendNumber(out, level.price);
+      AppendNumber(out, level.volume);
+    }
+  }
+  EndRow(kBooks);
 }
 
 void RoundRows::AddReply(std::string_view code, std::string_view query, int page,
                          std::string_view receivedAt, std::string_view storedBody) {
-  replies_.push_back({std::string(code), std::string(query), page, std::string(receivedAt),
-                      std::string(storedBody)});
+  std::string& out = rows_[kReplies];
+  AppendText(out, code);
+  AppendText(out, query);
+  AppendNumber(out, page > 0 ? page : 0);
+  AppendStamp(out, receivedAt);
+  AppendText(out, storedBody);
+  EndRow(kReplies);
 }
 
 void RoundRows::AddClockSample(std::string_view receivedDay, int64_t offsetMs) {
@@ -91,77 +129,7 @@ void RoundRows::AddClockSample(std::string_view receivedDay, int64_t offsetMs) {
   if (!added && offsetMs < entry->second) entry->second = offsetMs;
 }
 
-void RoundRows::FormatTrades() {
-  std::string& out = rows_[kTrades];
-  // Each place's fields are escaped once, for all its trades.
-  std::vector<std::string> places;
-  places.reserve(places_.size());
-  for (const auto& [code, day] : places_) {
-    std::string fields;
-    AppendText(fields, code);
-    AppendText(fields, day);
-    places.push_back(std::move(fields));
-  }
-  out.reserve(trades_.size() * (places.empty() ? 0 : places[0].size() + 64 + rowEnd_.size()));
-  for (const Trade& trade : trades_) {
-    out += places[trade.place];
-    const TradeRow& row = trade.row;
-    // The numbers into a buffer of their own, appended at once.
-    char numbers[8 * 21];
-    char* end = numbers;
-    for (int64_t value : {int64_t{row.timeMs}, row.field1, row.price, row.volume, row.sizeFigure,
-                          row.field6, row.field7, row.direction}) {
-      end = std::to_chars(end, numbers + sizeof numbers, value).ptr;
-      *end++ = '\t';
-    }
-    out.append(numbers, end);
-    EndRow(kTrades);
-  }
-}
-
-void RoundRows::FormatBooks() {
-  std::string& out = rows_[kBooks];
-  for (const Book& book : books_) {
-    AppendText(out, book.code);
-    AppendStamp(out, book.receivedAt);
-    if (book.quoteTime.empty()) {
-      out += "\\N\t";
-    } else {
-      AppendText(out, book.quoteTime);
-    }
-    AppendText(out, book.day);
-    // The figures in the books table's column order: the name as UTF-8, then the integers.
-    const BookFigures& figures = book.figures;
-    AppendText(out, GbkToUtf8(figures.name));
-    AppendNumber(out, figures.priceDecimals);
-    for (int64_t value :
-         {figures.prevClose, figures.field3, figures.field4, figures.field5, figures.price,
-          figures.limitUp, figures.limitDown, figures.trade.price, figures.trade.volume}) {
-      AppendNumber(out, value);
-    }
-    for (const auto* side : {&figures.bids, &figures.asks}) {
-      for (const BookLevelFigures& level : *side) {
-        AppendNumber(out, level.price);
-        AppendNumber(out, level.volume);
-      }
-    }
-    EndRow(kBooks);
-  }
-}
-
-void RoundRows::FormatReplies() {
-  std::string& out = rows_[kReplies];
-  for (const Reply& reply : replies_) {
-    AppendText(out, reply.code);
-    AppendText(out, reply.query);
-    AppendNumber(out, reply.page > 0 ? reply.page : 0);
-    AppendStamp(out, reply.receivedAt);
-    AppendText(out, reply.body);
-    EndRow(kReplies);
-  }
-}
-
-void RoundRows::FormatClockOffsets() {
+void RoundRows::End(int64_t round, const RoundRow& row) {
   for (const auto& [day, offset] : roundOffsets_) {
     const auto sent = sentOffsets_.find(day);
     if (sent != sentOffsets_.end() && sent->second <= offset) continue;  // nothing new
@@ -171,13 +139,6 @@ void RoundRows::FormatClockOffsets() {
     EndRow(kClockOffsets);
     endedOffsets_[day] = offset;
   }
-}
-
-void RoundRows::End(int64_t round, const RoundRow& row) {
-  FormatTrades();
-  FormatBooks();
-  FormatReplies();
-  FormatClockOffsets();
   std::string& out = rows_[kRoundsTable];
   AppendNumber(out, round);
   AppendStamp(out, row.startedAt);

@@ -1,14 +1,14 @@
 #pragma once
-// The rows one round adds to a ClickHouse store (clickhouse_tables.h): kept as the round's store
-// writes them, and formatted TabSeparated when the round ends, so that they are sent without
-// reading them back out of the local queue. Each row ends with the recorder's identity.
+// The rows one round adds to a ClickHouse store (clickhouse_tables.h), formatted TabSeparated as
+// the round's store writes them (on the pool's workers, while other codes' requests are in
+// flight), so that they are sent without reading them back out of the local queue. Each row ends
+// with the recorder's identity.
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "record/record_store.h"
 #include "record/recorded_trade.h"
@@ -44,48 +44,26 @@ class RoundRows {
   // one queued before for that day.
   void AddClockSample(std::string_view receivedDay, int64_t offsetMs);
 
-  // Ends the round: formats its rows, its own row (`round`, its number in the queue) and its clock
-  // offsets among them.
+  // Ends the round: adds its own row (`round`, its number in the queue) and its clock offsets.
   void End(int64_t round, const RoundRow& row);
   // The ended round's clock offsets count as queued (its rows were committed).
   void Queued();
 
-  // The rows of table `table` (an index into kRoundTables), one a line; "" when none. After End.
+  // The rows of table `table` (an index into kRoundTables), one a line; "" when none. Mutable so
+  // that a send may lend them to its request (clickhouse_client.h), which leaves them as they were.
   const std::string& Rows(size_t table) const { return rows_[table]; }
+  std::string& Rows(size_t table) { return rows_[table]; }
   long long Count(size_t table) const { return counts_[table]; }
 
  private:
-  struct Trade {
-    size_t place;  // an index into places_
-    TradeRow row;
-  };
-  struct Book {
-    std::string code;
-    std::string receivedAt;
-    std::string quoteTime;
-    std::string day;
-    BookFigures figures;
-  };
-  struct Reply {
-    std::string code;
-    std::string query;
-    int page;
-    std::string receivedAt;
-    std::string body;
-  };
-
   void EndRow(size_t table);  // the identity and the newline; counts the row
-  void FormatTrades();
-  void FormatBooks();
-  void FormatReplies();
-  void FormatClockOffsets();
 
   std::string rowEnd_;  // every row's last field, the identity, and its newline
-  // The codes and days of the round's trades, each pair once for a run of trades that share it.
-  std::vector<std::pair<std::string, std::string>> places_;
-  std::vector<Trade> trades_;
-  std::vector<Book> books_;
-  std::vector<Reply> replies_;
+  // The code and day of the last trade added, and their fields as written: a poll's trades share
+  // them.
+  std::string placeCode_;
+  std::string placeDay_;
+  std::string placeFields_;
   std::array<std::string, kRoundTableCount> rows_{};
   std::array<long long, kRoundTableCount> counts_{};
   std::map<std::string, int64_t, std::less<>> roundOffsets_;  // the round's smallest, per day
