@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <filesystem>
+#include <limits>
 
 #include "record/clickhouse_tables.h"
 #include "record/queue_files.h"
@@ -23,10 +24,9 @@ CREATE TABLE IF NOT EXISTS outbox(id INTEGER PRIMARY KEY, name TEXT NOT NULL, ro
 CREATE TABLE IF NOT EXISTS outbox_in_flight(round INTEGER PRIMARY KEY);
 )sql";
 
-// The rows of a round once it is on the server or in the outbox: the trades stay, the recorder's
-// memory of what it stored.
-constexpr const char* kRoundDoneSql =
-    "DELETE FROM outbox_in_flight; DELETE FROM books; DELETE FROM replies;";
+// The books and raw replies, once the server or the outbox has them: the trades stay, the
+// recorder's memory of what it stored.
+constexpr const char* kSentRowsSql = "DELETE FROM books; DELETE FROM replies;";
 
 // The queue's earlier layout: a trigger per table noted every row in an outbox table of its own.
 constexpr const char* kEarlierLayout = "SELECT 1 FROM sqlite_master WHERE name = 'outbox_trades'";
@@ -113,6 +113,17 @@ void AppendRow(const SqlStatement& select, const std::string& identity, std::str
   }
   AppendTsvField(rows, identity);
   rows += '\n';
+}
+
+// Takes the recording's sent books and raw replies out and ends the flights of the rounds up to
+// `through`, whose rows are all on the server or in the outbox.
+SqlStatus EndFlights(SqlDatabase& db, int64_t through) {
+  SqlStatement end;
+  SqlStatus status = db.Exec(kSentRowsSql);
+  if (status.Ok()) status = db.Prepare("DELETE FROM outbox_in_flight WHERE round <= ?1", end);
+  if (status.Ok()) status = end.Bind(through);
+  if (status.Ok()) status = end.Step();
+  return status;
 }
 
 }  // namespace
@@ -207,19 +218,23 @@ SqlStatus ClickHouseQueue::Recover() {
       if (!row) break;
     }
   }
-  if (status.Ok()) status = db_->Exec(kRoundDoneSql);
+  if (status.Ok()) status = EndFlights(*db_, std::numeric_limits<int64_t>::max());
   if (status.Ok() && earlier != 0) status = db_->Exec(kDropEarlierLayout);
   return status;
 }
 
 bool ClickHouseQueue::RoundBegun(SqlDatabase& db, std::string& error) {
+  if (ended_) {
+    // The round before was committed and never sent: it stays in flight in the file, whole.
+    error = "the queue: a round began before the one before it was sent";
+    return false;
+  }
   rows_.Clear();
-  ended_ = false;
-  if (!roundDone_) return true;
-  // The round before reached the server: its rows leave, in this round's transaction.
-  const SqlStatus status = db.Exec(kRoundDoneSql);
+  if (!sentRows_ || fileFailed_) return true;
+  // The rows the server has leave, in this round's transaction.
+  const SqlStatus status = EndFlights(db, flightsDone_);
   if (!status.Ok()) error = "the queue: " + status.Message();
-  roundDone_ = !status.Ok();
+  sentRows_ = !status.Ok();
   return status.Ok();
 }
 
@@ -253,11 +268,12 @@ bool ClickHouseQueue::RoundEnding(SqlDatabase& db, const RoundRow& row, std::str
     return false;
   }
   rows_.End(round, row);
+  round_ = round;
   ended_ = true;
   return true;
 }
 
-bool ClickHouseQueue::QueueRound() {
+bool ClickHouseQueue::Queue(bool withRound) {
   int64_t lastId = 0;
   SqlStatus status = db_->Exec("BEGIN IMMEDIATE");
   if (status.Ok()) status = QueryInt(*db_, "SELECT max(id) FROM outbox", 0, lastId);
@@ -266,20 +282,48 @@ bool ClickHouseQueue::QueueRound() {
     status =
         db_->Prepare("INSERT INTO outbox(id, name, rows, count) VALUES(?1, ?2, ?3, ?4)", insert);
   }
-  for (size_t table = 0; table < kRoundTableCount && status.Ok(); ++table) {
+  // The rows of earlier rounds first.
+  if (status.Ok() && pendingCount_ > 0) {
+    status = insert.Bind(++lastId, std::string_view(kRoundTables[kRoundsTable]),
+                         SqlBlob{pendingRounds_}, pendingCount_);
+    if (status.Ok()) status = insert.Step();
+  }
+  for (size_t table = 0; withRound && table < kRoundTableCount && status.Ok(); ++table) {
     if (rows_.Count(table) == 0) continue;
     status = insert.Bind(++lastId, std::string_view(kRoundTables[table]),
                          SqlBlob{rows_.Rows(table)}, static_cast<int64_t>(rows_.Count(table)));
     if (status.Ok()) status = insert.Step();
   }
-  if (status.Ok()) status = db_->Exec(kRoundDoneSql);
+  if (status.Ok()) status = EndFlights(*db_, round_);
   if (status.Ok()) status = db_->Exec("COMMIT");
   if (!status.Ok()) {
-    // The round stays in flight: the recording's tables still hold it for a later start.
+    // The rounds stay in flight: the recording's tables still hold them for a later start, and
+    // nothing of them leaves the file from now on.
     if (db_->InTransaction()) static_cast<void>(db_->Exec("ROLLBACK"));
     error_ += (error_.empty() ? "the queue: " : "; the queue: ") + status.Message();
+    fileFailed_ = true;
+    return false;
   }
-  return status.Ok();
+  pendingRounds_.clear();
+  pendingCount_ = 0;
+  flightsDone_ = round_;
+  sentRows_ = false;
+  return true;
+}
+
+bool ClickHouseQueue::SendPendingRounds() {
+  std::string failure;
+  if (!client_.Insert(InsertSql(kRoundTables[kRoundsTable]), pendingRounds_, failure)) {
+    error_ = std::string(kRoundTables[kRoundsTable]) + ": " + failure;
+    backlog_ = true;
+    Queue(false);
+    return false;
+  }
+  pendingRounds_.clear();
+  pendingCount_ = 0;
+  flightsDone_ = round_;
+  error_.clear();
+  return true;
 }
 
 bool ClickHouseQueue::SendRound() {
@@ -287,30 +331,36 @@ bool ClickHouseQueue::SendRound() {
   ended_ = false;
   // The round is committed: its clock offsets reach the server, now or with what waits.
   rows_.Queued();
-  if (!backlog_) {
-    std::string failure;
-    for (size_t table = 0; table < kRoundTableCount; ++table) {
-      if (rows_.Count(table) == 0) continue;
-      if (!client_.Insert(InsertSql(kRoundTables[table]), rows_.Rows(table), failure)) {
-        error_ = std::string(kRoundTables[table]) + ": " + failure;
-        backlog_ = true;
-        // Not taken: the round waits in the outbox until a later send.
-        QueueRound();
-        return false;
-      }
+  // Behind what waits: the round waits in the outbox, after it, and all of it is sent.
+  if (backlog_ || fileFailed_) return Queue(true) && Send();
+  std::string failure;
+  for (size_t table = 0; table < kRoundsTable; ++table) {
+    if (rows_.Count(table) == 0) continue;
+    if (!client_.Insert(InsertSql(kRoundTables[table]), rows_.Rows(table), failure)) {
+      error_ = std::string(kRoundTables[table]) + ": " + failure;
+      backlog_ = true;
+      // Not taken: the round waits in the outbox until a later send.
+      Queue(true);
+      return false;
     }
-    roundDone_ = true;
+  }
+  // The server has the round's rows. Its own row, which tells that they are there, goes with
+  // those of the next rounds: one insert for kRoundRowsBatch rounds.
+  sentRows_ = true;
+  pendingRounds_ += rows_.Rows(kRoundsTable);
+  ++pendingCount_;
+  if (pendingCount_ < kRoundRowsBatch) {
     error_.clear();
     return true;
   }
-  // Behind what waits: the round waits in the outbox, after it, and all of it is sent.
-  return QueueRound() && Send();
+  return SendPendingRounds();
 }
 
 ClickHouseQueue::~ClickHouseQueue() {
-  // The last round reached the server: the file keeps it in flight no longer (a failure here only
-  // sends it again from a later start).
-  if (roundDone_) static_cast<void>(db_->Exec(kRoundDoneSql));
+  // The rounds that reached the server are in flight no longer (a failure here only sends them
+  // again from a later start); rows of rounds not sent keep their rounds in flight, and a round
+  // committed and not sent keeps the recording's rows as they are.
+  if (sentRows_ && !fileFailed_ && !ended_) static_cast<void>(EndFlights(*db_, flightsDone_));
 }
 
 bool ClickHouseQueue::Drop(int64_t first, int64_t last) {
@@ -368,6 +418,8 @@ bool ClickHouseQueue::SendGroup(bool& more) {
 }
 
 bool ClickHouseQueue::Send() {
+  if (fileFailed_) return false;  // what the file could not keep waits for a later start
+  if (pendingCount_ > 0 && !SendPendingRounds()) return false;
   bool more = true;
   while (more) {
     if (!SendGroup(more)) {

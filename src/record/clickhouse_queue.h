@@ -3,17 +3,19 @@
 // own (record_store.h), which tells it which trades it has stored. The queue listens to that store
 // (RoundListener): it keeps the rows a round adds in memory (round_rows.h) and notes the round as
 // in flight in the round's own transaction. After the commit, SendRound inserts the round's rows
-// from memory, one insert per table, the round's row last. Only when the server does not take them
-// (or older rows wait) do they go into the file's outbox, in a transaction of their own, to be sent
-// oldest first, several rounds to an insert, before any later round. Once a round is on the server
-// or in the outbox, its books and raw replies leave the recording (in the next round's
-// transaction); the trades stay as the recorder's memory of what it stored.
+// from memory, one insert per table; the round's own row, which tells that its rows are on the
+// server, goes after them, with those of the next rounds (one insert for kRoundRowsBatch rounds,
+// and at the end). Only when the server does not take them (or older rows wait) do they go into
+// the file's outbox, in a transaction of their own, to be sent oldest first, several rounds to an
+// insert, before any later round. Once a round's rows are on the server or in the outbox, its books
+// and raw replies leave the recording (in the next round's transaction); the trades stay as the
+// recorder's memory of what it stored.
 //
-// A recorder killed between a commit and its send leaves the round in flight: the next open of the
-// file puts the recording's books and raw replies, the rounds from the first in flight, the clock
-// offsets and every trade (which of them the server has is not known) into the outbox. So nothing
-// committed is lost, and a row sent twice (a reply lost after the insert, or such a start) is one
-// row on the server (the tables' identities, clickhouse_tables.h).
+// A recorder killed before a round's rows are all sent leaves the round in flight: the next open of
+// the file puts the recording's books and raw replies, the rounds from the first in flight, the
+// clock offsets and every trade (which of them the server has is not known) into the outbox. So
+// nothing committed is lost, and a row sent twice (a reply lost after the insert, or such a start)
+// is one row on the server (the tables' identities, clickhouse_tables.h).
 
 #include <cstdint>
 #include <memory>
@@ -28,8 +30,10 @@
 
 namespace tenlevel::record {
 
-// What waits is sent in inserts of about this many bytes (whole rounds) at most.
+// What waits is sent in inserts of about this many bytes at most.
 inline constexpr size_t kQueueBatchBytes = 8u << 20;
+// The rounds whose own rows go to the server in one insert.
+inline constexpr long long kRoundRowsBatch = 10;
 
 class ClickHouseQueue : public RoundListener {
  public:
@@ -56,6 +60,11 @@ class ClickHouseQueue : public RoundListener {
   // The rows waiting to be sent; -1 when the file cannot tell.
   long long Waiting();
 
+  // True once the file could not take a round's rows into its outbox: those rounds stay in
+  // flight in it (a later open queues them), nothing leaves the file any more, and every send
+  // fails. The file must be kept.
+  bool FileFailed() const { return fileFailed_; }
+
   // Why the last send stopped; "" after a send that left nothing waiting.
   const std::string& Error() const { return error_; }
 
@@ -78,9 +87,13 @@ class ClickHouseQueue : public RoundListener {
   // Puts what the rounds in flight left in the recording into the outbox; in the caller's
   // transaction.
   SqlStatus Recover();
-  // Puts the ended round's rows into the outbox. False (Error() says why) when the file fails:
-  // the round stays in flight then.
-  bool QueueRound();
+  // Puts the rows of earlier rounds not sent yet and, `withRound`, the ended round's into the
+  // outbox, and ends their flights. False (Error() says why) when the file fails: the rounds stay
+  // in flight then.
+  bool Queue(bool withRound);
+  // Inserts the rows of the rounds whose other rows are on the server; queues them when the server
+  // does not take them (false then).
+  bool SendPendingRounds();
   // Sends a group of outbox entries (about kQueueBatchBytes); `more` tells whether anything is left
   // after it.
   bool SendGroup(bool& more);
@@ -91,9 +104,15 @@ class ClickHouseQueue : public RoundListener {
   std::string identity_;
   std::unique_ptr<SqlDatabase> db_;
   RoundRows rows_;
-  bool ended_ = false;      // the round's rows are in rows_, the round in flight
-  bool roundDone_ = false;  // the round before reached the server; its flight ends next round
-  bool backlog_ = false;    // entries wait in the outbox
+  bool ended_ = false;  // the round's rows are in rows_, the round in flight
+  int64_t round_ = 0;   // the round ended last
+  // The rows of rounds whose other rows are on the server, not yet sent.
+  std::string pendingRounds_;
+  long long pendingCount_ = 0;
+  int64_t flightsDone_ = 0;  // the last round whose rows are all on the server or queued
+  bool sentRows_ = false;    // the recording holds rows the server has (they leave next round)
+  bool backlog_ = false;     // entries wait in the outbox
+  bool fileFailed_ = false;  // see FileFailed
   std::string error_;
 };
 

@@ -124,6 +124,13 @@ bool Recorder::SendQueue() {
     return true;
   }
   waiting_ = queue_->Waiting();
+  if (queue_->FileFailed()) {
+    std::lock_guard lock(mutex_);
+    error_ = options_.dbPath + ": " + queue_->Error() +
+             "; recording stopped: the rounds not sent " + "are kept in " + storePath_ +
+             ", sent from there by a later start";
+    return false;
+  }
   const uintmax_t bytes = FileBytes(storePath_) + FileBytes(storePath_ + "-wal");
   if (bytes <= options_.queueLimit) return true;
   std::lock_guard lock(mutex_);
@@ -148,7 +155,7 @@ void Recorder::CloseStore() {
     waiting_ = 0;
   }
   store_.reset();
-  const bool sent = queue_ && waiting_ == 0;
+  const bool sent = queue_ && waiting_ == 0 && !queue_->FileFailed();
   queue_.reset();
   // Everything is on the server: the queue held nothing else worth keeping.
   if (sent) RemoveSqliteFiles(storePath_);

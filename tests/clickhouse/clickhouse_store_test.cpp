@@ -341,8 +341,11 @@ TEST_F(ClickHouseStore, QueuesLeftBehindAreSentByTheNextRecorderButNotThoseInUse
   std::filesystem::create_directories(folder);
   std::string error;
 
-  // A recorder killed between a round's commit and its send leaves the round in flight.
+  // A recorder killed between a round's commit and its send leaves the round in flight, and the
+  // round before it too while that round's own row waits to go with the next ones.
   const std::string dead = (folder / "queue-dead-1.sqlite").string();
+  const std::string trades = "SELECT count() FROM " + made + ".trades FINAL";
+  const std::string rounds = "SELECT count() FROM " + made + ".rounds FINAL";
   {
     auto store = record::RecordStore::Open(dead, {}, error);
     ASSERT_TRUE(store) << error;
@@ -351,17 +354,25 @@ TEST_F(ClickHouseStore, QueuesLeftBehindAreSentByTheNextRecorderButNotThoseInUse
         {}, error);
     ASSERT_TRUE(queue) << error;
     store->SetListener(queue.get());
-    record::PolledReply reply{"ticks", 0, "2026-12-14 10:00:00.000", "not a tick reply"};
-    reply.trades = {{"2", "09:30:03.000", "10.01", 200, 2000, "1", "2", "2"},
-                    {"1", "09:30:00.000", "10.00", 100, 1000, "1", "2", "1"}};
-    ASSERT_TRUE(store->BeginRound());
-    ASSERT_EQ(store->Store({"600010", "2026-12-14", {reply}}), 2);
-    ASSERT_TRUE(
-        store->CommitRound({"2026-12-14 10:00:00.000", "2026-12-14 10:00:01.000", 1, 2, 0}));
+    for (int round = 0; round < 2; ++round) {
+      record::PolledReply reply{"ticks", 0, "2026-12-14 10:00:0" + std::to_string(round) + ".000",
+                                "not a tick reply"};
+      const std::string first = std::to_string(2 * round + 1);
+      const std::string second = std::to_string(2 * round + 2);
+      reply.trades = {{second, "09:30:03.000", "10.01", 200, 2000, "1", "2", "2"},
+                      {first, "09:30:00.000", "10.00", 100, 1000, "1", "2", "1"}};
+      ASSERT_TRUE(store->BeginRound());
+      ASSERT_EQ(store->Store({"600010", "2026-12-14", {reply}}), 2);
+      ASSERT_TRUE(
+          store->CommitRound({"2026-12-14 10:00:00.000", "2026-12-14 10:00:01.000", 1, 2, 0}));
+      if (round == 0) {
+        ASSERT_TRUE(queue->SendRound()) << queue->Error();
+      }
+    }
     store->SetListener(nullptr);
   }
-  const std::string trades = "SELECT count() FROM " + made + ".trades FINAL";
-  ASSERT_EQ(server_->Answer(trades), "0");
+  ASSERT_EQ(server_->Answer(trades), "2");
+  ASSERT_EQ(server_->Answer(rounds), "0");
   // Another recorder's queue, in use while the next one starts.
   const std::string live = (folder / "queue-live-2.sqlite").string();
   ASSERT_TRUE(record::RecordStore::Open(live, {}, error)) << error;
@@ -374,10 +385,10 @@ TEST_F(ClickHouseStore, QueuesLeftBehindAreSentByTheNextRecorderButNotThoseInUse
   options.settings = settings_;
   record::Recorder recorder(options);
   ASSERT_TRUE(recorder.Start(error)) << error;
-  // Sent before the recorder's first round: the killed recorder's trades, raw reply and round.
-  EXPECT_EQ(server_->Answer(trades), "2");
-  EXPECT_EQ(server_->Answer("SELECT count() FROM " + made + ".replies FINAL"), "1");
-  EXPECT_EQ(server_->Answer("SELECT count() FROM " + made + ".rounds FINAL"), "1");
+  // Sent before the recorder's first round: the killed recorder's trades, raw replies and rounds.
+  EXPECT_EQ(server_->Answer(trades), "4");
+  EXPECT_EQ(server_->Answer("SELECT count() FROM " + made + ".replies FINAL"), "2");
+  EXPECT_EQ(server_->Answer(rounds), "2");
   recorder.Stop();
   recorder.Wait();
   ASSERT_EQ(recorder.StartNotes().size(), 1u);
@@ -385,8 +396,9 @@ TEST_F(ClickHouseStore, QueuesLeftBehindAreSentByTheNextRecorderButNotThoseInUse
   EXPECT_NE(recorder.StartNotes()[0].find(dead), std::string::npos) << recorder.StartNotes()[0];
   EXPECT_FALSE(std::filesystem::exists(dead));
   EXPECT_TRUE(std::filesystem::exists(live));
-  EXPECT_EQ(server_->Answer("SELECT count() FROM " + made + ".trades WHERE recorder = 'dead-1'"),
-            "2");
+  EXPECT_EQ(
+      server_->Answer("SELECT count() FROM " + made + ".trades FINAL WHERE recorder = 'dead-1'"),
+      "4");
 }
 
 TEST_F(ClickHouseStore, ADayCopiedOutOfTheStoreReplaysAsTheSqliteRecording) {
