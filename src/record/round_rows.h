@@ -51,7 +51,6 @@ class RoundRows {
 
   // The rows of table `table` (an index into kRoundTables), one a line; "" when none. Mutable so
   // that a send may lend them to its request (clickhouse_client.h), which leaves them as they were.
-  const std::string& Rows(size_t table) const { return rows_[table]; }
   std::string& Rows(size_t table) { return rows_[table]; }
   long long Count(size_t table) const { return counts_[table]; }
 
