@@ -7,6 +7,7 @@
 
 #include "record/clickhouse_tables.h"
 #include "record/queue_files.h"
+#include "record/recording_kind.h"
 #include "record/schema.h"
 #include "record/tab_separated.h"
 
@@ -451,6 +452,13 @@ bool SendQueueFile(const std::string& path, ClickHouseClient client, long long& 
   }
   std::unique_ptr<QueueLock> lock = QueueLock::Take(path, error);
   if (!lock) return false;
+  // Only a recording is a queue: any other file is left as it is, never removed.
+  std::string reason;
+  if (ReadRecordingKind(path, reason) != RecordingKind::kCurrent) {
+    error = "not a recorder's queue (no recording of this version" +
+            (reason.empty() ? std::string(")") : ": " + reason + ")");
+    return false;
+  }
   const std::string identity =
       name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
   std::unique_ptr<ClickHouseQueue> queue =

@@ -120,8 +120,8 @@ class ClickHouseQueue : public RoundListener {
 // named as that recorder's) to `client`'s server, oldest first, and removes the file once nothing
 // waits. The file is locked meanwhile (queue_files.h): a queue in use by a recorder, or being sent
 // by another process, is not sent. True with `sent` (the rows sent) when the queue is empty;
-// false with `error` set when the file is no queue, is in use, or the server did not take every
-// row (those stay in the file).
+// false with `error` set when the file is no queue (not a recording of this version: such a file
+// is left as it is), is in use, or the server did not take every row (those stay in the file).
 bool SendQueueFile(const std::string& path, ClickHouseClient client, long long& sent,
                    std::string& error);
 

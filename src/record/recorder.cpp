@@ -112,8 +112,8 @@ void Recorder::SendLeftQueues(const ClickHouseTarget& target, const ClickHouseLo
                             ", left by an earlier recorder");
     } else if (sent > 0 || reason != kQueueInUse) {
       // A queue in use is its recorder's to send; any other is told, with the way to send it.
-      startNotes_.push_back(path + ": " + reason + "; it waits (send it with tenlevel-cli record " +
-                            "--send-queue " + path + " --db " + options_.dbPath + ")");
+      startNotes_.push_back(path + ": " + reason + "; not sent (tenlevel-cli record --send-queue " +
+                            path + " --db " + options_.dbPath + " sends it once it can be)");
     }
   }
 }

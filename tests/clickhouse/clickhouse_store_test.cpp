@@ -378,6 +378,9 @@ TEST_F(ClickHouseStore, QueuesLeftBehindAreSentByTheNextRecorderButNotThoseInUse
   ASSERT_TRUE(record::RecordStore::Open(live, {}, error)) << error;
   std::unique_ptr<record::QueueLock> inUse = record::QueueLock::Take(live, error);
   ASSERT_TRUE(inUse) << error;
+  // A file of the queues' name that is no recording: named, never removed.
+  const std::string other = (folder / "queue-other-3.sqlite").string();
+  std::ofstream(other) << "not a recording\n";
 
   record::RecorderOptions options;
   options.codes = {"600010"};
@@ -391,11 +394,16 @@ TEST_F(ClickHouseStore, QueuesLeftBehindAreSentByTheNextRecorderButNotThoseInUse
   EXPECT_EQ(server_->Answer(rounds), "2");
   recorder.Stop();
   recorder.Wait();
-  ASSERT_EQ(recorder.StartNotes().size(), 1u);
-  EXPECT_TRUE(recorder.StartNotes()[0].starts_with("sent ")) << recorder.StartNotes()[0];
-  EXPECT_NE(recorder.StartNotes()[0].find(dead), std::string::npos) << recorder.StartNotes()[0];
+  const std::vector<std::string>& notes = recorder.StartNotes();
+  ASSERT_EQ(notes.size(), 2u);
+  const bool deadFirst = notes[0].find(dead) != std::string::npos;
+  // Its four trades, two raw replies and two rounds.
+  EXPECT_TRUE(notes[deadFirst ? 0 : 1].starts_with("sent 8 rows of " + dead)) << notes[0];
+  EXPECT_TRUE(notes[deadFirst ? 1 : 0].starts_with(other + ": not a recorder's queue"));
+  EXPECT_NE(notes[deadFirst ? 1 : 0].find("--send-queue " + other), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dead));
   EXPECT_TRUE(std::filesystem::exists(live));
+  EXPECT_TRUE(std::filesystem::exists(other));
   EXPECT_EQ(
       server_->Answer("SELECT count() FROM " + made + ".trades FINAL WHERE recorder = 'dead-1'"),
       "4");
