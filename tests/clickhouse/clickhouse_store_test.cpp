@@ -2,7 +2,8 @@
 // ports) and the simulated service: recorders given parts of the codes, or the same codes by
 // mistake, store each trade once; a server lost mid-recording loses and doubles nothing; a day
 // copied out of the store replays as the SQLite recording of the same market does, read in pieces
-// or whole; the queues recorders left behind are sent by the next one to start.
+// or whole; the queues recorders left behind (of the earlier layout too) are sent by the next one
+// to start.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -397,7 +398,8 @@ TEST_F(ClickHouseStore, QueuesLeftBehindAreSentByTheNextRecorderButNotThoseInUse
   const std::vector<std::string>& notes = recorder.StartNotes();
   ASSERT_EQ(notes.size(), 2u);
   const bool deadFirst = notes[0].find(dead) != std::string::npos;
-  // Its four trades, two raw replies and two rounds.
+  // Its four trades (which of them the server had is not known), the raw reply not sent, the clock
+  // offset and the two rounds.
   EXPECT_TRUE(notes[deadFirst ? 0 : 1].starts_with("sent 8 rows of " + dead)) << notes[0];
   EXPECT_TRUE(notes[deadFirst ? 1 : 0].starts_with(other + ": not a recorder's queue"));
   EXPECT_NE(notes[deadFirst ? 1 : 0].find("--send-queue " + other), std::string::npos);
@@ -407,6 +409,40 @@ TEST_F(ClickHouseStore, QueuesLeftBehindAreSentByTheNextRecorderButNotThoseInUse
   EXPECT_EQ(
       server_->Answer("SELECT count() FROM " + made + ".trades FINAL WHERE recorder = 'dead-1'"),
       "4");
+}
+
+TEST_F(ClickHouseStore, AQueueOfTheEarlierLayoutIsSentWhole) {
+  // A queue whose rows a trigger noted in an outbox table of their own, as the earlier layout did.
+  const std::string path = (dir_ / "queue-earlier-1.sqlite").string();
+  std::string error;
+  {
+    auto store = record::RecordStore::Open(path, {}, error);
+    ASSERT_TRUE(store) << error;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE outbox_trades(id INTEGER PRIMARY KEY, code); "
+                           "CREATE TRIGGER queue_trades AFTER INSERT ON trades BEGIN "
+                           "INSERT INTO outbox_trades(code) VALUES(NEW.code); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    record::PolledReply reply{"ticks", 0, "2026-12-14 10:00:00.000", "not a tick reply"};
+    reply.trades = {{"2", "09:30:03.000", "10.01", 200, 2000, "1", "2", "2"},
+                    {"1", "09:30:00.000", "10.00", 100, 1000, "1", "2", "1"}};
+    ASSERT_TRUE(store->BeginRound());
+    ASSERT_EQ(store->Store({"600010", "2026-12-14", {reply}}), 2);
+    ASSERT_TRUE(
+        store->CommitRound({"2026-12-14 10:00:00.000", "2026-12-14 10:00:01.000", 1, 2, 0}));
+  }
+  long long sent = 0;
+  ASSERT_TRUE(record::SendQueueFile(
+      path, record::ClickHouseClient(*record::ParseClickHouseUrl(Store(), error), {}), sent, error))
+      << error;
+  EXPECT_EQ(sent, 5);  // two trades, the raw reply, the clock offset and the round
+  EXPECT_EQ(Count("trades"), "2");
+  EXPECT_EQ(Count("rounds"), "1");
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(ClickHouseStore, ADayCopiedOutOfTheStoreReplaysAsTheSqliteRecording) {
