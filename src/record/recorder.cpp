@@ -127,7 +127,7 @@ bool Recorder::SendQueue() {
   if (queue_->FileFailed()) {
     std::lock_guard lock(mutex_);
     error_ = options_.dbPath + ": " + queue_->Error() +
-             "; recording stopped: the rounds not sent " + "are kept in " + storePath_ +
+             "; recording stopped: the rounds not sent are kept in " + storePath_ +
              ", sent from there by a later start";
     return false;
   }

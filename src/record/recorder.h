@@ -109,10 +109,9 @@ class Recorder {
   // there is nothing to poll; nothing runs then. A ClickHouse store must be reachable here (its
   // tables are made and the recorder's meta rows sent); once running, each committed round is
   // sent after it, and a lost server leaves the rounds in the queue, sent when it is back; the
-  // queues earlier recorders left are sent first (StartNotes). The
-  // recorder ends with an error when the queue passes its limit, and when rows still wait at its
-  // end (the queue file is kept then, and named; it is removed when everything was sent). Call
-  // once.
+  // queues earlier recorders left are sent first (StartNotes). The recorder ends with an error
+  // when the queue passes its limit or cannot keep a round, and when rows still wait at its end
+  // (the queue file is kept then, and named; it is removed when everything was sent). Call once.
   bool Start(std::string& error);
 
   // Ends after the round in progress: no further code starts, the codes in flight complete, the
