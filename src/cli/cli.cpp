@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "text/gbk.h"
-#include "window/window_model.h"
 #include "cli/commands.h"
 #include "cli/json_text.h"
-#include "program/program_options.h"
 #include "cli/snapshot.h"
+#include "program/program_options.h"
 #include "queries/service_log.h"
+#include "text/gbk.h"
 #include "web/web_request.h"
+#include "window/window_model.h"
 
 namespace tenlevel {
 namespace {
@@ -133,8 +133,12 @@ int RunCli(const std::vector<std::string>& args, const SettingsReader& readSetti
       }
     });
   }
-  CommandRun run{window, settings, json ? nullptr : &out, !json && !noColor,
-                 options.stderrIsTerminal ? &err : nullptr};
+  CommandRun run{window,
+                 settings,
+                 json ? nullptr : &out,
+                 !json && !noColor,
+                 options.stderrIsTerminal ? &err : nullptr,
+                 &err};
   CommandOutcome outcome = line.run(run);
   if (!outcome.usageError.empty()) {
     err << kProgram << ": " << command->name << ": " << outcome.usageError << "\n";

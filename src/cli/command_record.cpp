@@ -300,6 +300,9 @@ CommandOutcome RunRecord(CommandRun& run, RecordArgs args) {
                              args.roundBudget, args.workers, VersionText("tenlevel-cli"),
                              args.keepReplies, args.queueLimit});
   if (recorder.Start(error)) {
+    for (const std::string& note : recorder.StartNotes()) {
+      if (run.notes != nullptr) *run.notes << "tenlevel-cli: record: " << note << "\n";
+    }
     std::optional<std::chrono::steady_clock::time_point> deadline;
     if (args.seconds > 0) deadline = started + std::chrono::seconds(args.seconds);
     // A signal cuts the round short; the time limit lets it finish (within its budget), and a
@@ -331,7 +334,8 @@ CommandOutcome RunRecord(CommandRun& run, RecordArgs args) {
                              {"failures", stats.failures},
                              {"unreached", stats.unreached},
                              {"db_bytes", stats.dbBytes},
-                             {"seconds", NumberJson(RoundTo(seconds, 1))}};
+                             {"seconds", NumberJson(RoundTo(seconds, 1))},
+                             {"start_notes", recorder.StartNotes()}};
   if (!error.empty()) {
     outcome.errorLine = error;
     outcome.error = Utf8ToGbk(error);

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "window/memory_window.h"
-#include "settings/settings.h"
 #include "cli/json_text.h"
 #include "queries/service_log.h"
 #include "queries/service_request.h"
+#include "settings/settings.h"
+#include "window/memory_window.h"
 
 namespace tenlevel {
 
@@ -31,6 +31,9 @@ struct CommandRun {
   // Where a long-running command may keep one progress line up to date; null unless stderr is a
   // terminal.
   std::ostream* progress = nullptr;
+  // Where a command prints a line of note as it happens, such as what it did before its work
+  // began (stderr); null: nowhere.
+  std::ostream* notes = nullptr;
 };
 
 // One failed request of a command that sends several.

@@ -18,7 +18,8 @@ const char* const kSettingsHelp =
     "The settings file is $XDG_CONFIG_HOME/tenlevel/tenlevel.conf\n"
     "(~/.config/tenlevel/tenlevel.conf) unless --config names another: `key = value` lines,\n"
     "# and ; start comments. An unknown key is a warning; a value that can't be used is an\n"
-    "error. Keep a file that holds access_key readable by its owner only (chmod 600).\n";
+    "error. Keep a file that holds access_key or record_password readable by its owner\n"
+    "only (chmod 600).\n";
 
 // Two of CLI11's texts in the words the programs have always used: "--codes: 1 required FILE
 // missing" and "frozen was given a disallowed flag override".

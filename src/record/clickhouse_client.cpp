@@ -84,10 +84,36 @@ ClickHouseClient::ClickHouseClient(ClickHouseTarget target, ClickHouseLogin logi
 
 bool ClickHouseClient::Run(std::string_view sql, std::string_view body, std::string& reply,
                            std::string& error) {
+  std::string copy(body);
+  return Send(sql, copy, true, reply, error);
+}
+
+bool ClickHouseClient::Insert(std::string_view sql, std::string& rows, std::string& error) {
+  std::string reply;
+  return Send(sql, rows, true, reply, error);
+}
+
+bool ClickHouseClient::CreateDatabase(std::string& error) {
+  // The name is an identifier (ParseClickHouseUrl checked it): it goes into the text as it is.
+  std::string reply;
+  std::string none;
+  if (!Send("SELECT count() FROM system.databases WHERE name = '" + target_.database + "'", none,
+            false, reply, error)) {
+    return false;
+  }
+  if (reply.starts_with("1")) return true;
+  return Send("CREATE DATABASE IF NOT EXISTS " + target_.database, none, false, reply, error);
+}
+
+bool ClickHouseClient::Send(std::string_view sql, std::string& body, bool database,
+                            std::string& reply, std::string& error) {
   HttpRequest request;
-  request.url = target_.baseUrl + "?database=" + target_.database + "&query=" + PercentEncode(sql);
+  request.url = target_.baseUrl + "?" +
+                (database ? "database=" + target_.database + "&" : std::string()) +
+                "query=" + PercentEncode(sql);
   request.method = "POST";
-  request.body = std::string(body);
+  // Lent, not copied (a round's rows are a megabyte or more), and given back below.
+  request.body.swap(body);
   request.headerLines = {"Content-Type: text/tab-separated-values; charset=UTF-8"};
   if (!login_.user.empty()) {
     request.headerLines.push_back("X-ClickHouse-User: " + login_.user);
@@ -98,6 +124,7 @@ bool ClickHouseClient::Run(std::string_view sql, std::string_view body, std::str
   request.redirects = Redirects::kNone;
   request.session = session_.get();
   HttpReply answer = SendRequest(request);
+  body.swap(request.body);
   if (answer.outcome.Succeeded() && answer.outcome.status == 200) {
     reply = std::move(answer.body);
     return true;

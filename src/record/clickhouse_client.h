@@ -48,9 +48,23 @@ class ClickHouseClient {
   // (tab_separated.h), or are checked to be plain before they are put in it.
   bool Run(std::string_view sql, std::string_view body, std::string& reply, std::string& error);
 
+  // Runs `sql` with `rows` as its body, as Run does (the reply dropped): the rows are lent to the
+  // transfer rather than copied, and are as they were when it returns.
+  bool Insert(std::string_view sql, std::string& rows, std::string& error);
+
+  // Makes the target's database when the server has none of that name (asked of system.databases
+  // first, so that a user allowed only into an existing database needs no right to create one).
+  // True when it exists afterwards; false with `error` set as Run sets it.
+  bool CreateDatabase(std::string& error);
+
   const ClickHouseTarget& Target() const { return target_; }
 
  private:
+  // Run, in the target's database or, with `database` false, in none (the server's default);
+  // `body` is lent to the request.
+  bool Send(std::string_view sql, std::string& body, bool database, std::string& reply,
+            std::string& error);
+
   ClickHouseTarget target_;
   ClickHouseLogin login_;
   std::unique_ptr<RequestSession> session_ = std::make_unique<RequestSession>();

@@ -117,11 +117,40 @@ bool InsertRow(SqlStatement& statement, const TsvRow& row, std::initializer_list
   return status.Ok();
 }
 
+// Runs `sql` (no ORDER BY of its own) in pieces of `rows` rows ordered by `order`, one after
+// another, and hands each row to `take`, as ForEachRow does. The order must name a row's whole
+// identity, so that the pieces neither overlap nor leave a row out.
+bool ForEachRowInPieces(ClickHouseClient& client, const std::string& sql, const std::string& order,
+                        long long rows, const std::function<bool(TsvRow&)>& take,
+                        std::string& error) {
+  rows = std::max(rows, 1LL);
+  for (long long offset = 0;; offset += rows) {
+    long long got = 0;
+    if (!ForEachRow(
+            client,
+            sql + " ORDER BY " + order + " LIMIT " + std::to_string(rows) + " OFFSET " +
+                std::to_string(offset),
+            [&](TsvRow& row) {
+              ++got;
+              return take(row);
+            },
+            error)) {
+      return false;
+    }
+    if (got < rows) return true;
+  }
+}
+
 class DayCopy {
  public:
-  DayCopy(ClickHouseClient& client, SqlDatabase& db, std::string day, ExportReport& report,
-          std::string& error)
-      : client_(client), db_(db), day_(std::move(day)), report_(report), error_(error) {}
+  DayCopy(ClickHouseClient& client, SqlDatabase& db, std::string day, const ExportPieces& pieces,
+          ExportReport& report, std::string& error)
+      : client_(client),
+        db_(db),
+        day_(std::move(day)),
+        pieces_(pieces),
+        report_(report),
+        error_(error) {}
 
   bool Code(const std::string& code) {
     const std::string where = " FINAL WHERE day = '" + day_ + "' AND code = '" + code + "'";
@@ -133,21 +162,23 @@ class DayCopy {
       return false;
     }
     std::optional<std::string> lastName;  // of the code's previous book
-    return ForEachRow(
+    return ForEachRowInPieces(
                client_,
                "SELECT code, toYYYYMMDD(day), time, field1, price, volume, size_figure, field6, "
                "field7, direction FROM trades" +
-                   where + " ORDER BY time, field1",
+                   where,
+               "time, field1, price, volume, size_figure, field6, field7, direction",
+               pieces_.tradeRows,
                [&](TsvRow& row) {
                  return Count(report_.trades, InsertRow(trades, row, {}, error_));
                },
                error_) &&
-           ForEachRow(
+           ForEachRowInPieces(
                client_,
                std::string("SELECT code, toYYYYMMDD(received_day), received_ms, quote_time, "
                            "toYYYYMMDD(day), ") +
-                   kBookFigureColumns + " FROM books" + where +
-                   " ORDER BY received_day, received_ms",
+                   kBookFigureColumns + " FROM books" + where,
+               "received_day, received_ms, recorder", pieces_.bookRows,
                [&](TsvRow& row) {
                  BookPlace place;
                  const std::optional<BookFigures> book = BookOf(row, place);
@@ -161,12 +192,12 @@ class DayCopy {
                  return Count(report_.books, status.Ok());
                },
                error_) &&
-           ForEachRow(
+           ForEachRowInPieces(
                client_,
                "SELECT code, query, page, toYYYYMMDD(received_day), received_ms, body FROM "
                "replies FINAL WHERE received_day IN " +
-                   ArrivalDays() + " AND code = '" + code +
-                   "' ORDER BY received_day, received_ms, query, page",
+                   ArrivalDays() + " AND code = '" + code + "'",
+               "received_day, received_ms, query, page, recorder", pieces_.replyRows,
                [&](TsvRow& row) {
                  if (row[2] == "0") row[2].reset();  // no page: NULL
                  return Count(report_.replies, InsertRow(replies, row, {5}, error_));
@@ -220,6 +251,7 @@ class DayCopy {
   ClickHouseClient& client_;
   SqlDatabase& db_;
   const std::string day_;
+  const ExportPieces& pieces_;
   ExportReport& report_;
   std::string& error_;
 };
@@ -257,7 +289,8 @@ bool OneText(ClickHouseClient& client, const std::string& sql, std::string& text
 }
 
 bool Copy(ClickHouseClient& client, const std::vector<std::string>& codes, const std::string& path,
-          const std::string& programVersion, ExportReport& report, std::string& error) {
+          const std::string& programVersion, const ExportPieces& pieces, ExportReport& report,
+          std::string& error) {
   std::string serviceUrl;
   if (!OneText(client, "SELECT value FROM meta FINAL WHERE key = 'service_url' LIMIT 1", serviceUrl,
                error)) {
@@ -272,7 +305,7 @@ bool Copy(ClickHouseClient& client, const std::vector<std::string>& codes, const
     error = status.Message();
     return false;
   }
-  DayCopy copy(client, *db, report.day, report, error);
+  DayCopy copy(client, *db, report.day, pieces, report, error);
   for (const std::string& code : codes) {
     if (!copy.Code(code)) return false;
   }
@@ -290,7 +323,8 @@ bool Copy(ClickHouseClient& client, const std::vector<std::string>& codes, const
 
 bool ExportDay(ClickHouseClient& client, const std::string& day,
                const std::vector<std::string>& codes, const std::string& path,
-               const std::string& programVersion, ExportReport& report, std::string& error) {
+               const std::string& programVersion, ExportReport& report, std::string& error,
+               const ExportPieces& pieces) {
   report = ExportReport{};
   std::error_code ignored;
   if (std::filesystem::exists(path, ignored) && std::filesystem::file_size(path, ignored) != 0) {
@@ -321,7 +355,7 @@ bool ExportDay(ClickHouseClient& client, const std::string& day,
     error = report.day.empty() ? "the store holds no book" : "the store holds nothing of " + day;
     return false;
   }
-  if (!Copy(client, chosen, path, programVersion, report, error)) {
+  if (!Copy(client, chosen, path, programVersion, pieces, report, error)) {
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix, ignored);
     return false;
   }

@@ -157,6 +157,12 @@ bool RecordStore::BeginRound() {
   std::lock_guard lock(mutex_);
   if (error_ || inRound_) return false;
   inRound_ = Exec("BEGIN IMMEDIATE");
+  std::string reason;
+  if (inRound_ && listener_ != nullptr && !listener_->RoundBegun(*db_, reason)) {
+    error_ = reason;
+    RollBack();
+    inRound_ = false;
+  }
   return inRound_;
 }
 
@@ -169,11 +175,23 @@ bool RecordStore::CommitRound(const RoundRow& row) {
   bool ok = !error_ &&
             Check(insertRound_.Bind(started->day, started->ms, finished->day, finished->ms,
                                     row.codes, row.trades, row.failures)) &&
-            Check(insertRound_.Step()) && Exec("COMMIT");
+            Check(insertRound_.Step()) && Ending(row) && Exec("COMMIT");
   // A failed COMMIT may leave the transaction open; it is rolled back, as after any error.
   if (!ok) RollBack();
   inRound_ = false;
   return ok;
+}
+
+bool RecordStore::Ending(const RoundRow& row) {
+  std::string reason;
+  if (listener_ == nullptr || listener_->RoundEnding(*db_, row, reason)) return true;
+  if (!error_) error_ = reason;
+  return false;
+}
+
+void RecordStore::SetListener(RoundListener* listener) {
+  std::lock_guard lock(mutex_);
+  listener_ = listener;
 }
 
 bool RecordStore::Found(SqlStatement& statement) {
@@ -231,15 +249,16 @@ std::optional<long long> RecordStore::HighestTradeNumber(std::string_view code,
   return highest;
 }
 
-bool RecordStore::InsertTrade(std::string_view code, int64_t day, const RecordedTrade& trade,
+bool RecordStore::InsertTrade(std::string_view code, const PollDay& day, const RecordedTrade& trade,
                               bool& added) {
   added = false;
   const std::optional<TradeRow> row = TradeRowOf(trade);
   if (!row) return true;  // no trade row: its raw reply is kept
-  if (!Check(BindTradeKey(insertTrade_, code, day, *row)) || !Check(insertTrade_.Step())) {
+  if (!Check(BindTradeKey(insertTrade_, code, day.number, *row)) || !Check(insertTrade_.Step())) {
     return false;
   }
   added = db_->Changes() > 0;
+  if (added && listener_ != nullptr) listener_->TradeAdded(code, day.text, *row);
   return true;
 }
 
@@ -254,11 +273,14 @@ std::optional<DayStamp> RecordStore::StampOf(std::string_view receivedAt) {
 bool RecordStore::InsertReply(std::string_view code, const PolledReply& reply) {
   const std::optional<DayStamp> received = StampOf(reply.receivedAt);
   // A reply that is not a page stores no page number: NULL, as Bind leaves it.
-  return received && Check(insertReply_.Bind(code, reply.query)) &&
-         (reply.page <= 0 || Check(insertReply_.BindAt(3, reply.page))) &&
-         Check(insertReply_.BindAt(4, received->day)) &&
-         Check(insertReply_.BindAt(5, received->ms)) &&
-         Check(insertReply_.BindAt(6, SqlBlob{Compress(reply.body)})) && Check(insertReply_.Step());
+  const std::string body = Compress(reply.body);
+  const bool ok = received && Check(insertReply_.Bind(code, reply.query)) &&
+                  (reply.page <= 0 || Check(insertReply_.BindAt(3, reply.page))) &&
+                  Check(insertReply_.BindAt(4, received->day)) &&
+                  Check(insertReply_.BindAt(5, received->ms)) &&
+                  Check(insertReply_.BindAt(6, SqlBlob{body})) && Check(insertReply_.Step());
+  if (ok && listener_ != nullptr) listener_->ReplyAdded(code, reply, body);
+  return ok;
 }
 
 bool RecordStore::InsertRawBook(std::string_view code, const PolledBook& book) {
@@ -293,7 +315,7 @@ int RecordStore::PriceDecimals(const CodePoll& poll, const std::optional<BookFig
   return 2;
 }
 
-bool RecordStore::StoreBook(std::string_view code, int64_t day, const PolledBook& book,
+bool RecordStore::StoreBook(std::string_view code, const PollDay& day, const PolledBook& book,
                             const std::optional<BookFigures>& figures) {
   if (keepReplies_ && !InsertRawBook(code, book)) return false;
   if (!figures) return keepReplies_ || InsertRawBook(code, book);
@@ -301,12 +323,13 @@ bool RecordStore::StoreBook(std::string_view code, int64_t day, const PolledBook
   const std::optional<DayStamp> received = StampOf(book.receivedAt);
   if (latest == nullptr || !received) return false;
   // The replay serves the previous book until the next one stored.
-  if (*latest && (*latest)->day == day && (*latest)->figures == *figures) return true;
+  if (*latest && (*latest)->day == day.number && (*latest)->figures == *figures) return true;
   // A quote time that is no time of day is left out: the book itself is whole without it.
-  const BookPlace place{code, *received, QuoteTimeMs(book.quoteTime), day};
+  const BookPlace place{code, *received, QuoteTimeMs(book.quoteTime), day.number};
   const bool newName = !*latest || (*latest)->figures.name != figures->name;
   if (!Check(books_.Write(place, *figures, newName))) return false;
-  *latest = StoredBook{day, *figures};
+  *latest = StoredBook{day.number, *figures};
+  if (listener_ != nullptr) listener_->BookAdded(code, book, day.text, *figures);
   return true;
 }
 
@@ -315,7 +338,12 @@ bool RecordStore::AddClockSample(const PolledReply& reply) {
       ClockGapMs(reply.query, reply.page, reply.receivedAt, reply.trades);
   if (!gap) return true;
   const std::optional<DayStamp> received = StampOf(reply.receivedAt);
-  return received && Check(clockSample_.Bind(received->day, *gap)) && Check(clockSample_.Step());
+  if (!received || !Check(clockSample_.Bind(received->day, *gap)) || !Check(clockSample_.Step())) {
+    return false;
+  }
+  if (listener_ != nullptr)
+    listener_->ClockSample(std::string_view(reply.receivedAt).substr(0, 10), *gap);
+  return true;
 }
 
 long long RecordStore::Store(const CodePoll& poll) {
@@ -352,7 +380,7 @@ long long RecordStore::Store(const CodePoll& poll) {
         if (held) continue;
       }
       bool isNew = false;
-      if (!InsertTrade(poll.code, *day, *trade, isNew)) return -1;
+      if (!InsertTrade(poll.code, {*day, poll.day}, *trade, isNew)) return -1;
       added += isNew ? 1 : 0;
     }
     const bool rebuilds =
@@ -363,7 +391,7 @@ long long RecordStore::Store(const CodePoll& poll) {
     if (!AddClockSample(*reply)) return -1;
   }
   for (size_t i = 0; i < poll.books.size(); ++i) {
-    if (!StoreBook(poll.code, *day, poll.books[i], books[i])) return -1;
+    if (!StoreBook(poll.code, {*day, poll.day}, poll.books[i], books[i])) return -1;
   }
   return added;
 }

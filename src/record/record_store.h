@@ -65,6 +65,27 @@ struct RoundRow {
   int failures = 0;
 };
 
+// Told what a round adds as the store writes it, so that a ClickHouse store's queue
+// (clickhouse_queue.h) can send the round's rows without reading them back. Every call comes with
+// the store's lock held, from the thread that stores (a pool worker, or the one that commits).
+class RoundListener {
+ public:
+  virtual ~RoundListener() = default;
+  // In the new round's transaction, on `db` (the store's connection). False with `error` set
+  // fails the round's start.
+  virtual bool RoundBegun(SqlDatabase& db, std::string& error) = 0;
+  virtual void TradeAdded(std::string_view code, std::string_view day, const TradeRow& row) = 0;
+  virtual void BookAdded(std::string_view code, const PolledBook& book, std::string_view day,
+                         const BookFigures& figures) = 0;
+  // A raw reply kept; `storedBody` is its body as stored (compressed).
+  virtual void ReplyAdded(std::string_view code, const PolledReply& reply,
+                          std::string_view storedBody) = 0;
+  virtual void ClockSample(std::string_view receivedDay, int64_t offsetMs) = 0;
+  // In the round's transaction, after its row is written and before the commit, on `db` (the
+  // store's connection). False with `error` set fails the round: it is rolled back.
+  virtual bool RoundEnding(SqlDatabase& db, const RoundRow& row, std::string& error) = 0;
+};
+
 // What the recording says of the recorder (the meta table) and how much it keeps.
 struct StoreOptions {
   std::string programVersion;  // as --version prints it
@@ -115,6 +136,10 @@ class RecordStore {
   // The first database error (the reason, as SQLite words it); nullopt while there was none.
   std::optional<std::string> Error() const;
 
+  // Tells `listener` (not owned; it must outlive the store, or be unset first) what every later
+  // round adds; nullptr tells none. Not while a round is open.
+  void SetListener(RoundListener* listener);
+
  private:
   // The code's latest stored book, to tell a changed one by.
   struct StoredBook {
@@ -128,16 +153,23 @@ class RecordStore {
   bool Prepare();
   bool Check(const SqlStatus& status);  // keeps the first failure; returns status.Ok()
   void RollBack();                      // ends an open transaction after a failure
-  bool InsertTrade(std::string_view code, int64_t day, const RecordedTrade& trade, bool& added);
+  // A poll's day as stored (YYYYMMDD) and as given ("YYYY-MM-DD", what the listener hears).
+  struct PollDay {
+    int64_t number = 0;
+    std::string_view text;
+  };
+  bool InsertTrade(std::string_view code, const PollDay& day, const RecordedTrade& trade,
+                   bool& added);
   bool Found(SqlStatement& statement);  // steps a bound lookup: true when it gave a row
   // `day` (YYYY-MM-DD) as YYYYMMDD; nullopt with the error kept when it is no day.
   std::optional<int64_t> DayOf(std::string_view day);
   // An arrival time as its day and ms; nullopt with the error kept when it does not read.
   std::optional<DayStamp> StampOf(std::string_view receivedAt);
+  bool Ending(const RoundRow& row);  // the listener's part of the round's commit
   std::optional<int64_t> PreviousDay(std::string_view code, int64_t day);
   bool InsertReply(std::string_view code, const PolledReply& reply);
   bool InsertRawBook(std::string_view code, const PolledBook& book);
-  bool StoreBook(std::string_view code, int64_t day, const PolledBook& book,
+  bool StoreBook(std::string_view code, const PollDay& day, const PolledBook& book,
                  const std::optional<BookFigures>& figures);
   // The code's latest stored book, from the database on the code's first use.
   std::optional<StoredBook>* LatestBook(std::string_view code);
@@ -160,6 +192,7 @@ class RecordStore {
   SqlStatement clockSample_;
   BookWriter books_;
   bool keepReplies_ = false;
+  RoundListener* listener_ = nullptr;
   std::map<std::string, std::optional<StoredBook>, std::less<>> latestBooks_;
   bool inRound_ = false;
   std::optional<std::string> error_;

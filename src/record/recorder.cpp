@@ -79,15 +79,23 @@ bool Recorder::OpenStore(std::string& error) {
         {"started_at", MarketStamp()},
         {"store_url", options_.dbPath},
     };
-    queue_ = ClickHouseQueue::Open(
-        storePath_,
-        ClickHouseClient(*target, {options_.settings.recordUser, options_.settings.recordPassword}),
-        identity_, meta, reason);
+    const ClickHouseLogin login{options_.settings.recordUser, options_.settings.recordPassword};
+    // Locked first: no other recorder takes it for a queue left behind.
+    queueLock_ = QueueLock::Take(storePath_, reason);
+    if (queueLock_) {
+      queue_ = ClickHouseQueue::Open(storePath_, ClickHouseClient(*target, login), identity_, meta,
+                                     reason);
+    }
     // The queue is watched as a recording is: rounds in it are not yet on the server.
     if (queue_ && !watch_.Take(storePath_, reason)) queue_.reset();
+    if (queue_) {
+      store_->SetListener(queue_.get());
+      SendLeftQueues(*target, login);
+    }
   }
   if (!queue_) {
     store_.reset();
+    queueLock_.reset();
     if (!storePath_.empty()) RemoveSqliteFiles(storePath_);
     error = options_.dbPath + ": " + reason;
     return false;
@@ -95,12 +103,34 @@ bool Recorder::OpenStore(std::string& error) {
   return true;
 }
 
+void Recorder::SendLeftQueues(const ClickHouseTarget& target, const ClickHouseLogin& login) {
+  for (const std::string& path : OtherQueueFiles(storePath_)) {
+    long long sent = 0;
+    std::string reason;
+    if (SendQueueFile(path, ClickHouseClient(target, login), sent, reason)) {
+      startNotes_.push_back("sent " + std::to_string(sent) + " rows of " + path +
+                            ", left by an earlier recorder");
+    } else if (sent > 0 || reason != kQueueInUse) {
+      // A queue in use is its recorder's to send; any other is told, with the way to send it.
+      startNotes_.push_back(path + ": " + reason + "; not sent (tenlevel-cli record --send-queue " +
+                            path + " --db " + options_.dbPath + " sends it once it can be)");
+    }
+  }
+}
+
 bool Recorder::SendQueue() {
-  if (!queue_ || queue_->Send()) {
+  if (!queue_ || queue_->SendRound()) {
     waiting_ = 0;
     return true;
   }
   waiting_ = queue_->Waiting();
+  if (queue_->FileFailed()) {
+    std::lock_guard lock(mutex_);
+    error_ = options_.dbPath + ": " + queue_->Error() +
+             "; recording stopped: the rounds not sent are kept in " + storePath_ +
+             ", sent from there by a later start";
+    return false;
+  }
   const uintmax_t bytes = FileBytes(storePath_) + FileBytes(storePath_ + "-wal");
   if (bytes <= options_.queueLimit) return true;
   std::lock_guard lock(mutex_);
@@ -125,10 +155,11 @@ void Recorder::CloseStore() {
     waiting_ = 0;
   }
   store_.reset();
-  const bool sent = queue_ && waiting_ == 0;
+  const bool sent = queue_ && waiting_ == 0 && !queue_->FileFailed();
   queue_.reset();
   // Everything is on the server: the queue held nothing else worth keeping.
   if (sent) RemoveSqliteFiles(storePath_);
+  queueLock_.reset();
 }
 
 Recorder::~Recorder() {

@@ -40,6 +40,7 @@
 #include "record/clickhouse_queue.h"
 #include "record/code_poll.h"
 #include "record/db_file_watch.h"
+#include "record/queue_files.h"
 #include "record/record_store.h"
 #include "record/store_places.h"
 #include "settings/settings.h"
@@ -107,10 +108,10 @@ class Recorder {
   // `error` ("<path>: <reason>", or "no codes") when the database cannot be opened and written or
   // there is nothing to poll; nothing runs then. A ClickHouse store must be reachable here (its
   // tables are made and the recorder's meta rows sent); once running, each committed round is
-  // sent after it, and a lost server leaves the rounds in the queue, sent when it is back. The
-  // recorder ends with an error when the queue passes its limit, and when rows still wait at its
-  // end (the queue file is kept then, and named; it is removed when everything was sent). Call
-  // once.
+  // sent after it, and a lost server leaves the rounds in the queue, sent when it is back; the
+  // queues earlier recorders left are sent first (StartNotes). The recorder ends with an error
+  // when the queue passes its limit or cannot keep a round, and when rows still wait at its end
+  // (the queue file is kept then, and named; it is removed when everything was sent). Call once.
   bool Start(std::string& error);
 
   // Ends after the round in progress: no further code starts, the codes in flight complete, the
@@ -131,6 +132,12 @@ class Recorder {
   // The counts so far. Thread-safe.
   RecorderStats Stats() const;
 
+  // What Start did besides opening the store: with a ClickHouse store, the queues earlier
+  // recorders left (queue_files.h) that it sent before its own rounds ("sent N rows of PATH, left
+  // by an earlier recorder"), and those it could not send, with the command that sends them.
+  // Read after Start; not thread-safe with it.
+  const std::vector<std::string>& StartNotes() const { return startNotes_; }
+
   // The error the recorder ended on: a database error "<path>: <reason>" (the file deleted or
   // replaced included), or "CODE: the market began DAY again: <evidence>"; "" when none.
   // Thread-safe.
@@ -149,6 +156,8 @@ class Recorder {
   // opened file.
   bool FileLost();
   bool OpenStore(std::string& error);
+  // Sends the queues earlier recorders left, oldest first, noting each in startNotes_.
+  void SendLeftQueues(const ClickHouseTarget& target, const ClickHouseLogin& login);
   bool SendQueue();   // false when the queue passed its limit (error_ says so)
   void CloseStore();  // the last send, then the store and the queue closed
 
@@ -161,6 +170,8 @@ class Recorder {
   std::unique_ptr<RecordStore> store_;
   DbFileWatch watch_;
   std::unique_ptr<ClickHouseQueue> queue_;  // with a ClickHouse store
+  std::unique_ptr<QueueLock> queueLock_;    // held on the queue while the recorder runs
+  std::vector<std::string> startNotes_;
   std::atomic<long long> waiting_{0};
   std::vector<std::unique_ptr<RequestSession>> sessions_;  // one per pool worker
   ThreadPool pool_;

@@ -11,6 +11,8 @@
 namespace tenlevel::record {
 namespace {
 
+constexpr int kKindBusyMilliseconds = 5000;
+
 // Every column of each layout's tables: a file whose tables lack one is no such recording.
 const char* const kCurrentColumns[] = {
     "SELECT key, value FROM meta LIMIT 0",
@@ -98,7 +100,10 @@ RecordingKind ReadRecordingKind(const std::string& path, std::string& reason) {
   if (stat(path.c_str(), &file) != 0 || file.st_size == 0) return RecordingKind::kNew;
   SqlStatus opened;
   std::unique_ptr<SqlDatabase> db = SqlDatabase::Open(path, SqlAccess::kReadOnly, opened);
-  if (!db) {
+  // A reader that closes the file meanwhile checkpoints it and holds it locked for a moment: a
+  // lock is waited out, not taken for a file that is no recording.
+  if (db) opened = db->SetBusyTimeout(kKindBusyMilliseconds);
+  if (!db || !opened.Ok()) {
     reason = opened.Message();
     return RecordingKind::kOther;
   }

@@ -252,12 +252,14 @@ std::optional<std::string> ReadFile(const std::string& path, bool mustExist, mod
   return bytes;
 }
 
-// Applies the file's lines; `where` gets "PATH:LINE" for each key set. True when it sets
-// access_key.
-bool ApplyFileText(const std::string& path, const std::string& text, Settings& settings,
-                   std::string (&where)[kEntryCount],
-                   std::vector<SettingsDiagnostic>& diagnostics) {
+// Applies the file's lines; `where` gets "PATH:LINE" for each key set. Returns the secrets it
+// sets, "access_key" and "record_password" in that order ("access_key and record_password" when
+// both); "" when none.
+std::string ApplyFileText(const std::string& path, const std::string& text, Settings& settings,
+                          std::string (&where)[kEntryCount],
+                          std::vector<SettingsDiagnostic>& diagnostics) {
   bool holdsKey = false;
+  bool holdsPassword = false;
   size_t lineNumber = 0;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
@@ -286,8 +288,10 @@ bool ApplyFileText(const std::string& path, const std::string& text, Settings& s
     settings.*(entry->field) = value;
     where[entry - std::begin(kEntries)] = at + ": " + entry->key;
     holdsKey = holdsKey || entry->field == &Settings::accessKey;
+    holdsPassword = holdsPassword || entry->field == &Settings::recordPassword;
   }
-  return holdsKey;
+  if (holdsKey && holdsPassword) return "access_key and record_password";
+  return holdsKey ? "access_key" : holdsPassword ? "record_password" : "";
 }
 
 }  // namespace
@@ -313,13 +317,13 @@ SettingsLoad ReadSettings(const std::string& configFile) {
   mode_t mode = 0;
   std::optional<std::string> text;
   if (!path.empty()) text = ReadFile(path, !configFile.empty(), mode, load.diagnostics);
-  if (text && ApplyFileText(path, *text, settings, where, load.diagnostics) &&
-      (mode & (S_IRGRP | S_IROTH)) != 0) {
+  const std::string secrets =
+      text ? ApplyFileText(path, *text, settings, where, load.diagnostics) : "";
+  if (!secrets.empty() && (mode & (S_IRGRP | S_IROTH)) != 0) {
     char octal[8];
     std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(mode & 07777));
-    load.diagnostics.push_back({false, path + ": permissions " + octal +
-                                           " let others read the access_key it holds (chmod 600 " +
-                                           path + ")"});
+    load.diagnostics.push_back({false, path + ": permissions " + octal + " let others read the " +
+                                           secrets + " it holds (chmod 600 " + path + ")"});
   }
 
   for (size_t i = 0; i < kEntryCount; ++i) {

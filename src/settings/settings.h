@@ -60,7 +60,8 @@ struct SettingsLoad {
 // that does not exist is simply skipped. File lines are `key = value` (a value in double quotes
 // loses them); `#` and `;` start comment lines; [sections] are ignored. Diagnostics:
 //   - warning: a line that is no `key = value`, an unknown key (with the nearest known one when
-//     it is a likely typo), a file that holds access_key and can be read by group or others;
+//     it is a likely typo), a file that holds access_key or record_password and can be read by
+//     group or others;
 //   - error: a file that exists but can't be read or is larger than kMaxSettingsFileBytes, an
 //     unusable value of the setting in force (service_url or quote_url without an http:// or
 //     https:// scheme and a host, a quote_host with a scheme, path or space, a ca_file that isn't

@@ -1,7 +1,9 @@
 // The recorder's ClickHouse store against a real server (one per test program, on free loopback
 // ports) and the simulated service: recorders given parts of the codes, or the same codes by
 // mistake, store each trade once; a server lost mid-recording loses and doubles nothing; a day
-// copied out of the store replays as the SQLite recording of the same market does.
+// copied out of the store replays as the SQLite recording of the same market does, read in pieces
+// or whole; the queues recorders left behind (of the earlier layout too) are sent by the next one
+// to start.
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -16,7 +18,10 @@
 #include <thread>
 
 #include "cli/cli.h"
+#include "record/clickhouse_export.h"
+#include "record/queue_files.h"
 #include "record/recorder.h"
+#include "record/schema.h"
 #include "sim/replay.h"
 #include "sim/sim_server.h"
 #include "sim/store_replay.h"
@@ -58,6 +63,22 @@ std::set<std::string> FileTrades(const std::string& path) {
   sqlite3_finalize(select);
   sqlite3_close(db);
   return trades;
+}
+
+// The rows of `table` in a SQLite recording (those `where` names).
+long long RowCount(const std::string& path, const std::string& table,
+                   const std::string& where = "") {
+  sqlite3* db = nullptr;
+  EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK) << path;
+  sqlite3_stmt* select = nullptr;
+  const std::string sql = "SELECT count(*) FROM " + table + where;
+  EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &select, nullptr), SQLITE_OK);
+  const long long count = select != nullptr && sqlite3_step(select) == SQLITE_ROW
+                              ? sqlite3_column_int64(select, 0)
+                              : -1;
+  sqlite3_finalize(select);
+  sqlite3_close(db);
+  return count;
 }
 
 // The ```sql block after "<!-- clickhouse query: NAME -->" in docs/RECORDING.md.
@@ -180,6 +201,27 @@ TEST_F(ClickHouseStore, ShardsStoreEveryTradeOnceAndARecorderOfAllCodesAddsNothi
   Record({"--export-sqlite", copy, "--from", Store()});
   EXPECT_EQ(FileTrades(copy), recorded);
 
+  // Read in pieces of a few rows, a code's day copies out as it does whole.
+  std::string error;
+  record::ClickHouseClient client(*record::ParseClickHouseUrl(Store(), error), {});
+  record::ExportReport pieced;
+  const std::string piecedCopy = (dir_ / "pieced.sqlite").string();
+  std::set<std::string> codeTrades;
+  for (const std::string& trade : recorded) {
+    if (trade.starts_with("600010|")) codeTrades.insert(trade);
+  }
+  // Its trades in three pieces or so, each book in one of its own, the raw replies by three.
+  const long long tradePiece = static_cast<long long>(codeTrades.size()) / 3 + 1;
+  ASSERT_TRUE(record::ExportDay(client, "", {"600010"}, piecedCopy, "test", pieced, error,
+                                {tradePiece, 1, 3}))
+      << error;
+  EXPECT_EQ(FileTrades(piecedCopy), codeTrades);
+  EXPECT_GT(pieced.books, 1);
+  for (const char* table : {"books", "replies"}) {
+    EXPECT_EQ(RowCount(piecedCopy, table), RowCount(copy, table, " WHERE code = '600010'"))
+        << table;
+  }
+
   // The document's ClickHouse queries run on this server, the values put in by hand.
   const std::string day =
       server_->Answer("SELECT toString(max(day)) FROM " + database_ + ".trades");
@@ -290,6 +332,118 @@ TEST_F(ClickHouseStore, AQueuePastItsLimitStopsTheRecorderAndKeepsItsRowsUntilSe
   EXPECT_EQ(Count("trades"), std::to_string(stats.trades));
   EXPECT_EQ(Count("rounds"), std::to_string(stats.rounds));
   EXPECT_FALSE(std::filesystem::exists(queues[0]));
+}
+
+TEST_F(ClickHouseStore, QueuesLeftBehindAreSentByTheNextRecorderButNotThoseInUse) {
+  StartService(true);
+  // A database that is not there yet: the recorders make it.
+  const std::string made = database_ + "_made";
+  const std::string storeUrl = server_->StoreUrl(made);
+  const std::filesystem::path folder = dir_ / "tenlevel";
+  std::filesystem::create_directories(folder);
+  std::string error;
+
+  // A recorder killed between a round's commit and its send leaves the round in flight, and the
+  // round before it too while that round's own row waits to go with the next ones.
+  const std::string dead = (folder / "queue-dead-1.sqlite").string();
+  const std::string trades = "SELECT count() FROM " + made + ".trades FINAL";
+  const std::string rounds = "SELECT count() FROM " + made + ".rounds FINAL";
+  {
+    auto store = record::RecordStore::Open(dead, {}, error);
+    ASSERT_TRUE(store) << error;
+    auto queue = record::ClickHouseQueue::Open(
+        dead, record::ClickHouseClient(*record::ParseClickHouseUrl(storeUrl, error), {}), "dead-1",
+        {}, error);
+    ASSERT_TRUE(queue) << error;
+    store->SetListener(queue.get());
+    for (int round = 0; round < 2; ++round) {
+      record::PolledReply reply{"ticks", 0, "2026-12-14 10:00:0" + std::to_string(round) + ".000",
+                                "not a tick reply"};
+      const std::string first = std::to_string(2 * round + 1);
+      const std::string second = std::to_string(2 * round + 2);
+      reply.trades = {{second, "09:30:03.000", "10.01", 200, 2000, "1", "2", "2"},
+                      {first, "09:30:00.000", "10.00", 100, 1000, "1", "2", "1"}};
+      ASSERT_TRUE(store->BeginRound());
+      ASSERT_EQ(store->Store({"600010", "2026-12-14", {reply}}), 2);
+      ASSERT_TRUE(
+          store->CommitRound({"2026-12-14 10:00:00.000", "2026-12-14 10:00:01.000", 1, 2, 0}));
+      if (round == 0) {
+        ASSERT_TRUE(queue->SendRound()) << queue->Error();
+      }
+    }
+    store->SetListener(nullptr);
+  }
+  ASSERT_EQ(server_->Answer(trades), "2");
+  ASSERT_EQ(server_->Answer(rounds), "0");
+  // Another recorder's queue, in use while the next one starts.
+  const std::string live = (folder / "queue-live-2.sqlite").string();
+  ASSERT_TRUE(record::RecordStore::Open(live, {}, error)) << error;
+  std::unique_ptr<record::QueueLock> inUse = record::QueueLock::Take(live, error);
+  ASSERT_TRUE(inUse) << error;
+  // A file of the queues' name that is no recording: named, never removed.
+  const std::string other = (folder / "queue-other-3.sqlite").string();
+  std::ofstream(other) << "not a recording\n";
+
+  record::RecorderOptions options;
+  options.codes = {"600010"};
+  options.dbPath = storeUrl;
+  options.settings = settings_;
+  record::Recorder recorder(options);
+  ASSERT_TRUE(recorder.Start(error)) << error;
+  // Sent before the recorder's first round: the killed recorder's trades, raw replies and rounds.
+  EXPECT_EQ(server_->Answer(trades), "4");
+  EXPECT_EQ(server_->Answer("SELECT count() FROM " + made + ".replies FINAL"), "2");
+  EXPECT_EQ(server_->Answer(rounds), "2");
+  recorder.Stop();
+  recorder.Wait();
+  const std::vector<std::string>& notes = recorder.StartNotes();
+  ASSERT_EQ(notes.size(), 2u);
+  const bool deadFirst = notes[0].find(dead) != std::string::npos;
+  // Its four trades (which of them the server had is not known), the raw reply not sent, the clock
+  // offset and the two rounds.
+  EXPECT_TRUE(notes[deadFirst ? 0 : 1].starts_with("sent 8 rows of " + dead)) << notes[0];
+  EXPECT_TRUE(notes[deadFirst ? 1 : 0].starts_with(other + ": not a recorder's queue"));
+  EXPECT_NE(notes[deadFirst ? 1 : 0].find("--send-queue " + other), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dead));
+  EXPECT_TRUE(std::filesystem::exists(live));
+  EXPECT_TRUE(std::filesystem::exists(other));
+  EXPECT_EQ(
+      server_->Answer("SELECT count() FROM " + made + ".trades FINAL WHERE recorder = 'dead-1'"),
+      "4");
+}
+
+TEST_F(ClickHouseStore, AQueueOfTheEarlierLayoutIsSentWhole) {
+  // A queue of the earlier version: a recording of schema version 2 whose rows a trigger noted in
+  // an outbox table of their own.
+  const std::string path = (dir_ / "queue-earlier-1.sqlite").string();
+  std::string error;
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string rows =
+        std::string(record::kSchemaV2Sql) +
+        "INSERT INTO meta VALUES('schema_version', '2');"
+        "CREATE TABLE outbox_trades(id INTEGER PRIMARY KEY, code);"
+        "CREATE TRIGGER queue_trades AFTER INSERT ON trades BEGIN "
+        "INSERT INTO outbox_trades(code) VALUES(NEW.code); END;"
+        "INSERT INTO trades VALUES('600010', '2026-12-14', 34200000, 1, 10000, 100, 1000, 1, 2, 1),"
+        "('600010', '2026-12-14', 34203000, 2, 10010, 200, 2000, 1, 2, 2);"
+        "INSERT INTO replies VALUES('600010', 'ticks', NULL, '2026-12-14 10:00:00.000', x'00');"
+        "INSERT INTO clock_offsets VALUES('2026-12-14', 1500);"
+        "INSERT INTO rounds(started_at, finished_at, codes, trades, failures) VALUES("
+        "'2026-12-14 10:00:00.000', '2026-12-14 10:00:01.000', 1, 2, 0);";
+    ASSERT_EQ(sqlite3_exec(db, rows.c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+        << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  long long sent = 0;
+  ASSERT_TRUE(record::SendQueueFile(
+      path, record::ClickHouseClient(*record::ParseClickHouseUrl(Store(), error), {}), sent, error))
+      << error;
+  EXPECT_EQ(sent, 5);  // two trades, the raw reply, the clock offset and the round
+  EXPECT_EQ(Count("trades"), "2");
+  EXPECT_EQ(Count("rounds"), "1");
+  EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 TEST_F(ClickHouseStore, ADayCopiedOutOfTheStoreReplaysAsTheSqliteRecording) {

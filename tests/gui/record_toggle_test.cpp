@@ -18,8 +18,8 @@
 #include "gui/main_window.h"
 #include "gui/watchlist_dock.h"
 #include "gui/watchlist_model.h"
-#include "record/schema.h"
 #include "gui_test_support.h"
+#include "record/schema.h"
 #include "runtime/workers.h"
 
 namespace tenlevel {
@@ -76,7 +76,8 @@ TEST(RecordToggle, RecordsTheWatchlistAndAFailureTurnsItOff) {
     record->trigger();
     ASSERT_TRUE(WaitUntil([&] {
       return CountOf(RecordToggle::DefaultDatabase(), "SELECT count(*) FROM rounds") > rounds;
-    }));
+    })) << status->text().toStdString()
+        << " rounds " << rounds;
     QFile::remove(RecordToggle::DefaultDatabase());
     ASSERT_TRUE(WaitUntil([&] { return !record->isChecked(); }));
     EXPECT_TRUE(status->text().contains(QStringLiteral("录制失败：") +

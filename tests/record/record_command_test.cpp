@@ -10,10 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "cli/cli.h"
 #include "record/compressed.h"
+#include "record/record_store.h"
 #include "record/record_upgrade.h"
+#include "record/recording_kind.h"
 #include "record/schema.h"
 #include "sim/recording.h"
 #include "support/recording_file.h"
@@ -88,6 +91,29 @@ void MakeDatabase(const std::string& path, const char* sql) {
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   sqlite3_close(db);
+}
+
+// A recording another connection holds locked for a moment (a reader checkpointing as it closes)
+// is waited for, not refused as no recording.
+TEST_F(RecordCommand, ARecordingLockedForAMomentIsWaitedFor) {
+  const std::string path = (dir_ / "locked.sqlite").string();
+  std::string error;
+  ASSERT_TRUE(record::RecordStore::Open(path, {}, error)) << error;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                         "INSERT INTO meta VALUES('note', 'locked');",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  std::thread release([db] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  });
+  std::string reason;
+  EXPECT_EQ(record::ReadRecordingKind(path, reason), record::RecordingKind::kCurrent) << reason;
+  release.join();
 }
 
 TEST_F(RecordCommand, AFileThatIsNoRecordingOfItsOwnVersionIsRefusedAndLeftAsItWas) {

@@ -171,6 +171,22 @@ TEST_F(SettingsFile, DiagnosticsNameTheLineAndTheSetting) {
        nullptr,
        {{false, path + ": permissions 0640 let others read the access_key it holds (chmod 600 " +
                     path + ")"}}},
+      {"a password others can read",
+       "record_password = s3cretKey\n",
+       everyone,
+       nullptr,
+       {{false, path +
+                    ": permissions 0644 let others read the record_password it holds "
+                    "(chmod 600 " +
+                    path + ")"}}},
+      {"a key and a password others can read",
+       "record_password = s3cretKey\naccess_key = s3cretKey\n",
+       everyone,
+       nullptr,
+       {{false, path +
+                    ": permissions 0644 let others read the access_key and record_password "
+                    "it holds (chmod 600 " +
+                    path + ")"}}},
       {"no key, no warning", "service_url = http://x/\n", everyone, nullptr, {}},
   };
   for (const auto& c : cases) {
