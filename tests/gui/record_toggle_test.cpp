@@ -41,33 +41,57 @@ long long CountOf(const QString& path, const char* sql) {
   return count;
 }
 
-TEST(RecordToggle, RecordsTheWatchlistAndAFailureTurnsItOff) {
-  FrozenSim sim;
-  ASSERT_TRUE(sim.Ok());
-  QTemporaryDir data;
-  const QByteArray previous = qgetenv("XDG_DATA_HOME");
-  qputenv("XDG_DATA_HOME", data.path().toUtf8());
-  {
-    MainWindow window(sim.settings);
+// A frozen service, and the data folder one of the test's own while it runs.
+class RecordToggleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim_.Ok());
+    qputenv("XDG_DATA_HOME", data_.path().toUtf8());
+  }
+  void TearDown() override {
+    if (previous_.isEmpty()) {
+      qunsetenv("XDG_DATA_HOME");
+    } else {
+      qputenv("XDG_DATA_HOME", previous_);
+    }
+  }
+
+  // The 录制 action of `window`'s watchlist, which holds 600123.
+  static QAction* RecordAction(MainWindow& window) {
     window.show();
-    WatchlistDock* dock = window.Watchlist();
-    dock->Model()->Add(QStringLiteral("600123"));
-    auto* record = dock->View()->findChild<QAction*>(QStringLiteral("record"));
+    window.Watchlist()->Model()->Add(QStringLiteral("600123"));
+    return window.Watchlist()->View()->findChild<QAction*>(QStringLiteral("record"));
+  }
+
+  // Waits until `status` shows trades recorded.
+  static bool TradesRecorded(const QLabel* status) {
+    return WaitUntil([&] {
+      return status->text().contains(QStringLiteral("录制中")) &&
+             !status->text().contains(QStringLiteral("录制中 0 笔"));
+    });
+  }
+
+  FrozenSim sim_;
+  QTemporaryDir data_;
+  const QByteArray previous_ = qgetenv("XDG_DATA_HOME");
+};
+
+TEST_F(RecordToggleTest, RecordsTheWatchlistAndAFailureTurnsItOff) {
+  {
+    MainWindow window(sim_.settings);
+    QAction* record = RecordAction(window);
     ASSERT_NE(record, nullptr);
     auto* status = window.findChild<QLabel*>(QStringLiteral("statusLine"));
 
     record->trigger();
     EXPECT_TRUE(record->isChecked());
     // The first round fills the frozen morning from the pages.
-    ASSERT_TRUE(WaitUntil([&] {
-      return status->text().contains(QStringLiteral("录制中")) &&
-             !status->text().contains(QStringLiteral("录制中 0 笔"));
-    })) << status->text().toStdString();
+    ASSERT_TRUE(TradesRecorded(status)) << status->text().toStdString();
     SaveScreenshot(&window, "recording");
     record->trigger();
     EXPECT_FALSE(status->text().contains(QStringLiteral("录制")));
     ASSERT_TRUE(WaitUntil([] { return ProgramWorkers().Live() == 0; }));
-    EXPECT_EQ(RecordToggle::DefaultDatabase(), data.path() + "/tenlevel/market.sqlite");
+    EXPECT_EQ(RecordToggle::DefaultDatabase(), data_.path() + "/tenlevel/market.sqlite");
     EXPECT_GT(CountOf(RecordToggle::DefaultDatabase(), "SELECT count(*) FROM trades"), 0);
 
     // The database deleted while recording: a failure that names the file, never success.
@@ -97,21 +121,12 @@ TEST(RecordToggle, RecordsTheWatchlistAndAFailureTurnsItOff) {
         << status->text().toStdString();
     ASSERT_TRUE(WaitUntil([] { return ProgramWorkers().Live() == 0; }));
   }
-  if (previous.isEmpty())
-    qunsetenv("XDG_DATA_HOME");
-  else
-    qputenv("XDG_DATA_HOME", previous);
 }
 
 // The window's database left by an earlier version: converted in place, its rows kept, then
 // recorded into.
-TEST(RecordToggle, AnOlderRecordingIsConvertedAndRecordedInto) {
-  FrozenSim sim;
-  ASSERT_TRUE(sim.Ok());
-  QTemporaryDir data;
-  const QByteArray previous = qgetenv("XDG_DATA_HOME");
-  qputenv("XDG_DATA_HOME", data.path().toUtf8());
-  QDir().mkpath(data.path() + "/tenlevel");
+TEST_F(RecordToggleTest, AnOlderRecordingIsConvertedAndRecordedInto) {
+  QDir().mkpath(data_.path() + "/tenlevel");
   {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(QFile::encodeName(RecordToggle::DefaultDatabase()).constData(), &db),
@@ -125,18 +140,12 @@ TEST(RecordToggle, AnOlderRecordingIsConvertedAndRecordedInto) {
     sqlite3_close(db);
   }
   {
-    MainWindow window(sim.settings);
-    window.show();
-    WatchlistDock* dock = window.Watchlist();
-    dock->Model()->Add(QStringLiteral("600123"));
-    auto* record = dock->View()->findChild<QAction*>(QStringLiteral("record"));
+    MainWindow window(sim_.settings);
+    QAction* record = RecordAction(window);
     ASSERT_NE(record, nullptr);
     auto* status = window.findChild<QLabel*>(QStringLiteral("statusLine"));
     record->trigger();
-    ASSERT_TRUE(WaitUntil([&] {
-      return status->text().contains(QStringLiteral("录制中")) &&
-             !status->text().contains(QStringLiteral("录制中 0 笔"));
-    })) << status->text().toStdString();
+    ASSERT_TRUE(TradesRecorded(status)) << status->text().toStdString();
     record->trigger();
     ASSERT_TRUE(WaitUntil([] { return ProgramWorkers().Live() == 0; }));
   }
@@ -144,10 +153,6 @@ TEST(RecordToggle, AnOlderRecordingIsConvertedAndRecordedInto) {
   EXPECT_EQ(CountOf(path, "SELECT value FROM meta WHERE key = 'schema_version'"), 3);
   EXPECT_EQ(CountOf(path, "SELECT count(*) FROM trades WHERE day = 20200102"), 1);
   EXPECT_GT(CountOf(path, "SELECT count(*) FROM trades WHERE day != 20200102"), 0);
-  if (previous.isEmpty())
-    qunsetenv("XDG_DATA_HOME");
-  else
-    qputenv("XDG_DATA_HOME", previous);
 }
 
 }  // namespace
