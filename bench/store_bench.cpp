@@ -4,7 +4,8 @@
 // each round's commit, for rounds of 20,000 new trades: the insert of the trades from memory and,
 // one round in kRoundRowsBatch, the insert of the rounds' own rows; the average over
 // kRoundRowsBatch rounds. Within the round, the rows are formatted as the trades are stored: that
-// time is printed beside (the same 20,000 rows formatted alone). What the queue adds to a round's
+// time (the same 20,000 rows formatted alone, before the server has work to merge) is added to
+// ours, since the floor is handed its bytes made. What the queue adds to a round's
 // commit (a row noting the round in flight, and the next round's deletes) is not timed: it is
 // within the noise of the commit (docs/PERFORMANCE.md). A round before (untimed) opens the day, as
 // a running recorder has; the floor posts that round's rows first too, then each timed round's.
@@ -183,18 +184,21 @@ double FormatMs(const std::vector<CodePoll>& polls) {
       trades.push_back(*TradeRowOf(*trade));
     }
   }
-  // A round before, as the queue's rows have held: its buffers keep their room.
+  // Rounds after the first, as in a running recorder, whose buffers keep their room from round to
+  // round: the median of five.
   RoundRows rows(kIdentity);
-  for (int round = 0; round < 2; ++round) {
+  std::vector<double> times;
+  for (int round = 0; round <= 5; ++round) {
     rows.Clear();
     const auto start = Clock::now();
     for (size_t i = 0; i < trades.size(); ++i) {
       const CodePoll& poll = polls[i / kTradesPerReply];
       rows.AddTrade(poll.code, poll.day, trades[i]);
     }
-    if (round == 1) return rows.Count(0) == kCodes * kTradesPerReply ? MillisSince(start) : -1;
+    if (rows.Count(0) != kCodes * kTradesPerReply) return -1;
+    if (round > 0) times.push_back(MillisSince(start));
   }
-  return -1;
+  return Median(times);
 }
 
 int Run() {
@@ -209,6 +213,9 @@ int Run() {
   std::vector<std::string> rounds;
   for (int round = 0; round <= kTimedRounds; ++round) rounds.push_back(TradeRows(Round(round)));
   std::vector<double> oursMs, floorMs, formatMs;
+  // The formatting first, while the server is idle: after the inserts its background merges share
+  // this machine's cores (a server of a team's runs elsewhere).
+  for (int run = 0; run < kRuns; ++run) formatMs.push_back(FormatMs(Round(1)));
   for (int run = 0; run < kRuns; ++run) {
     double ours = 0, floor = 0;
     if (!RunRounds(server, run, path, rounds, ours, floor)) {
@@ -217,17 +224,18 @@ int Run() {
     }
     oursMs.push_back(ours);
     floorMs.push_back(floor);
-    formatMs.push_back(FormatMs(Round(1)));
   }
   Remove(path);
   const double trades = kCodes * kTradesPerReply;
-  const double ratio = Median(oursMs) / Median(floorMs);
+  // Ours counts the formatting too: the floor is handed its bytes made.
+  const double ours = Median(oursMs) + Median(formatMs);
+  const double ratio = ours / Median(floorMs);
   std::printf(
-      "store_bench: medians: ours %.2f ms, floor %.2f ms; formatting the rows while "
-      "they are stored %.2f ms more\n",
-      Median(oursMs), Median(floorMs), Median(formatMs));
+      "store_bench: medians: the send %.2f ms and the formatting while the rows are stored %.2f "
+      "ms, the floor %.2f ms\n",
+      Median(oursMs), Median(formatMs), Median(floorMs));
   PrintRow("15 trades sent/s into ClickHouse, 20,000 in one round",
-           Quantity(trades / (Median(oursMs) / 1000), "/s"),
+           Quantity(trades / (ours / 1000), "/s"),
            Quantity(trades / (Median(floorMs) / 1000), "/s"), ratio, "<= 1.3x time", ratio <= 1.3);
   return 0;
 }
