@@ -108,8 +108,7 @@ void RecordToggle::Begin() {
     if (kind == record::RecordingKind::kVersion1 || kind == record::RecordingKind::kVersion2) {
       ops.Apply([&](WindowOps&) {
         if (generation == generation_) {
-          status_->ShowRecording(QStringLiteral("录制：正在把旧格式的录制文件转换为新格式…"),
-                                 false);
+          status_->ShowRecording(QStringLiteral("录制：正在转换旧版录制文件…"), false);
         }
       });
       record::UpgradeReport report;
@@ -152,7 +151,11 @@ void RecordToggle::Report(uint64_t generation, const record::RecorderEvent& even
     return;
   }
   if (event.ended) return;
-  status_->ShowRecording(QStringLiteral("录制中 %1 笔").arg(earlierTrades_ + trades_), false);
+  // Requests that failed are said; when none brought anything usable, the line reads as a failure.
+  const record::RecorderStats& stats = event.stats;
+  QString text = QStringLiteral("录制中 %1 笔").arg(earlierTrades_ + trades_);
+  if (stats.failures > 0) text += QStringLiteral("，%1 次请求失败").arg(stats.failures);
+  status_->ShowRecording(text, stats.failures > 0 && stats.usable == 0);
 }
 
 }  // namespace tenlevel

@@ -57,6 +57,10 @@ void StatusLine::Redraw() {
   const auto now = std::chrono::steady_clock::now();
   const auto wallNow = std::chrono::system_clock::now();
   segments_.clear();
+  // The watchlist's and the recorder's states first: they run on until turned off, and the end of
+  // a line too long for the window is elided.
+  if (watchlist_) segments_.push_back(*watchlist_);
+  if (recording_) segments_.push_back(*recording_);
   bool waiting = false, unreachable = false;
   for (size_t slot = 0; slot < last_.size(); ++slot) {
     if (running_[slot]) {
@@ -72,8 +76,6 @@ void StatusLine::Redraw() {
                          report.end == QueryEnd::kShown ? kPlain : kFailed});
     unreachable = unreachable || (report.Failed() && report.status == 0);
   }
-  if (watchlist_) segments_.push_back(*watchlist_);
-  if (recording_) segments_.push_back(*recording_);
   if (unreachable) {
     segments_.push_back(
         {QStringLiteral("服务：") + FromGbk(ShownServiceUrl(serviceUrl_)), kFailed});

@@ -123,6 +123,24 @@ TEST_F(RecordToggleTest, RecordsTheWatchlistAndAFailureTurnsItOff) {
   }
 }
 
+// A service that cannot be reached: the strip says the requests failed, never only that it records.
+TEST_F(RecordToggleTest, FailedRequestsAreSaid) {
+  Settings settings = sim_.settings;
+  settings.serviceUrl = "http://127.0.0.1:9/";
+  settings.quoteHost = "127.0.0.1:9";
+  MainWindow window(settings);
+  QAction* record = RecordAction(window);
+  ASSERT_NE(record, nullptr);
+  auto* status = window.findChild<QLabel*>(QStringLiteral("statusLine"));
+  record->trigger();
+  EXPECT_TRUE(WaitUntil([&] { return status->text().contains(QStringLiteral("次请求失败")); }))
+      << status->text().toStdString();
+  EXPECT_TRUE(status->text().startsWith(QStringLiteral("录制中 0 笔，")))
+      << status->text().toStdString();
+  record->trigger();
+  ASSERT_TRUE(WaitUntil([] { return ProgramWorkers().Live() == 0; }));
+}
+
 // The window's database left by an earlier version: converted in place, its rows kept, then
 // recorded into.
 TEST_F(RecordToggleTest, AnOlderRecordingIsConvertedAndRecordedInto) {
