@@ -7,20 +7,6 @@
 namespace tenlevel::record {
 namespace {
 
-// The integer figures of `book` in the books view's column order, to read them into.
-std::vector<int64_t*> Integers(BookFigures& book) {
-  std::vector<int64_t*> numbers = {&book.prevClose, &book.field3,      &book.field4,
-                                   &book.field5,    &book.price,       &book.limitUp,
-                                   &book.limitDown, &book.trade.price, &book.trade.volume};
-  for (auto* side : {&book.bids, &book.asks}) {
-    for (auto& level : *side) {
-      numbers.push_back(&level.price);
-      numbers.push_back(&level.volume);
-    }
-  }
-  return numbers;
-}
-
 // The book_rows columns after day, in BookFigures' order.
 std::string RowColumns() {
   std::string columns =
@@ -85,12 +71,25 @@ SqlStatus BookWriter::Write(const BookPlace& place, const BookFigures& book, boo
   return status;
 }
 
+std::vector<int64_t*> BookFigureIntegers(BookFigures& book) {
+  std::vector<int64_t*> numbers = {&book.prevClose, &book.field3,      &book.field4,
+                                   &book.field5,    &book.price,       &book.limitUp,
+                                   &book.limitDown, &book.trade.price, &book.trade.volume};
+  for (auto* side : {&book.bids, &book.asks}) {
+    for (auto& level : *side) {
+      numbers.push_back(&level.price);
+      numbers.push_back(&level.volume);
+    }
+  }
+  return numbers;
+}
+
 BookFigures ColumnBookFigures(const SqlStatement& statement, int first) {
   BookFigures book;
   book.name = Utf8ToGbk(statement.ColumnText(first));
   book.priceDecimals = static_cast<int>(statement.ColumnInt64(first + 1));
   int column = first + 2;
-  for (int64_t* number : Integers(book)) {
+  for (int64_t* number : BookFigureIntegers(book)) {
     *number = statement.ColumnInt64(column++);
   }
   return book;

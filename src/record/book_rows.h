@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "record/market_day.h"
 #include "record/sqlite_db.h"
@@ -38,6 +39,10 @@ class BookWriter {
   SqlStatement insertRow_;
   SqlStatement insertName_;
 };
+
+// The integer figures of `book` in the books view's column order (kBookFigureColumns after the
+// name and the price decimals), to read them into. The pointers live as long as `book`.
+std::vector<int64_t*> BookFigureIntegers(BookFigures& book);
 
 // The book of the current row's columns `first` onwards (0-based) of a read of the books view
 // (kBookFigureColumns), the name converted back to GBK. Only while the statement's last Step has a

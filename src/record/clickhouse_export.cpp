@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "record/book_rows.h"
+#include "record/market_day.h"
 #include "record/record_store.h"
 #include "record/schema.h"
 #include "record/sqlite_db.h"
@@ -24,11 +25,8 @@ bool AllDigits(const std::string& text, size_t from, size_t count) {
   return true;
 }
 
-// Only these forms are put into a query: the store's text is never pasted into SQL.
-bool IsDayText(const std::string& text) {
-  return text.size() == 10 && AllDigits(text, 0, 4) && text[4] == '-' && AllDigits(text, 5, 2) &&
-         text[7] == '-' && AllDigits(text, 8, 2);
-}
+// Only these forms are put into a query (and a day that DayNumber reads): the store's text is
+// never pasted into SQL.
 bool IsCodeText(const std::string& text) { return text.size() == 6 && AllDigits(text, 0, 6); }
 
 using TsvRow = std::vector<TsvField>;
@@ -67,16 +65,7 @@ std::optional<BookFigures> BookOf(const TsvRow& row, BookPlace& place) {
                     row[3] ? QuoteTimeMs(*row[3]) : std::nullopt, *day};
   size_t at = 0;
   book.priceDecimals = static_cast<int>(numbers[at++]);
-  for (int64_t* figure : {&book.prevClose, &book.field3, &book.field4, &book.field5, &book.price,
-                          &book.limitUp, &book.limitDown, &book.trade.price, &book.trade.volume}) {
-    *figure = numbers[at++];
-  }
-  for (auto* side : {&book.bids, &book.asks}) {
-    for (BookLevelFigures& level : *side) {
-      level.price = numbers[at++];
-      level.volume = numbers[at++];
-    }
-  }
+  for (int64_t* figure : BookFigureIntegers(book)) *figure = numbers[at++];
   return book;
 }
 
@@ -331,7 +320,7 @@ bool ExportDay(ClickHouseClient& client, const std::string& day,
     error = "exists: the export writes a new recording";
     return false;
   }
-  if (!day.empty() && !IsDayText(day)) {
+  if (!day.empty() && !DayNumber(day)) {
     error = "not a day YYYY-MM-DD: " + day;
     return false;
   }
